@@ -4,6 +4,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/StrategyMediaEntry.h"
@@ -25,16 +26,6 @@ constexpr const char* kTag = "FloatMiniMenu";
 /// Card items of the microphone switch, muting and unmuting.
 constexpr int kMicMutedItem = 9;
 constexpr int kMicUnmutedItem = 10;
-
-template <typename F>
-void guarded(const char* failure, F&& body)
-{
-    try {
-        body();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "%s", failure);
-    }
-}
 
 }
 
@@ -85,7 +76,7 @@ void FloatMiniMenuCoordinator::forceCheck()
 {
     if (!ball_)
         return;
-    guarded("forceCheck: 异常", [&] {
+    guarded(kTag, "forceCheck: 异常", [&] {
         const bool minimized = ball_->model()->minimized();
         if (mini_menu_) {
             if (!minimized)
@@ -105,7 +96,7 @@ void FloatMiniMenuCoordinator::onMinimizedChanged(bool minimized)
 {
     if (!ball_)
         return;
-    guarded("onMinimizedChanged: 异常", [&] {
+    guarded(kTag, "onMinimizedChanged: 异常", [&] {
         if (minimized) {
             ensureMiniMenu();
             if (!mini_menu_)
@@ -127,7 +118,7 @@ void FloatMiniMenuCoordinator::onVisibleChanged(bool visible)
 {
     if (!ball_)
         return;
-    guarded("onVisibleChanged: 异常", [&] {
+    guarded(kTag, "onVisibleChanged: 异常", [&] {
         if (visible) {
             onMinimizedChanged(ball_->model()->minimized());
         } else if (mini_menu_) {
@@ -213,20 +204,20 @@ void FloatMiniMenuCoordinator::wire()
         }
     });
     connect(bar, &PopupMiniMenuBar::volumeBtnClicked, bar, [this](int target) {
-        guarded("volumeBtnClicked: 异常", [&] {
+        guarded(kTag, "volumeBtnClicked: 异常", [&] {
             if (analytics_)
                 analytics_->clickVolume(target);
         });
     });
     connect(bar, &PopupMiniMenuBar::micMuteToggled, bar, [this](bool muted) {
-        guarded("micMuteToggled: 异常", [&] {
+        guarded(kTag, "micMuteToggled: 异常", [&] {
             if (analytics_)
                 analytics_->clickCardItem(muted ? kMicMutedItem : kMicUnmutedItem);
         });
     });
 
     connect(vm, &FloatMiniMenuViewModel::dialogModeChanged, bar, [this](lumiaro::DialogMode mode) {
-        guarded("dialogModeChanged bridge: 异常", [&] {
+        guarded(kTag, "dialogModeChanged bridge: 异常", [&] {
             refreshCallHotkeyText();
             followDialogMode(mode == lumiaro::DialogMode::kVoiceCall);
         });
@@ -240,7 +231,7 @@ void FloatMiniMenuCoordinator::wire()
             refreshCallHotkeyText();
     });
     connect(vm, &FloatMiniMenuViewModel::toggleVoiceCall, bar, [this] {
-        guarded("toggleVoiceCall bridge: 异常", [&] {
+        guarded(kTag, "toggleVoiceCall bridge: 异常", [&] {
             if (!ball_)
                 return;
             // Decided before the mode changes: leaving push-to-talk may start the page's call
@@ -268,7 +259,7 @@ void FloatMiniMenuCoordinator::wire()
     // The voice changer's flag on the ball follows what the voice changer reports, never the
     // request: a refused switch must not show as done.
     connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
-        guarded("endVoiceChangerRequested bridge: 异常", [&] {
+        guarded(kTag, "endVoiceChangerRequested bridge: 异常", [&] {
             if (!ball_ || !ball_->model()->voiceChangerActive())
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束变声");
@@ -276,7 +267,7 @@ void FloatMiniMenuCoordinator::wire()
         });
     });
     connect(vm, &FloatMiniMenuViewModel::startVoiceChangerRequested, bar, [this] {
-        guarded("startVoiceChangerRequested bridge: 异常", [&] {
+        guarded(kTag, "startVoiceChangerRequested bridge: 异常", [&] {
             if (!ball_ || ball_->model()->voiceChangerActive())
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始变声");
@@ -287,25 +278,25 @@ void FloatMiniMenuCoordinator::wire()
         vm->onVoiceChangerActiveChanged(ball_->model()->voiceChangerActive());
         connect(ball_->model(), &lumiaro::PopupBallModel::voiceChangerActiveChanged, bar,
                 [this](bool active) {
-                    guarded("voiceChanger bridge: 异常",
+                    guarded(kTag, "voiceChanger bridge: 异常",
                             [&] { view_model_->onVoiceChangerActiveChanged(active); });
                 });
     }
     connect(vm, &FloatMiniMenuViewModel::pressTalkPressed, bar, [this] {
-        guarded("pressTalkPressed bridge: 异常", [&] {
+        guarded(kTag, "pressTalkPressed bridge: 异常", [&] {
             if (ball_)
                 emit ball_->pressVoicePressed();
         });
     });
     connect(vm, &FloatMiniMenuViewModel::pressTalkReleased, bar, [this] {
-        guarded("pressTalkReleased bridge: 异常", [&] {
+        guarded(kTag, "pressTalkReleased bridge: 异常", [&] {
             if (ball_)
                 emit ball_->pressVoiceReleased();
         });
     });
     if (ball_) {
         auto sync_call = [this](bool active) {
-            guarded("callActive bridge: 异常", [&] {
+            guarded(kTag, "callActive bridge: 异常", [&] {
                 view_model_->onCallStateChanged(active ? lumiaro::CallState::Active
                                                        : lumiaro::CallState::Idle);
                 if (active)
@@ -317,7 +308,7 @@ void FloatMiniMenuCoordinator::wire()
                 sync_call);
     }
     connect(vm, &FloatMiniMenuViewModel::endMouthSubstituteRequested, bar, [this] {
-        guarded("endMouthSubstituteRequested bridge: 异常", [&] {
+        guarded(kTag, "endMouthSubstituteRequested bridge: 异常", [&] {
             if (!ball_)
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束嘴替");
@@ -325,7 +316,7 @@ void FloatMiniMenuCoordinator::wire()
         });
     });
     connect(vm, &FloatMiniMenuViewModel::startMouthSubstituteRequested, bar, [this] {
-        guarded("startMouthSubstituteRequested bridge: 异常", [&] {
+        guarded(kTag, "startMouthSubstituteRequested bridge: 异常", [&] {
             if (!ball_)
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始嘴替");

@@ -1,6 +1,7 @@
 #include "float/StrategyMediaEntry.h"
 
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/ball/FloatPageMaterials.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr const char* kTag = "FloatWindowCoordinator";
 /// The gap between the strategy window and the mini menu below it, in design pixels.
 constexpr double kAnchorGap = 10;
-
-template <typename F>
-void guarded(const char* failure, F&& body)
-{
-    try {
-        body();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "%s", failure);
-    }
-}
 
 }
 
@@ -88,7 +79,7 @@ void StrategyMediaEntry::onStrategyIconClicked()
     click_queued_ = true;
     QTimer::singleShot(0, this, [this] {
         click_queued_ = false;
-        guarded("onStrategyIconClicked: 异常", [this] { openFromIcon(); });
+        guarded(kTag, "onStrategyIconClicked: 异常", [this] { openFromIcon(); });
     });
 }
 
@@ -156,7 +147,7 @@ void StrategyMediaEntry::openStrategyMedia()
 
 void StrategyMediaEntry::onPlayMediaUrlsChanged()
 {
-    guarded("onPlayMediaUrlsChanged: 异常", [this] { syncStrategyMediaContent(); });
+    guarded(kTag, "onPlayMediaUrlsChanged: 异常", [this] { syncStrategyMediaContent(); });
 }
 
 void StrategyMediaEntry::syncStrategyMediaContent()

@@ -16,9 +16,11 @@ constexpr int kSessionEndingSocketCodes[] = {resultcode::kSignedInElsewhere,
 
 }
 
-MainConnection::MainConnection(QObject* parent, NyoWebSocketClient::Timeouts timeouts)
+MainConnection::MainConnection(QObject* parent, NyoWebSocketClient::Timeouts timeouts,
+                               ClientMaker makeClient)
     : QObject(parent)
     , m_timeouts(timeouts)
+    , m_makeClient(std::move(makeClient))
 {
     connect(&m_router, &PushRouter::replyFailed, this, &MainConnection::onReplyFailed);
 }
@@ -32,8 +34,9 @@ NyoWebSocketClient* MainConnection::client()
 {
     if (m_client || m_shutDown)
         return m_client;
-    m_client = new NyoWebSocketClient(
-        {.mainConnect = true, .logTag = "MainWS", .timeouts = m_timeouts}, this);
+    const NyoWebSocketClient::Options options{
+        .mainConnect = true, .logTag = "MainWS", .timeouts = m_timeouts};
+    m_client = m_makeClient ? m_makeClient(options, this) : new NyoWebSocketClient(options, this);
     writeLog(LogInfo, kLifetimeTag, "MainWS 已创建, client=%p", static_cast<void*>(m_client));
     connect(m_client, &NyoWebSocketClient::binaryMessageReceived, &m_router,
             &PushRouter::handleFrame);

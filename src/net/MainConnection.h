@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 /// The program's main websocket: the chat's frames go out on it, and the pushes of every feature
 /// come in on it and go through its router. The application owns it; rooms borrow it. It also
 /// decides which answers of the server end the session. GUI thread.
@@ -13,8 +15,13 @@ class MainConnection : public QObject {
     Q_OBJECT
 
 public:
+    /// Makes the client with these options under this parent. A test hands a stand-in here.
+    using ClientMaker =
+        std::function<NyoWebSocketClient*(const NyoWebSocketClient::Options&, QObject* parent)>;
+
     explicit MainConnection(QObject* parent = nullptr,
-                            NyoWebSocketClient::Timeouts timeouts = NyoWebSocketClient::Timeouts());
+                            NyoWebSocketClient::Timeouts timeouts = NyoWebSocketClient::Timeouts(),
+                            ClientMaker makeClient = {});
     ~MainConnection() override;
 
     /// The client, created on first use; null after `shutdown`. It opens when a room asks.
@@ -42,6 +49,7 @@ private:
     void onSocketError(QAbstractSocket::SocketError code, const QString& message);
 
     const NyoWebSocketClient::Timeouts m_timeouts;
+    const ClientMaker m_makeClient;
     PushRouter m_router;
     NyoWebSocketClient* m_client = nullptr;
     bool m_shutDown = false;

@@ -355,7 +355,7 @@ void NyoWebSocketClient::destroySocket()
     ++m_openGeneration;
     m_renewing = false;
     m_awaitingTrust = false;
-    const bool wasConnected = isConnected();
+    const bool wasConnected = socketOpen();
     if (m_ws) {
         writeLog(LogInfo, m_options.logTag, "destroySocket: m_ws=%p, state=%s, bytesToWrite=%lld",
                  static_cast<void*>(m_ws), socketStateName(m_ws->state()),
@@ -376,7 +376,8 @@ void NyoWebSocketClient::destroySocket()
 
 bool NyoWebSocketClient::sendBinaryMessage(const QByteArray& data)
 {
-    if (!isConnected()) {
+    // The guard of every write, whoever writes: a closed socket is never handed a frame.
+    if (!socketOpen()) {
         writeLog(LogWarning, m_options.logTag,
                  "sendBinaryMessage: WebSocket 未连接, size=%d, state=%s, phase=%s",
                  int(data.size()), m_ws ? socketStateName(m_ws->state()) : "null",
@@ -394,6 +395,11 @@ bool NyoWebSocketClient::sendBinaryMessage(const QByteArray& data)
 }
 
 bool NyoWebSocketClient::isConnected() const
+{
+    return socketOpen();
+}
+
+bool NyoWebSocketClient::socketOpen() const
 {
     return m_ws && m_ws->state() == QAbstractSocket::ConnectedState;
 }

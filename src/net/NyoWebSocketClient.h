@@ -56,7 +56,9 @@ public:
 
     /// True when the frame was handed to a connected socket. Nothing is queued for later.
     bool sendBinaryMessage(const QByteArray& data);
-    bool isConnected() const;
+    /// Whether the socket is open now. Virtual so that a stand-in can count who asks; the
+    /// client's own guards read the socket itself.
+    virtual bool isConnected() const;
     Phase phase() const { return m_phase; }
 
 signals:
@@ -66,6 +68,7 @@ signals:
     void errorOccurred(QAbstractSocket::SocketError error, const QString& errorString);
 
 private:
+    bool socketOpen() const;
     void connectSocketSignals();
     void startHandshake();
     void openSocket(const QUrl& url);

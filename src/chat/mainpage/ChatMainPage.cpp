@@ -324,8 +324,9 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
     m_boundChatInput = input;
     m_sender = new chatpage::SendSection(this, input, m_viewModel);
     if (input) {
-        connect(input, &ChatInputWidget::inputTextChanged, this,
-                &ChatMainPage::updateSendButtonState);
+        // The button goes by the text the change carries, not by another look at the input.
+        connect(input, &ChatInputWidget::inputTextChanged, m_sender,
+                qOverload<const QString&>(&chatpage::SendSection::updateSendButtonState));
         connect(input, &ChatInputWidget::callToggled, this, &ChatMainPage::callActiveChanged);
         connect(input, &ChatInputWidget::inputTypeChanged, this, &ChatMainPage::inputModeChanged);
     }

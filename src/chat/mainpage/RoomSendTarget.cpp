@@ -26,10 +26,10 @@ QStringList RoomSendTarget::pendingImageUrls() const
     return urls;
 }
 
-void RoomSendTarget::sendMessage(const QList<ChatMessage>& elements)
+void RoomSendTarget::sendMessage(const QList<ChatMessage>& elements, bool connected)
 {
     if (m_room)
-        m_room->sendMessage(elements);
+        m_room->sendMessage(elements, connected);
 }
 
 void RoomSendTarget::clearPendingImages()

@@ -22,7 +22,7 @@ public:
 
     bool isConnected() const override;
     QStringList pendingImageUrls() const override;
-    void sendMessage(const QList<ChatMessage>& elements) override;
+    void sendMessage(const QList<ChatMessage>& elements, bool connected) override;
     void clearPendingImages() override;
 
     /// Calls `changed` whenever the chat connection goes up or down, while `context` lives.

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace lumiaro::chatpage {
 namespace {
@@ -32,10 +33,22 @@ SendController::SendController(SendDraft* draft, SendTarget* target, QObject* pa
 
 void SendController::updateSendButtonState()
 {
+    if (m_draft)
+        updateSendButtonState(m_draft->draftText());
+}
+
+void SendController::updateSendButtonState(const QString& text)
+{
     if (!m_draft)
         return;
-    const bool connected = m_target && m_target->isConnected();
-    showButtonState(connected, hasSomethingToSend(m_draft->draftText().trimmed()));
+    showButtonState(connectionUp(), hasSomethingToSend(text.trimmed()));
+}
+
+bool SendController::connectionUp() const
+{
+    if (m_sendConnected)
+        return *m_sendConnected;
+    return m_target && m_target->isConnected();
 }
 
 void SendController::showButtonState(bool connected, bool somethingToSend)
@@ -58,15 +71,19 @@ bool SendController::send(const OutgoingDraft& draft)
     if (elements.isEmpty())
         return false;
     const bool connected = m_target->isConnected();
+    // What the send's own steps set off on the way (the cleared draft, the pictures gone) goes by
+    // this answer, not by another question.
+    m_sendConnected = connected;
+    const auto answered = qScopeGuard([this] { m_sendConnected.reset(); });
     if (!connected) {
         // Enter reaches here with the button disabled. The room drops the message and says so in
         // the list; what the user wrote stays for when the connection is back.
         writeLog(LogWarning, "ChatMainPage", "onSendClicked: 聊天连接未就绪，保留草稿");
-        m_target->sendMessage(elements);
+        m_target->sendMessage(elements, false);
         showButtonState(false, true);
         return false;
     }
-    m_target->sendMessage(elements);
+    m_target->sendMessage(elements, true);
     m_target->clearPendingImages();
     m_draft->clearDraft();
     // The draft and the pictures are gone: nothing is left to send.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace lumiaro::chatpage {
 
 /// One press of send: what the user wrote, as the input gave it, and the uploaded addresses of the
@@ -38,8 +40,9 @@ public:
     virtual bool isConnected() const = 0;
     /// The uploaded addresses of the pictures waiting to be sent, in their order.
     virtual QStringList pendingImageUrls() const = 0;
-    /// Without a connection the room drops the message and tells the user in the list.
-    virtual void sendMessage(const QList<ChatMessage>& elements) = 0;
+    /// Sends within a send that found the connection `connected` when it began; the room asks
+    /// no more. Without a connection the room drops the message and tells the user in the list.
+    virtual void sendMessage(const QList<ChatMessage>& elements, bool connected) = 0;
     virtual void clearPendingImages() = 0;
 };
 
@@ -58,11 +61,15 @@ public:
 
     SendController(SendDraft* draft, SendTarget* target, QObject* parent);
 
-    /// Re-evaluates the button; call it on text changes, picture changes and connection changes.
+    /// Re-evaluates the button over the draft's text; call it on picture changes and connection
+    /// changes.
     void updateSendButtonState();
+    /// The same for a change of the text to `text`, as the input tells it.
+    void updateSendButtonState(const QString& text);
     /// True when a message went out. Without a connection nothing is sent or cleared, and the
     /// room shows its offline notice. Text of blanks alone, with no picture, is cleared. The
-    /// connection is asked once.
+    /// connection is asked once, and every step of the send goes by that answer: the room's,
+    /// and the button's as the draft is cleared.
     bool send(const OutgoingDraft& draft);
 
     /// The elements of one message: the trimmed text, then one picture per non-empty address.
@@ -73,8 +80,13 @@ private:
     bool hasSomethingToSend(const QString& trimmedText) const;
     void showButtonState(bool connected, bool somethingToSend);
 
+    /// Whether the connection is up, asked now or, while a send runs, as that send found it.
+    bool connectionUp() const;
+
     SendDraft* m_draft;
     SendTarget* m_target;
+    /// The answer of the send under way; empty between sends.
+    std::optional<bool> m_sendConnected;
 };
 
 }

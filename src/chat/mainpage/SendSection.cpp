@@ -43,6 +43,11 @@ void SendSection::updateSendButtonState()
     m_sender->updateSendButtonState();
 }
 
+void SendSection::updateSendButtonState(const QString& text)
+{
+    m_sender->updateSendButtonState(text);
+}
+
 void SendSection::followConnection(QObject* context, std::function<void()> changed) const
 {
     m_target->followConnection(context, std::move(changed));

@@ -37,6 +37,8 @@ public:
     /// Empties the input, as a sent message does.
     void clearDraft();
     void updateSendButtonState();
+    /// The same for the input's text changing to `text`.
+    void updateSendButtonState(const QString& text);
     /// Runs `changed` as the room's connection comes and goes, while `context` lives.
     void followConnection(QObject* context, std::function<void()> changed) const;
     PicturePicker* picker() const { return m_picker; }

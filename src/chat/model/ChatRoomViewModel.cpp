@@ -356,6 +356,11 @@ void ChatRoomViewModel::sendMessage(const QList<ChatMessage>& messages)
     m_round->sendMessage(messages);
 }
 
+void ChatRoomViewModel::sendMessage(const QList<ChatMessage>& messages, bool connected)
+{
+    m_round->sendMessage(messages, connected);
+}
+
 void ChatRoomViewModel::pauseCurrentReply()
 {
     m_round->pauseCurrentReply();

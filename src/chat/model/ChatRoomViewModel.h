@@ -85,6 +85,9 @@ public:
     /// Sends what the user said. A reply still being generated is cancelled first and the
     /// messages go out once the server confirms it. Failures show in the list or as `sendFailed`.
     void sendMessage(const QList<ChatMessage>& messages);
+    /// The same within a send that found the chat connection `connected` when it began and asks
+    /// no more.
+    void sendMessage(const QList<ChatMessage>& messages, bool connected);
     /// Cancels the current reply without sending anything new.
     void pauseCurrentReply() override;
     /// Ends the voice call and asks the page to leave it.

@@ -102,8 +102,17 @@ bool ChatStreamSender::dispatchSendMessageReq(const QList<MsgElement>& elements,
                                               const common::ChatRoomInfo& room,
                                               const QString& voiceSessionId) const
 {
+    return dispatchSendMessageReq(elements, reqId, cancel, caller, room, voiceSessionId,
+                                  isConnected());
+}
+
+bool ChatStreamSender::dispatchSendMessageReq(const QList<MsgElement>& elements,
+                                              const QString& reqId, bool cancel, const char* caller,
+                                              const common::ChatRoomInfo& room,
+                                              const QString& voiceSessionId, bool connected) const
+{
     const char* name = caller && *caller ? caller : "dispatchSendMessageReq";
-    if (!isConnected()) {
+    if (!connected || !m_mainWs) {
         writeLog(LogWarning, kTag, "%s: WebSocket 未连接，发送失败", name);
         return false;
     }

@@ -24,13 +24,22 @@ public:
     /// `play` is the play session's record, which outlives the sender.
     ChatStreamSender(NyoWebSocketClient* mainWs, const buddy::BuddyPlayStatus& play);
 
+    /// Whether the chat connection is up now. A send asks once, when it begins, and hands the
+    /// answer to each of its steps.
     bool isConnected() const;
 
-    /// True when the frame was handed to a connected socket. `caller` names the log lines.
+    /// True when the frame was handed to a connected socket. `caller` names the log lines. The
+    /// connection is asked here.
     bool dispatchSendMessageReq(const QList<MsgElement>& elements, const QString& reqId,
                                 bool cancel, const char* caller,
                                 const nexo::qz::common::ChatRoomInfo& room,
                                 const QString& voiceSessionId) const;
+    /// The same within a send that found the connection `connected` when it began; the socket
+    /// still refuses a frame once it is closed.
+    bool dispatchSendMessageReq(const QList<MsgElement>& elements, const QString& reqId,
+                                bool cancel, const char* caller,
+                                const nexo::qz::common::ChatRoomInfo& room,
+                                const QString& voiceSessionId, bool connected) const;
 
     /// The one element of a cancel: the command that stops the reply.
     static MsgElement cancelElement();

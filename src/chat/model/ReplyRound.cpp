@@ -70,7 +70,12 @@ void ReplyRound::startNewRound()
 
 void ReplyRound::sendMessage(const QList<ChatMessage>& messages)
 {
-    if (!m_sender->isConnected()) {
+    sendMessage(messages, m_sender->isConnected());
+}
+
+void ReplyRound::sendMessage(const QList<ChatMessage>& messages, bool connected)
+{
+    if (!connected) {
         m_model->appendSystemMessage("未连接，无法发送消息");
         return;
     }
@@ -85,9 +90,9 @@ void ReplyRound::sendMessage(const QList<ChatMessage>& messages)
         return;
     }
     if (m_generating)
-        interruptCurrentReply(messages);
+        interruptCurrentReply(messages, connected);
     else
-        sendNow(messages);
+        sendNow(messages, connected);
 }
 
 void ReplyRound::stopStreamingRows()
@@ -108,7 +113,7 @@ void ReplyRound::stopStreamingRows()
     }
 }
 
-void ReplyRound::interruptCurrentReply(const QList<ChatMessage>& messages)
+void ReplyRound::interruptCurrentReply(const QList<ChatMessage>& messages, bool connected)
 {
     stopStreamingRows();
     m_cancelPending = true;
@@ -119,7 +124,8 @@ void ReplyRound::interruptCurrentReply(const QList<ChatMessage>& messages)
         return;
     }
     if (!m_sender->dispatchSendMessageReq({ChatStreamSender::cancelElement()}, m_reqId, true,
-                                          "interruptCurrentReply", room, m_room.voiceSessionId())) {
+                                          "interruptCurrentReply", room, m_room.voiceSessionId(),
+                                          connected)) {
         failSend("Cancel 发送失败，放弃本次消息发送");
         return;
     }
@@ -136,7 +142,7 @@ void ReplyRound::failSend(const char* reason)
     emit sendFailed("消息发送失败");
 }
 
-void ReplyRound::sendNow(const QList<ChatMessage>& messages)
+void ReplyRound::sendNow(const QList<ChatMessage>& messages, bool connected)
 {
     m_pendingMessages.reset();
     m_generating = true;
@@ -159,7 +165,7 @@ void ReplyRound::sendNow(const QList<ChatMessage>& messages)
              int(elements.size()), room.chat_room_id().c_str(), local(userId).constData(),
              int(common::CHAT_MODE_TXT), local(reqId).constData());
     if (!m_sender->dispatchSendMessageReq(elements, reqId, false, "sendMessage", room,
-                                          m_room.voiceSessionId())) {
+                                          m_room.voiceSessionId(), connected)) {
         // Nothing went out, so no reply is coming: the next send must not cancel one first.
         m_generating = false;
         emit sendFailed("消息发送失败");

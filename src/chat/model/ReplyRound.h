@@ -43,7 +43,11 @@ public:
     void reset();
     void startNewRound();
 
+    /// Asks the connection once and goes on as the overload below.
     void sendMessage(const QList<ChatMessage>& messages);
+    /// Sends within a send that found the connection `connected` when it began: every step of
+    /// it goes by that answer. Without a connection the list says so and nothing is sent.
+    void sendMessage(const QList<ChatMessage>& messages, bool connected);
     /// Cancels the reply of the current round without sending anything new.
     void pauseCurrentReply();
     void handleSendMessageRsp(const SendMessageRsp& rsp, int pushType);
@@ -74,8 +78,8 @@ signals:
     void ttsUrlReady(const QString& ttsUrl);
 
 private:
-    void interruptCurrentReply(const QList<ChatMessage>& messages);
-    void sendNow(const QList<ChatMessage>& messages);
+    void interruptCurrentReply(const QList<ChatMessage>& messages, bool connected);
+    void sendNow(const QList<ChatMessage>& messages, bool connected);
     void failSend(const char* reason);
     void stopStreamingRows();
 

@@ -1,5 +1,6 @@
 #include "float/menu/MiniMenuPopups.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/style/FontManager.h"
@@ -318,19 +319,14 @@ FunctionSelectPopup::FunctionSelectPopup(FloatMiniMenuViewModel* view_model)
         if (icon->isNull())
             writeLog(LogWarning, tag_, "Failed to load icon: %s", path);
     if (view_model) {
-        auto guarded = [this](const char* failure) {
-            return [this, failure] {
-                try {
-                    updateButtonVisibility();
-                } catch (...) {
-                    writeLog(LogWarning, tag_, "%s", failure);
-                }
-            };
+        auto refresh = [this](const char* failure) {
+            return
+                [this, failure] { guarded(tag_, failure, [this] { updateButtonVisibility(); }); };
         };
         connect(view_model, &FloatMiniMenuViewModel::voiceChangerActiveChanged, this,
-                guarded("onVoiceChangerActiveChanged: 异常"));
+                refresh("onVoiceChangerActiveChanged: 异常"));
         connect(view_model, &FloatMiniMenuViewModel::mouthSubstituteEnabledChanged, this,
-                guarded("onMouthSubstituteEnabledChanged: 异常"));
+                refresh("onMouthSubstituteEnabledChanged: 异常"));
     }
     updateButtonVisibility();
 }

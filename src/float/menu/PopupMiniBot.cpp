@@ -1,5 +1,6 @@
 #include "float/menu/PopupMiniBot.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/menu/MenuStyle.h"
 #include "platform/desktop/FloatingWindow.h"
@@ -20,16 +21,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "PopupMiniBotView";
-
-template <typename F>
-void guarded(const char* text, F&& body)
-{
-    try {
-        body();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "%s", text);
-    }
-}
 
 /// Beside the ball, which floats over every window, and never in the way of a click.
 void makeBubbleWindow(QWidget* widget)
@@ -226,7 +217,7 @@ void PopupMiniBotView::layoutSpeech(const QString& text)
 
 void PopupMiniBotView::showSpeech(const QString& text)
 {
-    guarded("showSpeech threw", [&] {
+    guarded(kTag, "showSpeech threw", [&] {
         if (hide_timer_ && hide_timer_->isActive())
             hide_timer_->stop();
         layoutSpeech(text);
@@ -235,7 +226,7 @@ void PopupMiniBotView::showSpeech(const QString& text)
 
 void PopupMiniBotView::hideSpeech()
 {
-    guarded("hideSpeech threw", [&] {
+    guarded(kTag, "hideSpeech threw", [&] {
         if (speech_label_) {
             if (speech_label_->isVisible())
                 speech_label_->repaint();
@@ -252,7 +243,7 @@ void PopupMiniBotView::hideSpeech()
 
 void PopupMiniBotView::clearTextOnly()
 {
-    guarded("clearTextOnly threw", [&] {
+    guarded(kTag, "clearTextOnly threw", [&] {
         if (speech_label_) {
             speech_label_->clear();
             speech_label_->hide();
@@ -265,7 +256,7 @@ void PopupMiniBotView::clearTextOnly()
 
 void PopupMiniBotView::onSpeakerFinished(int role)
 {
-    guarded("onSpeakerFinished threw", [&] {
+    guarded(kTag, "onSpeakerFinished threw", [&] {
         if (!hide_timer_ || !ownsRole(role))
             return;
         hide_timer_->start(kMiniSpeechHoldMs);
@@ -275,7 +266,7 @@ void PopupMiniBotView::onSpeakerFinished(int role)
 
 void PopupMiniBotView::setAvatarAnimationFrames(const QStringList& paths)
 {
-    guarded("setAvatarAnimationFrames threw", [&] {
+    guarded(kTag, "setAvatarAnimationFrames threw", [&] {
         if (avatar_animation_)
             avatar_animation_->setFrameFiles(paths);
     });
@@ -283,7 +274,7 @@ void PopupMiniBotView::setAvatarAnimationFrames(const QStringList& paths)
 
 void PopupMiniBotView::setAvatarAnimationFrames(const QList<QPixmap>& frames)
 {
-    guarded("setAvatarAnimationFrames(QVector) threw", [&] {
+    guarded(kTag, "setAvatarAnimationFrames(QVector) threw", [&] {
         if (avatar_animation_)
             avatar_animation_->setFrames(frames);
     });
@@ -291,7 +282,7 @@ void PopupMiniBotView::setAvatarAnimationFrames(const QList<QPixmap>& frames)
 
 void PopupMiniBotView::showAvatarSpeaking()
 {
-    guarded("showAvatarSpeaking threw", [&] {
+    guarded(kTag, "showAvatarSpeaking threw", [&] {
         if (!avatar_label_ || !avatar_animation_)
             return;
         avatar_label_->show();
@@ -318,7 +309,7 @@ void PopupMiniBotView::showAvatarSpeaking()
 
 void PopupMiniBotView::freezeAvatarAnimation()
 {
-    guarded("freezeAvatarAnimation threw", [&] {
+    guarded(kTag, "freezeAvatarAnimation threw", [&] {
         if (avatar_animation_ && avatar_animation_->isRunning())
             avatar_animation_->stop();
     });
@@ -374,7 +365,7 @@ QPixmap PopupMiniBotView::scaledFrameForLabel(const QPixmap& frame, const QLabel
 
 void PopupMiniBotView::onTimerTimeout()
 {
-    guarded("onTimerTimeout threw", [&] {
+    guarded(kTag, "onTimerTimeout threw", [&] {
         hideSpeech();
         if (view_model_ && view_model_->model()) {
             if (slot_ == SpeechSlot::Lower)
@@ -388,7 +379,7 @@ void PopupMiniBotView::onTimerTimeout()
 
 void PopupMiniBotView::onRequestShowSlot(SpeechSlot slot, const QString& display_text)
 {
-    guarded("onRequestShowSlot threw", [&] {
+    guarded(kTag, "onRequestShowSlot threw", [&] {
         if (slot != slot_)
             return;
         showSpeech(display_text);
@@ -400,7 +391,7 @@ void PopupMiniBotView::onRequestShowSlot(SpeechSlot slot, const QString& display
 
 void PopupMiniBotView::onRequestHideSlot(SpeechSlot slot)
 {
-    guarded("onRequestHideSlot threw", [&] {
+    guarded(kTag, "onRequestHideSlot threw", [&] {
         if (slot == slot_)
             hideSpeech();
     });
@@ -408,7 +399,7 @@ void PopupMiniBotView::onRequestHideSlot(SpeechSlot slot)
 
 void PopupMiniBotView::onRequestClearSlot(SpeechSlot slot)
 {
-    guarded("onRequestClearSlot threw", [&] {
+    guarded(kTag, "onRequestClearSlot threw", [&] {
         if (slot == slot_)
             clearTextOnly();
     });
@@ -416,7 +407,7 @@ void PopupMiniBotView::onRequestClearSlot(SpeechSlot slot)
 
 void PopupMiniBotView::onRequestHideAllSlots()
 {
-    guarded("onRequestHideAllSlots threw", [&] {
+    guarded(kTag, "onRequestHideAllSlots threw", [&] {
         hideSpeech();
         if (hide_timer_)
             hide_timer_->stop();

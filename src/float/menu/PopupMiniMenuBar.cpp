@@ -5,6 +5,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/menu/MenuStyle.h"
 #include "float/menu/MiniMenuMicSource.h"
@@ -59,16 +60,6 @@ const QColor kFill = Palette::kMiniMenuFill;
 const QColor kOutline = Palette::kMiniMenuOutline;
 const QColor kSeparator = Palette::kMiniMenuSeparator;
 
-template <typename F>
-void guarded(const char* failure, F&& body)
-{
-    try {
-        body();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "%s", failure);
-    }
-}
-
 QString positionKey()
 {
     const QString agent = UserConfig::getCurrentAgentId();
@@ -116,26 +107,27 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     play_area_->setMenuViewModel(new MiniMenuMicSource(view_model_, play_area_));
     play_area_->hide();
     connect(play_area_, &lumiaro::GamePlayAreaView::playAreaStateChanged, this, [this] {
-        guarded("playAreaStateChanged: 异常", [&] { applyPlayAreaGeometry("play_area_state"); });
+        guarded(kTag, "playAreaStateChanged: 异常",
+                [&] { applyPlayAreaGeometry("play_area_state"); });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::desiredWidthChanged, this, [this] {
-        guarded("desiredWidthChanged: 异常", [&] { applyPlayAreaGeometry("desired_width"); });
+        guarded(kTag, "desiredWidthChanged: 异常", [&] { applyPlayAreaGeometry("desired_width"); });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::playToggleRequested, this, [this] {
-        guarded("playToggleRequested: 异常", [&] {
+        guarded(kTag, "playToggleRequested: 异常", [&] {
             if (view_model_)
                 emit view_model_->togglePlayMode();
         });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::micMuteButtonToggled, this, [this](bool muted) {
-        guarded("micMuteButtonToggled: 异常", [&] {
+        guarded(kTag, "micMuteButtonToggled: 异常", [&] {
             if (view_model_)
                 emit view_model_->micMutedToggleRequested(muted);
             emit micMuteToggled(muted);
         });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::volumeButtonClicked, this, [this] {
-        guarded("volumeButtonClicked: 异常", [&] {
+        guarded(kTag, "volumeButtonClicked: 异常", [&] {
             const auto& volume = call_volume_;
             emit volumeBtnClicked(volume.isEnabled() ? volume.volume() : 0);
         });
@@ -200,10 +192,10 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     relayout();
     if (view_model_) {
         connect(view_model_, &FloatMiniMenuViewModel::callStateChanged, this, [this] {
-            guarded("updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
+            guarded(kTag, "updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
         });
         connect(view_model_, &FloatMiniMenuViewModel::dialogModeChanged, this, [this] {
-            guarded("updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
+            guarded(kTag, "updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
         });
         connect(view_model_, &FloatMiniMenuViewModel::callHotkeyTextChanged, this,
                 [this](const QString& text) {
@@ -629,7 +621,7 @@ void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    guarded("mousePressEvent: 异常", [&] {
+    guarded(kTag, "mousePressEvent: 异常", [&] {
         press_pos_ = event->position().toPoint();
         press_talk_active_ = false;
         const QRect call = callIconRect();
@@ -655,7 +647,7 @@ void PopupMiniMenuBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (!drag_armed_)
         return;
-    guarded("mouseMoveEvent: 异常", [&] {
+    guarded(kTag, "mouseMoveEvent: 异常", [&] {
         if (!drag_moved_) {
             frame_origin_ = frameGeometry().topLeft();
             auto origin = [](QWidget* popup) {
@@ -689,7 +681,7 @@ void PopupMiniMenuBar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    guarded("mouseReleaseEvent: 异常", [&] {
+    guarded(kTag, "mouseReleaseEvent: 异常", [&] {
         if (press_talk_active_) {
             releasePressTalk("press talk: 结束");
             return;
@@ -833,7 +825,7 @@ QRect PopupMiniMenuBar::volumeButtonRect() const
 
 void PopupMiniMenuBar::onVolumeBtnEnter()
 {
-    guarded("onVolumeBtnEnter: 异常", [&] {
+    guarded(kTag, "onVolumeBtnEnter: 异常", [&] {
         auto& volume = call_volume_;
         if (!volume_slider_) {
             volume_slider_ =
@@ -861,7 +853,7 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this, apply);
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this,
                     [this](int value) {
-                        guarded("volumeCommitted: 异常", [&] {
+                        guarded(kTag, "volumeCommitted: 异常", [&] {
                             const bool on = call_volume_.isEnabled();
                             emit volumeBtnClicked(on ? value : 0);
                         });
@@ -912,7 +904,7 @@ QList<QRect> PopupMiniMenuBar::visiblePopupRects() const
 
 void PopupMiniMenuBar::startHoverCheck()
 {
-    guarded("startHoverCheck: 异常", [&] {
+    guarded(kTag, "startHoverCheck: 异常", [&] {
         if (!hover_timer_) {
             hover_timer_ = new QTimer(this);
             hover_timer_->setInterval(kHoverMs);
@@ -933,7 +925,7 @@ void PopupMiniMenuBar::scheduleDelayedHide()
 
 void PopupMiniMenuBar::checkHoverArea()
 {
-    guarded("checkHoverArea: 异常", [&] {
+    guarded(kTag, "checkHoverArea: 异常", [&] {
         const QPoint cursor = QCursor::pos();
         const bool d = dialog_mode_popup_ && dialog_mode_popup_->isVisible();
         const bool f = function_popup_ && function_popup_->isVisible();
@@ -1010,7 +1002,7 @@ void PopupMiniMenuBar::checkHoverArea()
 
 void PopupMiniMenuBar::onCallIconEnter()
 {
-    guarded("onCallIconEnter: 异常", [&] {
+    guarded(kTag, "onCallIconEnter: 异常", [&] {
         if (!dialog_mode_popup_)
             dialog_mode_popup_ = new DialogModePopup(view_model_);
         if (function_popup_)
@@ -1024,7 +1016,7 @@ void PopupMiniMenuBar::onCallIconEnter()
 
 void PopupMiniMenuBar::onAppIconEnter()
 {
-    guarded("onAppIconEnter: 异常", [&] {
+    guarded(kTag, "onAppIconEnter: 异常", [&] {
         if (!view_model_
             || !(view_model_->voiceChangerActive() || view_model_->mouthSubstituteEnabled()
                  || view_model_->voiceChangerEverActive()
@@ -1043,7 +1035,7 @@ void PopupMiniMenuBar::onAppIconEnter()
 
 void PopupMiniMenuBar::onMoreIconEnter()
 {
-    guarded("onMoreIconEnter: 异常", [&] {
+    guarded(kTag, "onMoreIconEnter: 异常", [&] {
         writeLog(LogInfo, kTag, "onMoreIconEnter: this=%p action_popup_=%p float_minimized_=%d",
                  static_cast<void*>(this), static_cast<void*>(action_popup_.data()),
                  int(float_minimized_));

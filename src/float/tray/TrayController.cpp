@@ -298,7 +298,7 @@ void TrayController::EvaluateFlashStop()
 
 void TrayController::OnFlashStopped()
 {
-    guarded("tray preview stop failed", [&] {
+    guarded(kLogTag, "tray preview stop failed", [&] {
         if (previewModel)
             previewModel->EndSession();
         if (const quint64 window = mainWindowId ? mainWindowId() : 0)
@@ -321,7 +321,7 @@ void TrayController::PlayNotifyCue()
             duration = std::max<qint64>(0, player->duration());
     const qint64 delay = duration > 0 ? duration + kCueRepeatPadMs : kCueRepeatFallbackMs;
     QTimer::singleShot(int(delay), this, [this, cue] {
-        guarded("tray preview notify cue repeat failed", [&] {
+        guarded(kLogTag, "tray preview notify cue repeat failed", [&] {
             if (cueService)
                 cueService->play(cue);
         });
@@ -378,7 +378,7 @@ QRect TrayController::TrayIconRect()
 
 void TrayController::OnPreviewExposed()
 {
-    guarded("tray preview exposure stat failed", [&] {
+    guarded(kLogTag, "tray preview exposure stat failed", [&] {
         if (previewModel)
             reportUrls("preview_stat_exposure", previewModel->exposureUrls());
     });
@@ -386,7 +386,7 @@ void TrayController::OnPreviewExposed()
 
 void TrayController::OnPreviewGoto()
 {
-    guarded("tray preview goto failed", [&] {
+    guarded(kLogTag, "tray preview goto failed", [&] {
         QString url;
         if (previewModel) {
             reportUrls("preview_stat_click", previewModel->clickUrls());
@@ -407,7 +407,7 @@ void TrayController::OnPreviewGoto()
 
 void TrayController::OnPreviewClose()
 {
-    guarded("stop tray flash on preview close failed", [&] {
+    guarded(kLogTag, "stop tray flash on preview close failed", [&] {
         const bool flashing = flash && flash->IsFlashing();
         writeLog(LogInfo, kLogTag, "action=preview_close_stop_flash, flashing=%d", int(flashing));
         if (flashing)

@@ -28,7 +28,6 @@
 
 namespace lumiaro {
 
-using tray::guarded;
 using tray::kLogTag;
 
 /// A row of the preview that reports clicks and hovering.
@@ -50,7 +49,7 @@ protected:
     {
         if (event->button() != Qt::LeftButton)
             return;
-        guarded("tray preview area event failed", [&] {
+        guarded(kLogTag, "tray preview area event failed", [&] {
             if (onClick)
                 onClick();
         });
@@ -59,7 +58,7 @@ protected:
 private:
     void hover(bool entered)
     {
-        guarded("tray preview area event failed", [&] {
+        guarded(kLogTag, "tray preview area event failed", [&] {
             if (onHover)
                 onHover(entered);
         });
@@ -264,7 +263,7 @@ void TrayMessagePreview::layoutBrand()
 
 void TrayMessagePreview::refresh()
 {
-    guarded("tray preview refresh failed", [&] {
+    guarded(kLogTag, "tray preview refresh failed", [&] {
         if (!viewModel)
             return;
         const int width = s(150);
@@ -424,7 +423,7 @@ void TrayMessagePreview::placeBeside(const QRect& icon)
 
 void TrayMessagePreview::showPreview()
 {
-    guarded("tray preview show failed", [&] {
+    guarded(kLogTag, "tray preview show failed", [&] {
         if (!viewModel || isVisible())
             return;
         const QRect icon = viewModel->trayRect();
@@ -445,7 +444,7 @@ void TrayMessagePreview::showPreview()
 
 void TrayMessagePreview::hidePreview()
 {
-    guarded("tray preview hide failed", [&] {
+    guarded(kLogTag, "tray preview hide failed", [&] {
         setHoverHighlight(false);
         if (isVisible())
             hide();
@@ -456,14 +455,14 @@ void TrayMessagePreview::hidePreview()
 
 void TrayMessagePreview::setHoverHighlight(bool hovered)
 {
-    guarded("tray preview hover highlight failed",
+    guarded(kLogTag, "tray preview hover highlight failed",
             [&] { cardArea->setStyleSheet(TrayStyle::previewCard(hovered)); });
 }
 
 bool TrayMessagePreview::event(QEvent* event)
 {
     if (event->type() == QEvent::DevicePixelRatioChange) {
-        guarded("tray preview dpr change failed", [&] {
+        guarded(kLogTag, "tray preview dpr change failed", [&] {
             layoutBrand();
             avatarStale = true;
             refresh();
@@ -474,7 +473,7 @@ bool TrayMessagePreview::event(QEvent* event)
 
 void TrayMessagePreview::paintEvent(QPaintEvent*)
 {
-    guarded("tray preview paint failed", [&] {
+    guarded(kLogTag, "tray preview paint failed", [&] {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

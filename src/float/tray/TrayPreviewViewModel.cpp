@@ -8,7 +8,6 @@
 
 namespace lumiaro {
 
-using tray::guarded;
 using tray::kLogTag;
 
 namespace {
@@ -38,7 +37,7 @@ TrayHoverDetector::~TrayHoverDetector()
 
 void TrayHoverDetector::OnPoll()
 {
-    guarded("tray hover poll failed", [&] {
+    guarded(kLogTag, "tray hover poll failed", [&] {
         const QRect icon = iconRectProvider ? iconRectProvider() : QRect();
         const QRect preview = previewRectProvider ? previewRectProvider() : QRect();
         const QPoint cursor = cursorProvider ? cursorProvider() : QPoint(0, 0);
@@ -59,7 +58,7 @@ void TrayHoverDetector::OnPoll()
 
 void TrayHoverDetector::OnLeaveTimeout()
 {
-    guarded("tray hover leave timeout failed", [&] {
+    guarded(kLogTag, "tray hover leave timeout failed", [&] {
         if (!hovering)
             emit HoverLeft();
     });
@@ -118,7 +117,7 @@ void TrayPreviewViewModel::hide()
 
 void TrayPreviewViewModel::BeginSession()
 {
-    guarded("tray preview begin session failed", [&] {
+    guarded(kLogTag, "tray preview begin session failed", [&] {
         if (sessionActive)
             return;
         sessionActive = true;
@@ -132,7 +131,7 @@ void TrayPreviewViewModel::BeginSession()
 
 void TrayPreviewViewModel::EndSession()
 {
-    guarded("tray preview end session failed", [&] {
+    guarded(kLogTag, "tray preview end session failed", [&] {
         sessionActive = false;
         clicked = false;
         geometryEmptyLogged = false;
@@ -172,7 +171,7 @@ void TrayPreviewViewModel::setAgents(AgentInfoManager* known)
 
 void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)
 {
-    guarded("tray preview push arrived failed", [&] {
+    guarded(kLogTag, "tray preview push arrived failed", [&] {
         if (push.title.isEmpty() || push.avatarUrl.isEmpty())
             fillCharacterDefaults();
         ++unreadCount;
@@ -200,7 +199,7 @@ void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)
 
 void TrayPreviewViewModel::OnShown(const QRect& geometry)
 {
-    guarded("tray preview shown failed", [&] {
+    guarded(kLogTag, "tray preview shown failed", [&] {
         shown = true;
         shownGeometry = geometry;
         const QRect tray = trayRect();
@@ -216,7 +215,7 @@ void TrayPreviewViewModel::OnShown(const QRect& geometry)
 
 void TrayPreviewViewModel::OnGotoClicked()
 {
-    guarded("tray preview goto failed", [&] {
+    guarded(kLogTag, "tray preview goto failed", [&] {
         writeLog(LogInfo, kLogTag, "action=preview_click_goto, reason=preview_click_goto");
         clicked = true;
         hide();
@@ -226,7 +225,7 @@ void TrayPreviewViewModel::OnGotoClicked()
 
 void TrayPreviewViewModel::OnCloseClicked()
 {
-    guarded("tray preview close failed", [&] {
+    guarded(kLogTag, "tray preview close failed", [&] {
         writeLog(LogInfo, kLogTag, "action=preview_click_close, reason=preview_click_close");
         clicked = true;
         closedByUser = true;
@@ -245,7 +244,7 @@ void TrayPreviewViewModel::MarkHidden()
 
 void TrayPreviewViewModel::OnHoverEntered()
 {
-    guarded("tray preview hover entered failed", [&] {
+    guarded(kLogTag, "tray preview hover entered failed", [&] {
         if (!sessionActive || shown || closedByUser)
             return;
         if (isValidRect(trayRect())) {
@@ -260,7 +259,7 @@ void TrayPreviewViewModel::OnHoverEntered()
 
 void TrayPreviewViewModel::OnHoverLeft()
 {
-    guarded("tray preview hover left failed", [&] {
+    guarded(kLogTag, "tray preview hover left failed", [&] {
         if (!shown)
             return;
         writeLog(LogDebug, kLogTag, "action=preview_hide, reason=hover_left");

@@ -1,5 +1,6 @@
 #include "ui/controls/VolumeSliderPopup.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 
 #include <QGuiApplication>
@@ -23,19 +24,6 @@ constexpr int kScreenMargin = 4;
 int rounded(double value)
 {
     return static_cast<int>(std::lround(value));
-}
-
-/// Runs `body`; an exception ends in one warning line instead of leaving the event handler.
-template <typename Body>
-void guarded(const char* failure, Body&& body)
-{
-    try {
-        body();
-    } catch (const std::exception&) {
-        writeLog(LogWarning, kTag, "%s", failure);
-    } catch (...) {
-        writeLog(LogWarning, kTag, "%s", failure);
-    }
 }
 
 }
@@ -107,7 +95,7 @@ int VolumeSliderPopup::volumeAtY(int y) const
 
 void VolumeSliderPopup::showAt(const QRect& anchor)
 {
-    guarded("showAt: 异常", [&] {
+    guarded(kTag, "showAt: 异常", [&] {
         if (anchor.isNull() || m_dragging)
             return;
         const int w = rounded(m_style.width * m_scale);
@@ -136,7 +124,7 @@ void VolumeSliderPopup::showAt(const QRect& anchor)
 
 void VolumeSliderPopup::hideWithDelay()
 {
-    guarded("hideWithDelay: 异常", [&] {
+    guarded(kTag, "hideWithDelay: 异常", [&] {
         if (!m_hideTimer->isActive())
             m_hideTimer->start(kHideDelayMs);
     });
@@ -168,7 +156,7 @@ bool VolumeSliderPopup::setVolumeFromY(int y)
 
 void VolumeSliderPopup::paintEvent(QPaintEvent*)
 {
-    guarded("paintEvent: 异常", [&] {
+    guarded(kTag, "paintEvent: 异常", [&] {
         const double s = m_scale > 0 ? m_scale : 1.0;
         const double w = m_style.width * s;
         const double h = m_style.height * s;
@@ -194,7 +182,7 @@ void VolumeSliderPopup::paintEvent(QPaintEvent*)
 
 void VolumeSliderPopup::mousePressEvent(QMouseEvent* event)
 {
-    guarded("mousePressEvent: 异常", [&] {
+    guarded(kTag, "mousePressEvent: 异常", [&] {
         if (event->button() != Qt::LeftButton)
             return;
         m_previewTimer->stop();
@@ -214,7 +202,7 @@ void VolumeSliderPopup::mousePressEvent(QMouseEvent* event)
 
 void VolumeSliderPopup::mouseMoveEvent(QMouseEvent* event)
 {
-    guarded("mouseMoveEvent: 异常", [&] {
+    guarded(kTag, "mouseMoveEvent: 异常", [&] {
         if (!m_dragging)
             return;
         if (setVolumeFromY(event->position().toPoint().y()) && !m_previewTimer->isActive())
@@ -224,7 +212,7 @@ void VolumeSliderPopup::mouseMoveEvent(QMouseEvent* event)
 
 void VolumeSliderPopup::mouseReleaseEvent(QMouseEvent* event)
 {
-    guarded("mouseReleaseEvent: 异常", [&] {
+    guarded(kTag, "mouseReleaseEvent: 异常", [&] {
         if (event->button() != Qt::LeftButton || !m_dragging)
             return;
         m_previewTimer->stop();

@@ -13,8 +13,10 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -23,6 +25,38 @@
 
 using lumiaro::ChatMainPage;
 using lumiaro::ChatMessageSender;
+
+namespace {
+
+/// The real main socket, counting who asks whether it is up.
+class CountingSocket : public NyoWebSocketClient {
+public:
+    using NyoWebSocketClient::NyoWebSocketClient;
+
+    bool isConnected() const override
+    {
+        ++asks;
+        return NyoWebSocketClient::isConnected();
+    }
+    /// The same answer, left out of the count.
+    bool up() const { return NyoWebSocketClient::isConnected(); }
+
+    mutable int asks = 0;
+};
+
+/// A picture that passes for one: its signature, then filler.
+QString writePicture(const QTemporaryDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes.append(QByteArray(2048, '\x33'));
+    file.write(bytes);
+    return path;
+}
+
+}
 
 TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubble)
 {
@@ -76,6 +110,74 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     QTest::qWait(100); // Time for a second reply, which must not come.
     EXPECT_EQ(texts(ChatMessageSender::Bot).size(), 1);
     EXPECT_TRUE(page->isAtBottom());
+    delete page;
+    UserSession::instance().logout();
+}
+
+TEST(ChatMainPageWithServer, OneSendAsksWhetherTheConnectionIsUpOnce)
+{
+    test::LocalServer server;
+    test::startSession();
+    ASSERT_TRUE(test::signIn(server).first);
+
+    CountingSocket* socket = nullptr;
+    MainConnection connection(nullptr, NyoWebSocketClient::Timeouts(),
+                              [&](const NyoWebSocketClient::Options& options, QObject* parent) {
+                                  socket = new CountingSocket(options, parent);
+                                  return socket;
+                              });
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
+    ASSERT_NE(socket, nullptr);
+    QWidget window;
+    window.resize(1920, 1080);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
+    auto* page = new ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return socket->up() && !viewModel.roomInfo().chat_room_id().empty(); }));
+
+    // A picture waits with the text, so that the send empties the pictures as well as the draft.
+    QTemporaryDir folder;
+    ASSERT_TRUE(viewModel.uploadImage(writePicture(folder, "cat.png")));
+    ASSERT_TRUE(test::waitUntil([&] { return !viewModel.uploading(); }));
+    ASSERT_EQ(viewModel.pendingImages().size(), 1);
+    QPushButton* send = page->chatInput()->frame()->sendButton();
+    QTextEdit* edit = page->chatInput()->frame()->textEdit();
+    QInputMethodEvent typed;
+    typed.setCommitString("你好");
+    QCoreApplication::sendEvent(edit, &typed);
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
+
+    lumiaro::MessageListModel* messages = viewModel.messageModel();
+    auto rowsOf = [&](ChatMessageSender sender) {
+        int rows = 0;
+        for (int row = 0; row < messages->rowCount(); ++row)
+            rows += messages->messageAt(row).sender == sender ? 1 : 0;
+        return rows;
+    };
+    const int userRowsBefore = rowsOf(ChatMessageSender::User);
+    const int botRowsBefore = rowsOf(ChatMessageSender::Bot);
+
+    socket->asks = 0;
+    QTest::mouseClick(send, Qt::LeftButton);
+    // The page, the room, the round and the frame's dispatch go by one answer, and so does the
+    // button as the draft and the picture are cleared after it.
+    EXPECT_EQ(socket->asks, 1);
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
+    EXPECT_TRUE(viewModel.pendingImages().isEmpty());
+    EXPECT_FALSE(send->isEnabled());
+
+    // It really went: the text and the picture are in the list, and the character answers.
+    EXPECT_EQ(rowsOf(ChatMessageSender::User), userRowsBefore + 2);
+    EXPECT_TRUE(test::waitUntil([&] { return rowsOf(ChatMessageSender::Bot) > botRowsBefore; }));
     delete page;
     UserSession::instance().logout();
 }

@@ -90,7 +90,7 @@ TEST(ChatPageSendTarget, WithoutAConnectionOrARoomNothingGoes)
     room.reset();
     EXPECT_FALSE(target.isConnected());
     EXPECT_TRUE(target.pendingImageUrls().isEmpty());
-    target.sendMessage({});
+    target.sendMessage({}, false);
     target.clearPendingImages();
     EXPECT_EQ(changes, 0);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using lumiaro::ChatMessage;
 using lumiaro::ChatMessageSender;
 using lumiaro::chatpage::SendController;
@@ -16,12 +18,16 @@ struct Draft : SendDraft {
     {
         text.clear();
         ++clears;
+        if (textChanged)
+            textChanged(text);
     }
     void clearText() override { text.clear(); }
     void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
     void showOffline(bool shown) override { offline = shown; }
 
     QString text;
+    /// The input's change of text, as the page hears it.
+    std::function<void(const QString&)> textChanged;
     int clears = 0;
     bool sendEnabled = true;
     bool offline = false;
@@ -34,13 +40,19 @@ struct Room : SendTarget {
         return connected;
     }
     QStringList pendingImageUrls() const override { return pending; }
-    void sendMessage(const QList<ChatMessage>& elements) override { sent.append(elements); }
+    void sendMessage(const QList<ChatMessage>& elements, bool up) override
+    {
+        sent.append(elements);
+        sentConnected.append(up);
+    }
     void clearPendingImages() override { pending.clear(); }
 
     bool connected = true;
     mutable int connectionAsks = 0;
     QStringList pending;
     QList<QList<ChatMessage>> sent;
+    /// What each send told the room of the connection.
+    QList<bool> sentConnected;
 };
 
 struct Sending {
@@ -150,4 +162,33 @@ TEST(ChatSending, BlanksAloneSendNothingAndAreCleared)
     EXPECT_TRUE(s.room.sent.isEmpty());
     EXPECT_TRUE(s.draft.text.isEmpty());
     EXPECT_EQ(s.draft.clears, 0) << "no picture thumbnail is touched";
+}
+
+TEST(ChatSending, OneSendGoesByOneAnswerOfTheConnectionAndTheButtonByTheTextItIsTold)
+{
+    for (const bool connected : {true, false}) {
+        Sending s;
+        s.draft.textChanged = [&s](const QString& text) {
+            s.controller.updateSendButtonState(text);
+        };
+        s.room.connected = connected;
+        s.draft.text = "在吗";
+        s.room.pending = {"https://pic/1.png"};
+        EXPECT_EQ(s.send(), connected);
+        EXPECT_EQ(s.room.connectionAsks, 1) << "connected=" << connected;
+        EXPECT_EQ(s.room.sentConnected, QList<bool>{connected});
+        EXPECT_EQ(s.draft.clears, connected ? 1 : 0);
+        EXPECT_FALSE(s.draft.sendEnabled);
+        EXPECT_EQ(s.draft.offline, !connected);
+    }
+
+    // Between sends the button asks, and reads the text it is handed rather than the draft's.
+    Sending s;
+    s.draft.text = "";
+    s.controller.updateSendButtonState(QStringLiteral(" 你好 "));
+    EXPECT_TRUE(s.draft.sendEnabled);
+    s.draft.text = "你好";
+    s.controller.updateSendButtonState(QStringLiteral("  "));
+    EXPECT_FALSE(s.draft.sendEnabled);
+    EXPECT_EQ(s.room.connectionAsks, 2);
 }

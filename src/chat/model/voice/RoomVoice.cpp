@@ -61,7 +61,8 @@ void RoomVoice::forwardSignals()
     connect(m_voice, &ChatVoice::frameReceived, vm, &ChatRoomViewModel::handleIncomingMessage);
 
     TalkRecognition& talk = m_voice->talk();
-    connect(&talk, &TalkRecognition::sendRequested, vm, &ChatRoomViewModel::sendMessage);
+    connect(&talk, &TalkRecognition::sendRequested, vm,
+            qOverload<const QList<ChatMessage>&>(&ChatRoomViewModel::sendMessage));
     connect(&talk, &TalkRecognition::noticeRequested, this, &RoomVoice::appendNotice);
 }
 
