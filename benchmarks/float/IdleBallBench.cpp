@@ -6,6 +6,8 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,7 +77,9 @@ void idleBall(benchmark::State& state)
     UserConfig::setUserId(QStringLiteral("bench-user"));
     for (auto _ : state) {
         lumiaro::buddy::BuddyPlayStatus play;
-        VyrPopupBall ball{play};
+        lumiaro::game::GameListManager games;
+        lumiaro::PlaySession session(play, games);
+        VyrPopupBall ball{session};
         ball.move(100, 0);
         ball.show();
         runIdleFor(kSettleMs);
