@@ -137,8 +137,14 @@ TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
     ASSERT_TRUE(writer.waitForStarted());
     writer.write(lines);
     writer.closeWriteChannel();
-    // Without running this thread's events the receiver's deliveries wait in the queue.
-    ASSERT_TRUE(writer.waitForReadyRead(5000));
+    // Without running this thread's events the receiver's deliveries wait in the queue. The
+    // writer's input waits too, in this end's buffer: it is handed over here, in full and ended.
+    // Waiting for the writer's first word alone does not hand it over once that word came first.
+    while (!writer.canReadLine())
+        ASSERT_TRUE(writer.waitForReadyRead(5000));
+    ASSERT_EQ(writer.readLine(), "connected\n");
+    while (writer.bytesToWrite() > 0)
+        ASSERT_TRUE(writer.waitForBytesWritten(5000));
     const QDeadlineTimer deadline(5000);
     while (running.receiver.handedOn() < 20 && !deadline.hasExpired())
         QThread::msleep(1); // The receiver's thread reads in its own time: looked at again.
