@@ -8,8 +8,8 @@
 
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"

@@ -7,9 +7,9 @@
 #include "audio/volume/GlobalVolumeService.h"
 
 #include "BenchSupport.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"

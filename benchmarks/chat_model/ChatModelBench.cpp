@@ -14,10 +14,10 @@
 #include "BenchSupport.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 
 #include <QCoreApplication>

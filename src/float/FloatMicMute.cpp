@@ -1,7 +1,7 @@
 #include "float/FloatMicMute.h"
 
-#include "chat/model/ChatRoomViewModel.h"
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
 #include "core/log/Log.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 

@@ -1,6 +1,6 @@
 #include "float/FloatPressTalkCapture.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
 #include "float/FloatPressTalk.h"
 

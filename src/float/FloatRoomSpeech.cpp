@@ -3,7 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/model/ChatMessage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/ball/VyrPopupBall.h"

@@ -4,7 +4,7 @@
 
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"

@@ -216,6 +216,8 @@ void RoomScenePage::initQuickWidget()
         quickWindow->setPersistentGraphics(true);
     }
     m_quickWidget->rootContext()->setContextProperty(QStringLiteral("vm"), m_viewModel);
+    m_quickWidget->rootContext()->setContextProperty(QStringLiteral("colours"),
+                                                     Palette::sceneColours());
     m_quickWidget->engine()->addImageProvider(QStringLiteral("cached"),
                                               new uiutils::CachedImageProvider(window()));
 }

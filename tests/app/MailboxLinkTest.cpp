@@ -5,7 +5,7 @@
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"

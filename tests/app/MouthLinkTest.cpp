@@ -1,7 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/bridge/AudioBridgeManager.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"

@@ -2,7 +2,7 @@
 
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatTopBar.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "commerce/views/CoinPurchaseDialog.h"
 #include "commerce/views/CommerceDialogs.h"

@@ -6,7 +6,7 @@
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindowManager.h"

@@ -3,7 +3,7 @@
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatSkinRoom.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"

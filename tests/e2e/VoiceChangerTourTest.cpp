@@ -2,7 +2,7 @@
 
 #include "audio/bridge/AudioBridgeManager.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "net/MainConnection.h"
 #include "net/UserSession.h"
 #include "settings/profile/NyoPbRequestPreferencesGateway.h"

@@ -1,6 +1,6 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatPressTalkCapture.h"
 #include "game/BuddyPlayStatus.h"

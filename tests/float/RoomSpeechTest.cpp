@@ -3,7 +3,7 @@
 #include "float/FloatRoomSpeech.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"

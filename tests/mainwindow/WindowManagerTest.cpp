@@ -1,6 +1,6 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatTopBar.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "sightkit/backends/taskdisp/DispatchPlan.h"
+#include "sightkit/backends/DispatchPlan.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 #include "Fixtures.h"
 #include "RemoteFixtures.h"
 
+#include "sightkit/backends/DispatchPlan.h"
 #include "sightkit/backends/rpc/RpcInferBackend.h"
-#include "sightkit/backends/taskdisp/DispatchPlan.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 #include "TestPaths.h"
 
-#include "sightkit/backends/BackendFactory.h"
+#include "sightkit/backends/factory/BackendFactory.h"
 #include "sightkit/backends/tracing/TracingBackend.h"
 
 #include <gmock/gmock.h>

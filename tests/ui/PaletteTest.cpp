@@ -3,12 +3,15 @@
 #include "support/desktop/RealPointer.h"
 #include "ui/style/StyleSheet.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -108,6 +111,28 @@ TEST(Palette, TheWidgetsPaintWithTheArtsOwnValues)
     }
     EXPECT_EQ(qsizetype(Palette::kEntries.size() + radii), art.size())
         << "a colour or radius of the art's palette is missing from the widgets' palette";
+}
+
+TEST(Palette, EveryColourThatAQmlSceneReadsHasItsNameThere)
+{
+    const QVariantMap colours = Palette::sceneColours();
+    const QRegularExpression read(QStringLiteral(R"(\bcolours\.(\w+))"));
+    QStringList names;
+    QDirIterator files(QString::fromStdString((test::sourceFolder() / "src").string()), {"*.qml"},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        for (const QRegularExpressionMatch& match :
+             read.globalMatch(QString::fromUtf8(file.readAll()))) {
+            names << match.captured(1);
+            EXPECT_EQ(colours.value(match.captured(1)).metaType(), QMetaType::fromType<QColor>())
+                << file.fileName().toStdString() << ": " << match.captured(1).toStdString();
+        }
+    }
+    EXPECT_GE(names.size(), 20) << "the scenes read their colours elsewhere";
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), colours.size()) << "a scene colour that no scene reads";
 }
 
 TEST(Palette, ASheetReadsEachColourExactlyWithItsOpacity)

@@ -19,6 +19,29 @@ GUIDE_SPOTLIGHT_RIM = hex_colour("#FFDEAC")
 
 # The room scene.
 ROOM_PASSPORT_MASK = (0, 0, 0, 150)
+# What its QML paints: the cover over the scene until it is drawn, the computer's screen, the
+# badges that change a picture for one visit, the user's rights card, and the tools and the
+# diagnostics of a debug build.
+ROOM_SCENE_COVER = hex_colour("#14141E")
+ROOM_DESKTOP_SCREEN = hex_colour("#101018")
+ROOM_UPLOAD_BADGE = hex_colour("#3A3A5A")
+ROOM_UPLOAD_BADGE_HOVER = hex_colour("#5A5A7A")
+ROOM_UPLOAD_BADGE_RIM = hex_colour("#8A8AAA")
+ROOM_UPLOAD_BADGE_MARK = hex_colour("#FFFFFF")
+ROOM_CARD_NAME = hex_colour("#FFFFFF")
+ROOM_CARD_EXPIRY = hex_colour("#FFDFAC")
+ROOM_CARD_TEXT_OUTLINE = (0, 0, 0, 0x40)
+# Three quarters opaque, which the scene graph draws with 191 of 255.
+ROOM_DEBUG_PANEL = (0, 0, 0, 191)
+ROOM_DEBUG_LABEL = hex_colour("#BBBBBB")
+ROOM_DEBUG_TEXT = hex_colour("#FFFFFF")
+ROOM_DEBUG_CHIP = hex_colour("#3A3A5A")
+ROOM_DEBUG_CHIP_RIM = hex_colour("#5A5A7A")
+ROOM_DIAGNOSTICS_BG = (0, 0, 0, 0xB0)
+ROOM_DIAGNOSTICS_TEXT = hex_colour("#66FF66")
+
+# The QML scenes' rounded corners: a mask that keeps what lies under its opaque shape.
+SCENE_CORNER_MASK = hex_colour("#FFFFFF")
 
 # The cards of skins that the program makes itself.
 SKIN_PLACEHOLDER_START = hex_colour("#F8E8F0")

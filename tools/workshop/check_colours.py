@@ -7,6 +7,10 @@ white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QC
 fromHsl… or an rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
 
+In QML the same holds for its strings and their colour properties; a colour is also one of Qt's
+functions that make one from numbers (Qt.rgba(…), Qt.hsla(…)…), or a named colour given to a
+colour property (color: "white", border.color: hovered ? "white" : …, property color c: "gold").
+
 usage: check_colours.py [--root CHECKOUT]   (the checkout this script lies in by default)
 """
 
@@ -17,6 +21,7 @@ import sys
 from pathlib import Path
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".cc")
+QML_SUFFIX = ".qml"
 # The palette itself and what is made from it.
 PALETTE_FOLDER = "src/ui/style/"
 
@@ -64,20 +69,31 @@ LEXEME = re.compile(
     r"|(?P<line>//[^\n]*)"
     r"|(?P<block>/\*.*?\*/)", re.DOTALL)
 
+# QML: a string literal or a comment; a colour property's name up to its colon; what ends a
+# property's value; and Qt's functions that make a colour from numbers.
+QML_LEXEME = re.compile(
+    r'(?P<string>"(?P<text>(?:[^"\\\n]|\\.)*)"|\'(?P<single>(?:[^\'\\\n]|\\.)*)\')'
+    r"|(?P<line>//[^\n]*)"
+    r"|(?P<block>/\*.*?\*/)", re.DOTALL)
+QML_COLOUR_PROPERTY = re.compile(r"(?<![\w.])(?:\w+\.)*\w*[cC]olor\s*:(?!:)")
+QML_VALUE_END = re.compile(r"[;{}\n]")
+QML_FUNCTION_COLOUR = re.compile(rf"\bQt\s*\.\s*(?:rgba|hsla|hsva)\s*\(\s*-?{NUMBER}")
+
 
 def listed_files(root):
-    """The C and C++ files below src/ that git knows or would add; every one when root is no
+    """The C, C++ and QML files below src/ that git knows or would add; every one when root is no
     checkout."""
     if (root / ".git").exists():
         try:
             out = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard",
                                   "src"], cwd=root, capture_output=True, text=True,
                                  check=True).stdout
-            return sorted(p for p in out.split("\n") if p.endswith(SOURCE_SUFFIXES))
+            return sorted(p for p in out.split("\n")
+                          if p.endswith(SOURCE_SUFFIXES + (QML_SUFFIX,)))
         except (OSError, subprocess.CalledProcessError):
             pass
     return sorted(p.relative_to(root).as_posix() for p in (root / "src").rglob("*")
-                  if p.is_file() and p.name.endswith(SOURCE_SUFFIXES))
+                  if p.is_file() and p.name.endswith(SOURCE_SUFFIXES + (QML_SUFFIX,)))
 
 
 def colours_in_text(text):
@@ -122,6 +138,37 @@ def findings(source):
     return sorted(set(found))
 
 
+def qml_findings(source):
+    """(line, what) for each colour written out in a QML file."""
+    found, at, in_colour_value = [], 0, False
+
+    def code(offset, text):
+        """Notes the colours of a piece of code and whether it leaves a colour property's value
+        open."""
+        nonlocal in_colour_value
+        found.extend((offset + m.start(), m.group(0) + "…")
+                     for m in QML_FUNCTION_COLOUR.finditer(text))
+        ends = [m.end() for m in QML_VALUE_END.finditer(text)]
+        opens = [m.end() for m in QML_COLOUR_PROPERTY.finditer(text)]
+        if ends or opens:
+            in_colour_value = bool(opens) and (not ends or opens[-1] > ends[-1])
+
+    for lexeme in QML_LEXEME.finditer(source):
+        code(at, source[at:lexeme.start()])
+        at = lexeme.end()
+        if lexeme.group("string") is None:
+            code(lexeme.start(), "\n" if "\n" in lexeme.group(0) else " ")
+            continue
+        text = lexeme.group("text") if lexeme.group("text") is not None \
+            else lexeme.group("single")
+        offset = lexeme.start() + 1
+        found += [(offset + where, colour) for where, colour in colours_in_text(text)]
+        if in_colour_value and text.strip().lower() in NAMED_COLOURS:
+            found.append((offset, text.strip()))
+    code(at, source[at:])
+    return sorted({(source.count("\n", 0, where) + 1, what) for where, what in found})
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parents[2])
@@ -132,7 +179,8 @@ def main():
         if path.startswith(PALETTE_FOLDER):
             continue
         source = (root / path).read_text(encoding="utf-8", errors="replace")
-        for line, what in findings(source):
+        read = qml_findings if path.endswith(QML_SUFFIX) else findings
+        for line, what in read(source):
             print(f"{path}:{line}: colour {what} written out; name it in the palette "
                   f"(src/ui/style)")
             refused += 1

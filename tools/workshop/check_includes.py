@@ -1,7 +1,8 @@
 """Checks the direction of includes in src/: each folder includes only folders of lower tiers and,
 within its tier, no chain of includes comes back to where it started. Inside a folder the same
-holds between its sub-folders, the folder's own files counting as one more. Only the platform
-folder sees the operating system, Qt's D-Bus module or Qt's native interfaces.
+holds between its sub-folders, the folder's own files counting as one more, and so on down at every
+depth. Only the platform folder sees the operating system, Qt's D-Bus module or Qt's native
+interfaces.
 
 usage: check_includes.py [--root CHECKOUT]   (the checkout this script lies in by default)
 """
@@ -100,10 +101,21 @@ def included_path(path, name):
     return name.split("/") if "/" in name else None
 
 
-def part_of_folder(parts):
-    """The part of its folder that a file below src/ belongs to: the sub-folder ("float/ball")
-    or, for the folder's own files, the folder itself ("float")."""
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+def parts_of_folder(source, target):
+    """The folder and its two parts that an include from the file source to the file target (both
+    below src/, as lists of their parts) joins: the deepest folder that holds both files, and in
+    it each file's sub-folder ("float/ball") or, for the folder's own files, the folder itself
+    ("float"); None for two files of one folder."""
+    depth = 1
+    while depth < min(len(source), len(target)) - 1 and source[depth] == target[depth]:
+        depth += 1
+    if depth == len(source) - 1 and depth == len(target) - 1:
+        return None
+
+    def part(parts):
+        return "/".join(parts[:min(depth + 1, len(parts) - 1)])
+
+    return "/".join(source[:depth]), part(source), part(target)
 
 
 def views_included_outside_views(path, folder, name):
@@ -125,9 +137,9 @@ class Check:
     def __init__(self):
         self.problems = []
         # (from, to) → the first include that made the edge, for naming a cycle's links: between
-        # folders, and between the parts of one folder.
+        # folders, and, for each folder at any depth, between its parts.
         self.edges = {}
-        self.part_edges = {}
+        self.part_edges = defaultdict(dict)
         # The Qt system names already reported for the file being read.
         self.named = set()
 
@@ -185,10 +197,12 @@ class Check:
                                  f"the higher tier {tier_name[target]}")
 
     def part(self, where, path, target_path, name):
-        """Notes an include between two parts of one folder."""
-        source, target = part_of_folder(path.split("/")[1:]), part_of_folder(target_path)
-        if source != target and (source, target) not in ALLOWED_PART_INCLUDES:
-            self.part_edges.setdefault((source, target), f"{where}: {source} includes {name}")
+        """Notes an include between two parts of one folder, the deepest that holds both files."""
+        joined = parts_of_folder(path.split("/")[1:], target_path)
+        if joined is None or joined[1:] in ALLOWED_PART_INCLUDES:
+            return
+        folder, source, target = joined
+        self.part_edges[folder].setdefault((source, target), f"{where}: {source} includes {name}")
 
     def unknown_folders(self, folders):
         for folder in sorted(folders - tier_of.keys() - STANDALONE):
@@ -200,7 +214,8 @@ class Check:
         same_tier = {(a, b): include for (a, b), include in self.edges.items()
                      if a in tier_of and b in tier_of and tier_of[a] == tier_of[b]}
         self.problems += named_cycles(same_tier)
-        self.problems += named_cycles(self.part_edges)
+        for folder in sorted(self.part_edges):
+            self.problems += named_cycles(self.part_edges[folder])
 
 
 def named_cycles(edges):

@@ -2,7 +2,7 @@
 
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/PageGuides.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "commerce/views/CommerceDialogs.h"
 #include "commerce/views/membership/MembershipOpener.h"

@@ -1,6 +1,6 @@
 #include "app/links/GameVisionLink.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/pbz/PbzGameDataReceiver.h"

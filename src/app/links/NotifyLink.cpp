@@ -1,7 +1,7 @@
 #include "app/links/NotifyLink.h"
 
 #include "app/links/OpenNavUrl.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/InnerPushService.h"
 #include "commerce/StatUrlReporter.h"
 #include "core/log/Log.h"

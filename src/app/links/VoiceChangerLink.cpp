@@ -1,7 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 
-#include "chat/model/ChatRoomViewModel.h"
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
 #include "core/log/Log.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatWindowCoordinator.h"

@@ -1,7 +1,7 @@
 #include "app/session/MainConnectionLink.h"
 
 #include "app/links/TrayLink.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommercePushes.h"
 #include "commerce/InnerPushService.h"
 #include "game/VideoRecognitionPushes.h"

@@ -2,7 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatPageLayout.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/PageSession.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"

@@ -1,6 +1,6 @@
 #include "chat/mainpage/EnergyPrompts.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/views/EnergyLimitPopupController.h"
 
 namespace lumiaro::chatpage {

@@ -2,7 +2,7 @@
 
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatPageLayout.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 

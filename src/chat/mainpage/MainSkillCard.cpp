@@ -1,9 +1,9 @@
 #include "chat/mainpage/MainSkillCard.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/CardPictures.h"
-#include "chat/mainpage/MainPageStyle.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/CardPictures.h"
+#include "chat/mainpage/common/MainPageStyle.h"
+#include "chat/mainpage/common/PageSession.h"
 #include "core/config/UserConfig.h"
 #include "sdk/pharox/Events.h"
 #include "ui/style/DesignScale.h"

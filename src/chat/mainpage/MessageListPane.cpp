@@ -2,10 +2,10 @@
 
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/FadeEffect.h"
-#include "chat/mainpage/MainPageStyle.h"
 #include "chat/mainpage/MessageListScrolling.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/common/MainPageStyle.h"
 #include "ui/style/DesignScale.h"
 
 #include <QPersistentModelIndex>

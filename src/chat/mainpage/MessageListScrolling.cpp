@@ -1,6 +1,6 @@
 #include "chat/mainpage/MessageListScrolling.h"
 
-#include "chat/mainpage/MainPageStyle.h"
+#include "chat/mainpage/common/MainPageStyle.h"
 #include "ui/scroll/WheelSmoothScroller.h"
 #include "ui/style/DesignScale.h"
 

@@ -5,7 +5,7 @@
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/mainpage/MessageRows.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/PageSession.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/cache/BubblePixmapCache.h"

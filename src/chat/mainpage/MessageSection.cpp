@@ -8,9 +8,9 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/VoiceBubbles.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>

@@ -2,7 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/PageSession.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 namespace lumiaro::chatpage {
 

@@ -1,6 +1,6 @@
 #include "chat/mainpage/RoomSendTarget.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "net/NyoWebSocketClient.h"
 
 namespace lumiaro::chatpage {

@@ -5,7 +5,7 @@
 #include "chat/mainpage/PicturePicker.h"
 #include "chat/mainpage/RoomSendTarget.h"
 #include "chat/mainpage/SendController.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 namespace lumiaro::chatpage {
 

@@ -1,8 +1,8 @@
 #include "chat/mainpage/VoiceBubbles.h"
 
 #include "chat/bubbles/VoiceWaveAnimator.h"
-#include "chat/model/ChatRoomViewModel.h"
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QWidget>

@@ -101,7 +101,7 @@ Item {
     Rectangle {
         id: screenArea
         z: 0
-        color: "#101018"
+        color: colours.roomDesktopScreen
         x: (54.5 + desktopRoot.screenOffsetX + (672 - 672 * desktopRoot.kScreenWidthFactor) / 2)
            * desktopRoot.designScale
         y: (53 + desktopRoot.screenOffsetY
@@ -357,9 +357,9 @@ Item {
             x: buttonRoot.width - width
             y: 0
             visible: buttonRoot.badgeVisible
-            color: buttonRoot.badgeHovered ? "#5a5a7a" : "#3a3a5a"
+            color: buttonRoot.badgeHovered ? colours.roomUploadBadgeHover : colours.roomUploadBadge
             border.width: 1
-            border.color: "#8a8aaa"
+            border.color: colours.roomUploadBadgeRim
             Accessible.role: Accessible.Button
             Accessible.name: "更换图片（仅本次访问生效）"
             ToolTip.visible: buttonRoot.badgeHovered
@@ -367,7 +367,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: "+"
-                color: "white"
+                color: colours.roomUploadBadgeMark
                 font.pixelSize: Math.max(9, Math.round(0.7 * parent.height))
             }
             MouseArea {

@@ -69,9 +69,9 @@ Item {
         radius: width / 2
         x: catImage.x + catImage.width - width / 2
         y: catImage.y - height / 2
-        color: catRoot.catBadgeHovered ? "#5a5a7a" : "#3a3a5a"
+        color: catRoot.catBadgeHovered ? colours.roomUploadBadgeHover : colours.roomUploadBadge
         border.width: 1
-        border.color: "#8a8aaa"
+        border.color: colours.roomUploadBadgeRim
         opacity: catRoot.catHovered && catRoot.uploadBadgesVisible ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -82,7 +82,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "+"
-            color: "white"
+            color: colours.roomUploadBadgeMark
             font.pixelSize: Math.max(9, Math.round(0.7 * parent.height))
         }
         MouseArea {

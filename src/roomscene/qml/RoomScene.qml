@@ -225,7 +225,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             antialiasing: true
-            color: "white"
+            color: colours.sceneCornerMask
             radius: root.cornerRadius
         }
     }
@@ -434,7 +434,7 @@ Item {
             width: 64
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
-            color: "#bbbbbb"
+            color: colours.roomDebugLabel
             font.pixelSize: 12
         }
         Slider {
@@ -453,7 +453,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
             text: row.value.toFixed(row.decimals)
-            color: "white"
+            color: colours.roomDebugText
             font.pixelSize: 12
         }
     }
@@ -466,7 +466,7 @@ Item {
         width: 300
         height: column.implicitHeight + 20
         radius: 8
-        color: Qt.rgba(0.0, 0.0, 0.0, 0.75)
+        color: colours.roomDebugPanel
         Column {
             id: column
             x: 10
@@ -479,7 +479,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: panel.title
-                    color: "white"
+                    color: colours.roomDebugText
                     font.bold: true
                     font.pixelSize: 13
                 }
@@ -487,7 +487,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: panel.expanded ? "—" : "▼"
-                    color: "white"
+                    color: colours.roomDebugText
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -536,7 +536,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.debugBgSource.toString().split("/").pop()
                         elide: Text.ElideMiddle
-                        color: "#bbbbbb"
+                        color: colours.roomDebugLabel
                         font.pixelSize: 11
                     }
                     Repeater {
@@ -547,9 +547,9 @@ Item {
                             width: 56
                             height: 22
                             radius: 4
-                            color: "#3a3a5a"
-                            border.color: "#5a5a7a"
-                            Text { anchors.centerIn: parent; text: parent.modelData; color: "white"; font.pixelSize: 11 }
+                            color: colours.roomDebugChip
+                            border.color: colours.roomDebugChipRim
+                            Text { anchors.centerIn: parent; text: parent.modelData; color: colours.roomDebugText; font.pixelSize: 11 }
                             MouseArea {
                                 anchors.fill: parent
                                 onClicked: {
@@ -618,12 +618,12 @@ Item {
             y: 80
             width: diagnostics.implicitWidth + 16
             height: diagnostics.implicitHeight + 12
-            color: "#B0000000"
+            color: colours.roomDiagnosticsBg
             Text {
                 id: diagnostics
                 x: 8
                 y: 6
-                color: "#66ff66"
+                color: colours.roomDiagnosticsText
                 font.family: "Consolas"
                 font.pixelSize: 13
                 text: "point " + hoverTracker.point.position.x.toFixed(0) + ", "
@@ -653,7 +653,7 @@ Item {
         visible: opacity > 0
         Rectangle {
             anchors.fill: parent
-            color: "#14141E"
+            color: colours.roomSceneCover
         }
         Image {
             anchors.fill: parent

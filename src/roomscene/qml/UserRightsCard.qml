@@ -95,13 +95,13 @@ Item {
     readonly property int kNameWeight: Font.Black
     readonly property real kNameFontSize: 16
     readonly property real kNameLineHeight: 22
-    readonly property color kNameColor: "#FFFFFF"
+    readonly property color kNameColor: colours.roomCardName
     readonly property string kExpireFamily: "Source Han Sans CN"
     readonly property string kExpireStyleName: "Medium"
     readonly property real kExpireFontSize: 14
     readonly property real kExpireLineHeight: 15
-    readonly property color kExpireColor: "#FFDFAC"
-    readonly property color kTextOutlineColor: "#40000000"
+    readonly property color kExpireColor: colours.roomCardExpiry
+    readonly property color kTextOutlineColor: colours.roomCardTextOutline
     readonly property real kTextOutlinePad: 2
     readonly property real kHoverZoomBoost: 1.04
 
@@ -226,9 +226,9 @@ Item {
         width: 16 * cardRoot.s
         height: width
         radius: width / 2
-        color: hovered ? "#5a5a7a" : "#3a3a5a"
+        color: hovered ? colours.roomUploadBadgeHover : colours.roomUploadBadge
         border.width: 1
-        border.color: "#8a8aaa"
+        border.color: colours.roomUploadBadgeRim
         Accessible.role: Accessible.Button
         Accessible.name: name
         ToolTip.visible: hovered
@@ -236,7 +236,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "+"
-            color: "white"
+            color: colours.roomUploadBadgeMark
             font.pixelSize: Math.max(9, Math.round(0.7 * parent.height))
         }
         MouseArea {

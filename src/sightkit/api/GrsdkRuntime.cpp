@@ -2,7 +2,7 @@
 
 #include "sightkit/api/GrsdkConfig.h"
 #include "sightkit/api/GrsdkError.h"
-#include "sightkit/backends/BackendFactory.h"
+#include "sightkit/backends/factory/BackendFactory.h"
 #include "sightkit/bundle/BundlePair.h"
 #include "sightkit/bundle/GrsdContainer.h"
 #include "sightkit/log/Log.h"

@@ -1,6 +1,6 @@
 #include "sightkit/backends/IInferenceBackend.h"
 
-#include "sightkit/backends/taskdisp/DispatchPlan.h"
+#include "sightkit/backends/DispatchPlan.h"
 #include "sightkit/util/ErrorOutput.h"
 
 namespace grsdk {

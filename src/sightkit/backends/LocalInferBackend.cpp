@@ -1,7 +1,7 @@
 #include "sightkit/backends/LocalInferBackend.h"
 
+#include "sightkit/backends/DispatchPlan.h"
 #include "sightkit/backends/OperationRecords.h"
-#include "sightkit/backends/taskdisp/DispatchPlan.h"
 #include "sightkit/engines/ImageDecoding.h"
 #include "sightkit/engines/ModelFiles.h"
 #include "sightkit/log/Log.h"

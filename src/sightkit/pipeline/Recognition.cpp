@@ -1,7 +1,7 @@
 #include "sightkit/pipeline/Recognition.h"
 
 #include "sightkit/api/GrsdkError.h"
-#include "sightkit/backends/BackendFactory.h"
+#include "sightkit/backends/factory/BackendFactory.h"
 #include "sightkit/bundle/BundleManifest.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/pipeline/FrameBinding.h"

@@ -1,7 +1,9 @@
 #include "ui/video/VideoBackgroundView.h"
 
 #include "core/log/Log.h"
+#include "ui/style/Palette.h"
 
+#include <QQmlContext>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QSGRendererInterface>
@@ -23,6 +25,7 @@ VideoBackgroundView::VideoBackgroundView(QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QQuickWidget::statusChanged, this, &VideoBackgroundView::onStatusChanged);
+    rootContext()->setContextProperty(QStringLiteral("colours"), Palette::sceneColours());
     setSource(QUrl(QString::fromLatin1(kScene)));
 }
 

@@ -7,7 +7,7 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/MainPetPanel.h"
 #include "support/BuildFolders.h"

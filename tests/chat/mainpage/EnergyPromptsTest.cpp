@@ -1,7 +1,7 @@
 #include "chat/mainpage/EnergyPrompts.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/views/EnergyLimitPopupController.h"
 #include "game/BuddyPlayStatus.h"
 

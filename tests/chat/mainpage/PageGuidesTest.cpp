@@ -4,7 +4,7 @@
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"

@@ -2,8 +2,8 @@
 
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "proto/e_chat.pb.h"

@@ -1,7 +1,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 #include "game/BuddyPlayStatus.h"
 #include "support/LogCapture.h"

@@ -10,7 +10,7 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"

@@ -92,10 +92,33 @@ class ColourCheck(unittest.TestCase):
 
     def test_only_sources_are_read(self):
         files = {"src/pet/shaders/fill.frag": "vec4 tint = vec4(1.0); // #FFFFFF\n",
-                 "src/chat/qml/Card.qml": 'Rectangle { color: "#333333" }\n',
                  "resources/art.cpp": 'auto x = "#123456";\n',
                  "tests/chat/PageTest.cpp": 'EXPECT_EQ(colour, QColor("#333333"));\n'}
         self.assertEqual(run_check(files), (0, []))
+
+    def test_qml_is_read_for_its_strings_qt_functions_and_colour_properties(self):
+        source = "\n".join([
+            "import QtQuick",
+            'Rectangle { color: "#333333" }',
+            "Rectangle { color: Qt.rgba(0.0, 0.0, 0.0, 0.75) }",
+            "Text { text: row.value; color: 'white'; font.pixelSize: 12 }",
+            'Rectangle { border.color: hovered ? "Gold" : "transparent" }',
+            '    readonly property color kRim: "#40000000"',
+            "    property string sheet: \"QLabel { color: rgb(1, 2, 3); }\"",
+            # What is no colour: a named colour's word that no colour property is given, the
+            # palette's names, Qt's functions over named colours, and comments.
+            'Text { text: "white"; color: colours.roomBadgeText }',
+            "Rectangle { color: Qt.rgba(colours.black.r, 0, 0, 0.5); opacity: 0.5 }",
+            '// color: "#FFFFFF" and Qt.rgba(1, 1, 1, 1)',
+            '/* border.color: "black" */ Item { id: white; objectName: "red" }',
+        ]) + "\n"
+        code, out = run_check({"src/roomscene/qml/Scene.qml": source})
+        self.assertEqual(code, 1, out)
+        self.assertEqual(out, [f"src/roomscene/qml/Scene.qml:{line}: colour {what} written out; "
+                               "name it in the palette (src/ui/style)"
+                               for line, what in [(2, "#333333"), (3, "Qt.rgba(0.0…"),
+                                                  (4, "white"), (5, "Gold"), (6, "#40000000"),
+                                                  (7, "rgb()")]])
 
 
 if __name__ == "__main__":

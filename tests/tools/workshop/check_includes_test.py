@@ -105,7 +105,7 @@ class IncludeCheck(unittest.TestCase):
                              "src/commerce/views/Dialog.cpp": '#include "commerce/Commerce.h"\n'
                              '#include "commerce/views/pay/PayDialog.h"\n',
                              "src/commerce/views/pay/PayDialog.cpp":
-                                 '#include "../Dialog.h"\n#include "game/Game.h"\n',
+                                 '#include "../common/Frame.h"\n#include "game/Game.h"\n',
                              "src/chat/Page.cpp": '#include "commerce/views/Dialog.h"\n',
                              "src/game/Use.cpp": '#include "game/reviews/Score.h"\n'})
 
@@ -164,12 +164,44 @@ class IncludeCheck(unittest.TestCase):
                 self.assertIn(link, out)
                 self.assertEqual(out.count("include cycle"), 1, out)
 
+    def test_a_cycle_between_the_parts_of_a_sub_folder_is_named_at_any_depth(self):
+        cases = [
+            # A sub-folder's own files and a folder below it.
+            ({"src/float/ball/Ball.cpp": '#include "float/ball/render/Sprite.h"\n',
+              "src/float/ball/render/Sprite.cpp": '#include "float/ball/Ball.h"\n'},
+             ["include cycle: float/ball → float/ball/render → float/ball"],
+             "src/float/ball/render/Sprite.cpp:1: float/ball/render includes float/ball/Ball.h"),
+            # Two sibling folders three levels down, one of them by a relative include.
+            ({"src/chat/model/voice/a/A.cpp": '#include "../b/B.h"\n',
+              "src/chat/model/voice/b/B.cpp": '#include "chat/model/voice/a/A.h"\n'},
+             ["include cycle: chat/model/voice/a → chat/model/voice/b → chat/model/voice/a"],
+             "src/chat/model/voice/a/A.cpp:1: chat/model/voice/a includes ../b/B.h"),
+            # A cycle in each of two folders, one inside the other, is named in each; above them
+            # the parts use each other one way.
+            ({"src/game/launch/Launch.cpp": '#include "game/launch/steps/Step.h"\n'
+                                            '#include "game/detect/Detect.h"\n',
+              "src/game/launch/steps/Step.cpp": '#include "game/launch/Launch.h"\n'
+                                                '#include "game/launch/steps/x/X.h"\n',
+              "src/game/launch/steps/x/X.cpp": '#include "game/launch/steps/Step.h"\n'},
+             ["include cycle: game/launch → game/launch/steps → game/launch",
+              "include cycle: game/launch/steps → game/launch/steps/x → game/launch/steps"],
+             "src/game/launch/steps/x/X.cpp:1: game/launch/steps/x includes "
+             "game/launch/steps/Step.h"),
+        ]
+        for files, cycles, link in cases:
+            with self.subTest(cycle=cycles[0]):
+                code, out = run_check(files)
+                self.assertEqual(code, 1, out)
+                for cycle in cycles:
+                    self.assertIn(f"{cycle}\n", out)
+                self.assertIn(link, out)
+                self.assertEqual(out.count("include cycle"), len(cycles), out)
+
     def test_parts_of_a_folder_that_use_each_other_one_way_pass(self):
         files = {
             "src/float/Coordinator.cpp": '#include "float/ball/Ball.h"\n'
                                          '#include "float/menu/Menu.h"\n',
-            "src/float/ball/Ball.cpp": '#include "float/menu/Menu.h"\n#include "Ball.h"\n'
-                                       '#include "float/ball/render/Sprite.h"\n',
+            "src/float/ball/Ball.cpp": '#include "float/menu/Menu.h"\n#include "Ball.h"\n',
             "src/float/ball/render/Sprite.cpp": '#include "float/ball/Ball.h"\n',
             "src/float/menu/Menu.cpp": '#include "../hotkeys/Keys.h"\n',
             "src/float/hotkeys/Keys.cpp": '#include "chat/Chat.h"\n',

@@ -1,7 +1,7 @@
 #include "chat/mainpage/games/GameLaunchFlow.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/PageSession.h"
 #include "chat/mainpage/games/LauncherSelectDialog.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"

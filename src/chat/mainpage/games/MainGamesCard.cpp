@@ -1,8 +1,8 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/CardPictures.h"
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/CardPictures.h"
+#include "chat/mainpage/common/PageSession.h"
 #include "chat/mainpage/games/GamesStyle.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"

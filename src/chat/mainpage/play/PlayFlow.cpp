@@ -1,7 +1,7 @@
 #include "chat/mainpage/play/PlayFlow.h"
 
 #include "chat/mainpage/play/GameSkillsPopup.h"
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/dialogs/LoadingWidget.h"

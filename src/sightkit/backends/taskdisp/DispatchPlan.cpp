@@ -1,4 +1,4 @@
-#include "sightkit/backends/taskdisp/DispatchPlan.h"
+#include "sightkit/backends/DispatchPlan.h"
 
 #include "sightkit/backends/taskdisp/NodeCollector.h"
 #include "sightkit/backends/taskdisp/TaskCalls.h"

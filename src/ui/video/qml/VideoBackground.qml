@@ -37,7 +37,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: root.cornerRadius
-            color: "white"
+            color: colours.sceneCornerMask
             antialiasing: true
         }
     }

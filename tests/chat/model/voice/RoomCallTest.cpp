@@ -1,8 +1,8 @@
 #include "VoiceRoom.h"
 
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
 #include "commerce/CommerceService.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_connect.pb.h"

@@ -1,6 +1,6 @@
 #include "VoiceRoom.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallSession.h"
 #include "proto/e_connect.pb.h"

@@ -1,4 +1,4 @@
-#include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/common/PageSession.h"
 
 #include "sdk/pharox/EventIds.h"
 #include "ui/window/IHostWindow.h"

@@ -1,4 +1,4 @@
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 #include "account/AgentInfoManager.h"
 #include "account/ChatRoomInfoDatabase.h"
@@ -8,7 +8,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/ReplyRound.h"
 #include "chat/model/StreamElementConverter.h"
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/RoomVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"

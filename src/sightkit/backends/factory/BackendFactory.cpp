@@ -1,4 +1,4 @@
-#include "sightkit/backends/BackendFactory.h"
+#include "sightkit/backends/factory/BackendFactory.h"
 
 #include "sightkit/backends/LocalInferBackend.h"
 #include "sightkit/backends/StubInferBackend.h"

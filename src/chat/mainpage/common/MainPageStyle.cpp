@@ -1,4 +1,4 @@
-#include "chat/mainpage/MainPageStyle.h"
+#include "chat/mainpage/common/MainPageStyle.h"
 
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"

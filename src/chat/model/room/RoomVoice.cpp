@@ -1,8 +1,8 @@
-#include "chat/model/voice/RoomVoice.h"
+#include "chat/model/room/RoomVoice.h"
 
-#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/ChatStreamSender.h"
 #include "chat/model/MessageListModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/model/voice/CallDeviceRecovery.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallSession.h"

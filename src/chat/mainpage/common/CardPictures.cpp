@@ -1,6 +1,6 @@
-#include "chat/mainpage/CardPictures.h"
+#include "chat/mainpage/common/CardPictures.h"
 
-#include "chat/mainpage/MainPageStyle.h"
+#include "chat/mainpage/common/MainPageStyle.h"
 #include "core/log/Log.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"

@@ -1,6 +1,6 @@
-#include "chat/model/CurrentChatRoom.h"
+#include "chat/model/room/CurrentChatRoom.h"
 
-#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/room/ChatRoomViewModel.h"
 
 #include <utility>
 
