@@ -1,3 +1,4 @@
+#include "TestPictures.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
@@ -13,7 +14,6 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,6 +25,8 @@
 
 using lumiaro::ChatMainPage;
 using lumiaro::ChatMessageSender;
+
+using chatpage_test::writePicture;
 
 namespace {
 
@@ -44,16 +46,18 @@ public:
     mutable int asks = 0;
 };
 
-/// A picture that passes for one: its signature, then filler.
-QString writePicture(const QTemporaryDir& folder, const QString& name)
+/// The page over `viewModel`, filling `window`, shown.
+ChatMainPage* showPage(QWidget& window, lumiaro::ChatRoomViewModel& viewModel)
 {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
-    bytes.append(QByteArray(2048, '\x33'));
-    file.write(bytes);
-    return path;
+    window.resize(1920, 1080);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
+    auto* page = new ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
+    return page;
 }
 
 }
@@ -70,14 +74,7 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     lumiaro::GlobalVolumeService globalVolume;
     lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
     QWidget window;
-    window.resize(1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    auto* page = new ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
+    ChatMainPage* page = showPage(window, viewModel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     NyoWebSocketClient* socket = connection.client();
@@ -132,14 +129,7 @@ TEST(ChatMainPageWithServer, OneSendAsksWhetherTheConnectionIsUpOnce)
     lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
     ASSERT_NE(socket, nullptr);
     QWidget window;
-    window.resize(1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    auto* page = new ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
+    ChatMainPage* page = showPage(window, viewModel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(test::waitUntil(
         [&] { return socket->up() && !viewModel.roomInfo().chat_room_id().empty(); }));

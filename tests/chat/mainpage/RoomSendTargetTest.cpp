@@ -10,7 +10,8 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
-#include <QFile>
+#include "TestPictures.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,21 +20,7 @@
 
 using lumiaro::chatpage::RoomSendTarget;
 
-namespace {
-
-/// A picture that passes for one: its signature, then filler.
-QString writePicture(const QTemporaryDir& folder, const QString& name)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
-    bytes.append(QByteArray(2048, '\x33'));
-    file.write(bytes);
-    return path;
-}
-
-}
+using chatpage_test::writePicture;
 
 TEST(ChatPageSendTarget, FollowsTheChatConnectionAndHandsOverTheRoomsPicture)
 {
