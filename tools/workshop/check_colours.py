@@ -232,8 +232,9 @@ def qml_findings(source):
     for offset, text in strings:
         if text.strip().lower() not in NAMED_COLOURS:
             continue
+        after = offset + len(text) + 1
         compared = QML_COMPARED.search(code[max(0, offset - 41):offset - 1]) \
-            or QML_COMPARED_WITH.match(code[offset + len(text) + 1:])
+            or QML_COMPARED_WITH.match(code[after:after + 40])
         if not compared and any(start <= offset < end for start, end in values):
             found.append((offset, text.strip()))
     return sorted({(source.count("\n", 0, where) + 1, shown(what)) for where, what in found})
