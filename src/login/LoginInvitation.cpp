@@ -133,7 +133,7 @@ void LoginWindow::buildInvitationPage()
     m_inviteCode->setAccessibleName(QStringLiteral("邀请码"));
     m_inviteCode->setPlaceholderText(QStringLiteral("请输入邀请码"));
     m_inviteCode->setAlignment(Qt::AlignCenter);
-    m_inviteCode->setStyleSheet(StyleSheet::clear("QLineEdit", "border: none;"));
+    m_inviteCode->setStyleSheet(StyleSheet::frameless("QLineEdit"));
     QPalette palette = m_inviteCode->palette();
     palette.setColor(QPalette::Text, Palette::withAlpha(Palette::kWhite, 242));
     palette.setColor(QPalette::PlaceholderText, Palette::withAlpha(Palette::kWhite, 230));

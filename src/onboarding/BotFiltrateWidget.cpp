@@ -70,7 +70,7 @@ BotFiltrateWidget::BotFiltrateWidget(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_icon->setAutoRaise(true);
     m_icon->setEnabled(false);
-    m_icon->setStyleSheet(StyleSheet::clear("QToolButton", "border: none;"));
+    m_icon->setStyleSheet(StyleSheet::frameless("QToolButton"));
     connect(m_female, &QPushButton::clicked, this, [this] {
         if (m_gender == BotGender::Female)
             return;
@@ -87,7 +87,7 @@ QPushButton* BotFiltrateWidget::makeGenderButton()
     auto* button = new QPushButton(this);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
+    button->setStyleSheet(StyleSheet::frameless("QPushButton"));
     button->installEventFilter(this);
     return button;
 }

@@ -103,7 +103,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     for (BotHoverButton* button : {m_useButton, m_previewButton}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
+        button->setStyleSheet(StyleSheet::frameless("QPushButton"));
         button->installEventFilter(this);
     }
     m_hoverRim->setObjectName(QStringLiteral("botSelectionCardRim"));

@@ -148,7 +148,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
         widget->setAttribute(Qt::WA_TranslucentBackground, true);
         widget->setAttribute(Qt::WA_StyledBackground, false);
     }
-    m_avatarLabel->setStyleSheet(StyleSheet::clear({}, "border: none;"));
+    m_avatarLabel->setStyleSheet(StyleSheet::frameless());
     m_avatarLabel->setAlignment(Qt::AlignCenter);
     m_avatarLabel->setScaledContents(true);
 
@@ -172,7 +172,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
     for (QPushButton* button : {m_cancelButton, m_confirmButton}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
-        button->setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
+        button->setStyleSheet(StyleSheet::flushPictureButton());
         button->installEventFilter(this);
     }
     m_confirmButton->setDefault(true);

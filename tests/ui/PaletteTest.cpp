@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 /// Every colour and radius of the art's palette by its name there, as the art's own Python
@@ -299,6 +301,38 @@ TEST(StyleSheetBuilders, AFillOrACardPaintsOnlyTheWidgetItNamesAndACardRoundsIts
     card->setGeometry(10, 10, 60, 40);
     EXPECT_EQ(pixelOf(window, {40, 30}), Palette::kOrange);
     EXPECT_NE(pixelOf(window, {10, 10}), Palette::kOrange);
+}
+
+TEST(StyleSheetBuilders, AFramelessOrBareButtonPaintsNeitherFrameNorGroundOfItsOwn)
+{
+    const struct {
+        const char* what;
+        QString sheet;
+    } cases[] = {
+        {"frameless, by its selector", StyleSheet::frameless("QPushButton")},
+        {"frameless, the whole sheet", StyleSheet::frameless()},
+        {"bare", StyleSheet::bareButton()},
+        {"a picture to its edges", StyleSheet::flushPictureButton()},
+    };
+    for (const auto& [what, sheet] : cases) {
+        QWidget window;
+        QPalette ground = window.palette();
+        ground.setColor(QPalette::Window, Palette::kMint);
+        window.setPalette(ground);
+        window.setAutoFillBackground(true);
+        window.resize(80, 60);
+        auto* button = new QPushButton(&window);
+        button->setGeometry(10, 10, 60, 40);
+        // Unstyled, the button draws its frame and its face over the window's ground.
+        const QPoint edges[] = {{10, 10}, {40, 10}, {69, 30}, {40, 49}, {40, 30}};
+        EXPECT_TRUE(std::ranges::any_of(edges, [&](QPoint at) {
+            return pixelOf(window, at) != Palette::kMint;
+        })) << what;
+        button->setStyleSheet(sheet);
+        for (const QPoint at : edges)
+            EXPECT_EQ(pixelOf(window, at), Palette::kMint)
+                << what << " at " << at.x() << "," << at.y();
+    }
 }
 
 TEST(StyleSheetBuilders, ALabelTakesItsColourAndItsSize)

@@ -6,10 +6,16 @@ hsl()/hsla()/hsv()/hsva(), or a named colour given to a colour property of a sty
 white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/
 fromHsl… or an rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
+Literals that the compiler joins (side by side, or added with `+`, each alone or in QStringLiteral
+and its kin) are read as one text, so a property and its colour may lie on two lines; and a
+comment inside a call hides nothing of it.
 
 In QML the same holds for its strings and their colour properties; a colour is also one of Qt's
 functions that make one from numbers (Qt.rgba(…), Qt.hsla(…)…), or a named colour given to a
 colour property (color: "white", border.color: hovered ? "white" : …, property color c: "gold").
+A property's value runs to its end however many lines it takes: an expression continued on the
+next line, a JavaScript block `{ … }` (where a string compared with `===` or a `case` label is no
+colour), a call over several lines.
 
 usage: check_colours.py [--root CHECKOUT]   (the checkout this script lies in by default)
 """
@@ -58,7 +64,7 @@ CODE_COLOUR = re.compile(
     rf"\b(?:QColor(?:\s+\w+)?\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
     rf"qRgba?\s*\(|qRgba64\s*\(|(?<!\.)(?<!->)\brgba?\s*\()\s*{NUMBER}")
 GLOBAL_COLOUR = re.compile(
-    r"\bQt::(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
+    r"\bQt\s*::\s*(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
     r"darkMagenta|yellow|darkYellow|gray|darkGray|lightGray)\b")
 
 # A string or character literal (raw strings included), or a comment.
@@ -69,14 +75,28 @@ LEXEME = re.compile(
     r"|(?P<line>//[^\n]*)"
     r"|(?P<block>/\*.*?\*/)", re.DOTALL)
 
-# QML: a string literal or a comment; a colour property's name up to its colon; what ends a
-# property's value; and Qt's functions that make a colour from numbers.
+# What may stand between two string literals that the compiler joins into one text: space, `+`,
+# and the macros and constructors that wrap each.
+LITERAL_GLUE = re.compile(
+    r"(?:\s|\+|\)|\b(?:QStringLiteral|QLatin1StringView|QLatin1String|QByteArrayLiteral|"
+    r"QString(?:\s*::\s*from(?:Latin1|Utf8))?)\s*\()*")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
+# A backslash at the end of a line inside a literal joins the next line to it.
+SPLICE = re.compile(r"\\\n")
+
+# QML: a string literal or a comment; a colour property's name (a property declared as a colour
+# too) up to its colon; what continues an expression across the end of a line, at the end of one
+# line or the start of the next; and Qt's functions that make a colour from numbers.
 QML_LEXEME = re.compile(
     r'(?P<string>"(?P<text>(?:[^"\\\n]|\\.)*)"|\'(?P<single>(?:[^\'\\\n]|\\.)*)\')'
     r"|(?P<line>//[^\n]*)"
     r"|(?P<block>/\*.*?\*/)", re.DOTALL)
-QML_COLOUR_PROPERTY = re.compile(r"(?<![\w.])(?:\w+\.)*\w*[cC]olor\s*:(?!:)")
-QML_VALUE_END = re.compile(r"[;{}\n]")
+QML_COLOUR_PROPERTY = re.compile(
+    r"(?:\bproperty\s+color\s+\w+|(?<![\w.])(?:\w+\.)*\w*[cC]olor)\s*:(?!:)")
+QML_CONTINUES_LINE = tuple("?:+-*/%&|=<>!,.")
+QML_CONTINUES_NEXT = ("?", ":", ".", "+", "-", "*", "/", "%", "&&", "||", "==", "!=", "<", ">")
+QML_COMPARED = re.compile(r"(?:[=!]=|\bcase)\s*$")
+QML_COMPARED_WITH = re.compile(r"^\s*[=!]=")
 QML_FUNCTION_COLOUR = re.compile(rf"\bQt\s*\.\s*(?:rgba|hsla|hsva)\s*\(\s*-?{NUMBER}")
 
 
@@ -107,66 +127,117 @@ def colours_in_text(text):
     return found
 
 
-def split(source):
-    """The source as (offset, kind, text) pieces: code, and the text of each string literal;
-    comments and character literals are left out."""
-    pieces, at = [], 0
-    for lexeme in LEXEME.finditer(source):
-        pieces.append((at, "code", source[at:lexeme.start()]))
-        if lexeme.group("raw") is not None:
-            pieces.append((lexeme.start("rawtext"), "string", lexeme.group("rawtext")))
-        elif lexeme.group("string") is not None:
-            pieces.append((lexeme.start("text"), "string", lexeme.group("text")))
-        else:
-            # What a comment or character literal hides must not join the code around it.
-            pieces.append((lexeme.start(), "code", " "))
-        at = lexeme.end()
-    pieces.append((at, "code", source[at:]))
-    return pieces
+def shown(what):
+    """What was found as one line, as it would be written on one: no breaks, no space around a
+    call's parenthesis or a member's dot."""
+    return re.sub(r"\s*([({.]|::)\s*", r"\1", re.sub(r"\s+", " ", what))
+
+
+def masked(source, lexemes):
+    """The source with each comment and character literal blanked and each string literal's text
+    blanked, its lines kept: the code alone, at the offsets of the source."""
+    out = list(source)
+    for lexeme, start, end in lexemes:
+        for at in range(start, end):
+            if out[at] != "\n":
+                out[at] = " " if lexeme != "string" else "_"
+    return "".join(out)
+
+
+def joined_literals(source, literals):
+    """The texts the compiler makes of the string literals (start, end, text start, text), each
+    as (text, offsets): literals joined side by side or with `+`, and line splices taken out;
+    `offsets` gives each character's place in the source."""
+    runs, last_end = [], None
+    for start, end, text_start, text in literals:
+        between = COMMENT.sub(" ", source[last_end:start]) if last_end is not None else None
+        if between is None or not LITERAL_GLUE.fullmatch(between):
+            runs.append(([], []))
+        chars, offsets = runs[-1]
+        kept = 0
+        for splice in list(SPLICE.finditer(text)) + [None]:
+            upto = splice.start() if splice else len(text)
+            chars.append(text[kept:upto])
+            offsets.extend(range(text_start + kept, text_start + upto))
+            kept = splice.end() if splice else kept
+        last_end = end
+    return [("".join(chars), offsets) for chars, offsets in runs]
 
 
 def findings(source):
     """(line, what) for each colour written out in a C++ source."""
-    found = []
-    for offset, kind, text in split(source):
-        if kind == "string":
-            hits = [(offset + at, colour) for at, colour in colours_in_text(text)]
+    lexemes, literals = [], []
+    for lexeme in LEXEME.finditer(source):
+        if lexeme.group("raw") is not None:
+            literals.append((lexeme.start(), lexeme.end(), lexeme.start("rawtext"),
+                             lexeme.group("rawtext")))
+            lexemes.append(("string", lexeme.start("rawtext"), lexeme.end("rawtext")))
+        elif lexeme.group("string") is not None:
+            literals.append((lexeme.start(), lexeme.end(), lexeme.start("text"),
+                             lexeme.group("text")))
+            lexemes.append(("string", lexeme.start("text"), lexeme.end("text")))
         else:
-            hits = [(offset + m.start(), m.group(0) + "…") for m in CODE_COLOUR.finditer(text)]
-            hits += [(offset + m.start(), m.group(0)) for m in GLOBAL_COLOUR.finditer(text)]
-        found += [(source.count("\n", 0, at) + 1, what) for at, what in hits]
-    return sorted(set(found))
+            lexemes.append(("other", lexeme.start(), lexeme.end()))
+    hits = []
+    for text, offsets in joined_literals(source, literals):
+        hits += [(offsets[at], colour) for at, colour in colours_in_text(text)]
+    code = masked(source, lexemes)
+    hits += [(m.start(), m.group(0) + "…") for m in CODE_COLOUR.finditer(code)]
+    hits += [(m.start(), m.group(0)) for m in GLOBAL_COLOUR.finditer(code)]
+    return sorted({(source.count("\n", 0, at) + 1, shown(what)) for at, what in hits})
+
+
+def qml_value_end(code, at):
+    """Where the value of a property whose colon ends at `at` ends, in code without strings or
+    comments: a block at its closing brace; an expression at a `;`, at what closes around it, or
+    at the end of a line that neither ends on an operator nor has the next begin with one."""
+    start = at + len(code[at:]) - len(code[at:].lstrip())
+    depth = 0
+    for where in range(start, len(code)):
+        char = code[where]
+        if char in "([{":
+            depth += 1
+        elif char in ")]}":
+            if depth == 0:
+                return where
+            depth -= 1
+            if depth == 0 and code[start] == "{":
+                return where + 1
+        elif depth == 0 and char == ";":
+            return where
+        elif depth == 0 and char == "\n":
+            if not (code[start:where].rstrip().endswith(QML_CONTINUES_LINE)
+                    or code[where:].lstrip().startswith(QML_CONTINUES_NEXT)):
+                return where
+    return len(code)
 
 
 def qml_findings(source):
     """(line, what) for each colour written out in a QML file."""
-    found, at, in_colour_value = [], 0, False
-
-    def code(offset, text):
-        """Notes the colours of a piece of code and whether it leaves a colour property's value
-        open."""
-        nonlocal in_colour_value
-        found.extend((offset + m.start(), m.group(0) + "…")
-                     for m in QML_FUNCTION_COLOUR.finditer(text))
-        ends = [m.end() for m in QML_VALUE_END.finditer(text)]
-        opens = [m.end() for m in QML_COLOUR_PROPERTY.finditer(text)]
-        if ends or opens:
-            in_colour_value = bool(opens) and (not ends or opens[-1] > ends[-1])
-
+    lexemes, strings = [], []
     for lexeme in QML_LEXEME.finditer(source):
-        code(at, source[at:lexeme.start()])
-        at = lexeme.end()
         if lexeme.group("string") is None:
-            code(lexeme.start(), "\n" if "\n" in lexeme.group(0) else " ")
+            lexemes.append(("other", lexeme.start(), lexeme.end()))
             continue
         text = lexeme.group("text") if lexeme.group("text") is not None \
             else lexeme.group("single")
-        offset = lexeme.start() + 1
+        strings.append((lexeme.start() + 1, text))
+        lexemes.append(("string", lexeme.start() + 1, lexeme.end() - 1))
+    code = masked(source, lexemes)
+
+    found = [(m.start(), m.group(0) + "…") for m in QML_FUNCTION_COLOUR.finditer(code)]
+    for offset, text in strings:
         found += [(offset + where, colour) for where, colour in colours_in_text(text)]
-        if in_colour_value and text.strip().lower() in NAMED_COLOURS:
+    values = [(m.end(), qml_value_end(code, m.end())) for m in QML_COLOUR_PROPERTY.finditer(code)]
+    for offset, text in strings:
+        if text.strip().lower() not in NAMED_COLOURS:
+            continue
+        after = offset + len(text) + 1
+        compared = QML_COMPARED.search(code[max(0, offset - 41):offset - 1]) \
+            or QML_COMPARED_WITH.match(code[after:after + 40])
+        if not compared and any(start <= offset < end for start, end in values):
             found.append((offset, text.strip()))
-    code(at, source[at:])
-    return sorted({(source.count("\n", 0, where) + 1, what) for where, what in found})
+    return sorted({(source.count("\n", 0, where) + 1, shown(what)) for where, what in found})
 
 
 def main():

@@ -163,13 +163,7 @@ void ChatInputFrame::buildButtons()
     m_sendButton->setEnabled(false);
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(kButtonSide, kButtonSide);
-    m_sendButton->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear,
-                    .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
-         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")},
-         .disabled = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_disabled.png")}},
-        "border: none; padding: 0px;"));
+    m_sendButton->setStyleSheet(ChatInputStyle::sendButton());
     connect(m_sendButton, &QPushButton::clicked, this,
             [this] { emit sendMessage(m_textEdit->toPlainText()); });
 

@@ -53,4 +53,37 @@ QString attachButton()
                       QStringLiteral("input_attachment_hover.png"));
 }
 
+QString sendButton()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
+         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")},
+         .disabled = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_disabled.png")}},
+        "border: none; padding: 0px;");
+}
+
+QString thumbnailRemoveButton()
+{
+    return StyleSheet::clear("QPushButton", "border: none; padding: 0px;");
+}
+
+QString feedbackCloseButton()
+{
+    return StyleSheet::buttonSheet("QPushButton",
+                                   {.normal = {.background = Palette::kClear},
+                                    .hover = {.background = Palette::kShadeFaint},
+                                    .pressed = {.background = Palette::kShadeSoft}},
+                                   "border: none; " + StyleSheet::radius(Radius::kTiny));
+}
+
+QString feedbackSubmitButton(const QString& picture)
+{
+    return StyleSheet::buttonSheet("QPushButton#feedbackSubmitBtn",
+                                   {.normal = {.text = Palette::kWhite, .picture = picture},
+                                    .hover = {.background = Palette::kClear}},
+                                   "border: none; padding: 0px; margin: 0px;");
+}
+
 }

@@ -14,5 +14,15 @@ QString feedbackTextEdit();
 QString speakerOnButton();
 QString speakerOffButton();
 QString attachButton();
+/// The send button: its picture, another under the pointer and a dimmed one while it cannot send.
+QString sendButton();
+/// A thumbnail's remove badge: clear, frameless and without padding, its icon alone.
+QString thumbnailRemoveButton();
+
+/// The feedback dialog's close button: clear, shading faintly under the pointer and more while
+/// pressed, with small rounded corners.
+QString feedbackCloseButton();
+/// The feedback dialog's submit button: white text over `picture`, the picture's resource name.
+QString feedbackSubmitButton(const QString& picture);
 
 }

@@ -1,7 +1,7 @@
 #include "chat/input/ThumbnailWidget.h"
 
+#include "chat/input/ChatInputStyle.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +29,7 @@ ThumbnailWidget::ThumbnailWidget(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_removeButton->setFixedSize(kBadgeSide, kBadgeSide);
     m_removeButton->setCursor(Qt::PointingHandCursor);
-    m_removeButton->setStyleSheet(StyleSheet::clear("QPushButton", "border: none; padding: 0px;"));
+    m_removeButton->setStyleSheet(ChatInputStyle::thumbnailRemoveButton());
     m_removeButton->move(width() - kBadgeSide, 0);
     m_removeButton->hide();
     connect(m_removeButton, &QPushButton::clicked, this, &ThumbnailWidget::removeClicked);

@@ -63,7 +63,7 @@ BotIdentityCard::BotIdentityCard(AgentInfoManager& agents, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_copy->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/identity_copy.png")));
     m_copy->setCursor(Qt::PointingHandCursor);
-    m_copy->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
+    m_copy->setStyleSheet(StyleSheet::frameless("QPushButton"));
     connect(m_copy, &QPushButton::clicked, this, &BotIdentityCard::copyCode);
     m_verified->setAlignment(Qt::AlignCenter);
     m_verified->setScaledContents(false);

@@ -1,5 +1,6 @@
 #include "chat/linking/BotStepHeader.h"
 
+#include "chat/linking/LinkingStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -22,7 +23,7 @@ BotStepHeader::BotStepHeader(const QString& step, const QString& title, QWidget*
     m_icon->setAlignment(Qt::AlignCenter);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_line->setAttribute(Qt::WA_StyledBackground);
-    m_line->setStyleSheet(StyleSheet::fill(Palette::kLinkingStepLine, {}, "border: none;"));
+    m_line->setStyleSheet(LinkingStyle::stepLine());
     // The title carries the character's name.
     m_title->setTextFormat(Qt::PlainText);
     relayout();

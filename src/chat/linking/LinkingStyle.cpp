@@ -71,4 +71,9 @@ QString identityCodeStrip()
         {{"edge", Palette::kLinkingCodeStripEdge}, {"middle", Palette::kLinkingCodeStripMiddle}});
 }
 
+QString stepLine()
+{
+    return StyleSheet::fill(Palette::kLinkingStepLine, {}, "border: none;");
+}
+
 }

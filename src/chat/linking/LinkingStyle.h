@@ -11,6 +11,8 @@ QString statusText(int fontPixels);
 QString dialogHint(int fontPixels);
 /// A step card: its ground, rim and rounded corners.
 QString stepCard(int radiusPixels);
+/// The line that joins a step's header to the next, without a frame.
+QString stepLine();
 /// The QR code's white ground with its rim.
 QString qrImage();
 /// The identity card's lines that fade towards both ends.

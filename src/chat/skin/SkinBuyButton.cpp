@@ -1,5 +1,6 @@
 #include "chat/skin/SkinBuyButton.h"
 
+#include "chat/skin/SkinStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
@@ -27,12 +28,7 @@ SkinBuyButton::SkinBuyButton(QWidget* parent)
     button_ = new QPushButton(this);
     button_->setAccessibleName(QStringLiteral("皮肤购买"));
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear,
-                    .picture = QStringLiteral(":/Lumiaro/resources/skin_buy.png")},
-         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_buy_hover.png")}},
-        "border: none;"));
+    button_->setStyleSheet(SkinStyle::buyButton());
     auto* layout = new QVBoxLayout(button_);
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignCenter);

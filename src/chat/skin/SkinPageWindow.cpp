@@ -153,8 +153,7 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents
     previewButton_->setFlat(true);
     previewButton_->setAttribute(Qt::WA_TranslucentBackground);
     previewButton_->setAutoFillBackground(false);
-    previewButton_->setStyleSheet(
-        StyleSheet::clear("QPushButton#skinPreviewButton", "border: none;"));
+    previewButton_->setStyleSheet(StyleSheet::frameless("QPushButton#skinPreviewButton"));
     previewButton_->setIcon(QIcon(QString::fromLatin1(kPreviewOn)));
     previewButton_->setIconSize({kPreviewSide, kPreviewSide});
     connect(previewButton_, &QPushButton::clicked, this, [this] {
@@ -190,8 +189,7 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents
     randomToggle_->setFlat(true);
     randomToggle_->setAttribute(Qt::WA_TranslucentBackground);
     randomToggle_->setAutoFillBackground(false);
-    randomToggle_->setStyleSheet(
-        StyleSheet::clear("QPushButton#randomSkinToggleButton", "border: none;"));
+    randomToggle_->setStyleSheet(StyleSheet::frameless("QPushButton#randomSkinToggleButton"));
     connect(randomToggle_, &QPushButton::clicked, this, &SkinPageWindow::onRandomToggleClicked);
     updateRandomToggleIcon();
 

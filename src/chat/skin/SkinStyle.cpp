@@ -37,4 +37,14 @@ QString purchaseButton(bool on)
     return StyleSheet::buttonSheet("QPushButton", on ? onLook : offLook, "border: none;");
 }
 
+QString buyButton()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .picture = QStringLiteral(":/Lumiaro/resources/skin_buy.png")},
+         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_buy_hover.png")}},
+        "border: none;");
+}
+
 }

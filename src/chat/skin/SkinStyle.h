@@ -11,5 +11,7 @@ QString cardView();
 QString purchaseLabel(bool on);
 /// The purchase button's picture: the pressable one with its hover, or the disabled one.
 QString purchaseButton(bool on);
+/// The buy button of a skin: its picture, and another under the pointer.
+QString buyButton();
 
 }

@@ -25,7 +25,7 @@ SkinSyncCard::SkinSyncCard(QWidget* parent)
     background_->setScaledContents(true);
     background_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     row_ = new QWidget(this);
-    row_->setStyleSheet(StyleSheet::clear("QWidget", "border: none;"));
+    row_->setStyleSheet(StyleSheet::frameless("QWidget"));
     text_ = new QLabel(QStringLiteral("当前时刻同步为电脑壁纸"), row_);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text_->setStyleSheet(StyleSheet::framelessLabel(Palette::kWhite));

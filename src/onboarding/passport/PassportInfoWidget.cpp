@@ -275,7 +275,7 @@ void PassportInfoWidget::initMinorMode()
     m_minorToggle = new QPushButton(m_minorContainer);
     m_minorToggle->setCursor(Qt::PointingHandCursor);
     m_minorToggle->setFocusPolicy(Qt::NoFocus);
-    m_minorToggle->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
+    m_minorToggle->setStyleSheet(StyleSheet::frameless("QPushButton"));
     connect(m_minorToggle, &QPushButton::clicked, this, &PassportInfoWidget::onMinorToggleClicked);
 
     setMinorMode(UserSession::instance().userInfo().is_teenager());

@@ -1,9 +1,8 @@
 #include "onboarding/tutorial/PromotionVideoWindow.h"
 
 #include "core/log/Log.h"
+#include "onboarding/tutorial/TutorialStyle.h"
 #include "sdk/pharox/Events.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QAudioOutput>
@@ -69,12 +68,7 @@ void PromotionVideoWindow::buildSkipOverlay()
     m_skipButton->setObjectName("pvSkipButton");
     m_skipButton->setGeometry(QRect(QPoint(0, 0), kSkipSize));
     m_skipButton->setCursor(Qt::PointingHandCursor);
-    m_skipButton->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton#pvSkipButton",
-        {.normal = {.background = Palette::withAlpha(Palette::kBlack, kSkipShadeAlpha),
-                    .text = Palette::kWhite},
-         .hover = {.background = Palette::withAlpha(Palette::kBlack, kHoveredSkipShadeAlpha)}},
-        "border: none; " + StyleSheet::radius(Radius::kTiny)));
+    m_skipButton->setStyleSheet(TutorialStyle::skipButton(kSkipShadeAlpha, kHoveredSkipShadeAlpha));
     const QPixmap picture(QStringLiteral(":/Lumiaro/resources/tutorial_skip.png"));
     if (!picture.isNull()) {
         const double dpr = m_skipButton->devicePixelRatioF();

@@ -89,7 +89,7 @@ void MainPetPanel::createTip()
     m_tipIcon->setScaledContents(true);
     m_tipIcon->setPixmap(
         uiutils::LegacyImageLoader::loadLocalCached(QString::fromLatin1(kTipIcon)));
-    m_tipIcon->setStyleSheet(StyleSheet::clear("QLabel", "border: none;"));
+    m_tipIcon->setStyleSheet(StyleSheet::frameless("QLabel"));
     m_tipText = new QLabel(QStringLiteral("滚动鼠标滚轮，可以调节桌宠大小"), m_tipContainer);
     m_tipText->setObjectName(QStringLiteral("tipTextLabel"));
     m_tipText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -42,7 +42,7 @@ QPushButton* RoomTopLeftBar::addButton(const QString& accessibleName)
     button->setAccessibleName(accessibleName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none; padding: 0; margin: 0;"));
+    button->setStyleSheet(StyleSheet::bareButton());
     button->setAttribute(Qt::WA_Hover);
     button->setAttribute(Qt::WA_MouseTracking);
     button->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "settings/dialog/SettingsBreadcrumbBar.h"
 
+#include "settings/dialog/SettingsDialogStyle.h"
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -74,9 +75,7 @@ void SettingsBreadcrumbBar::rebuildLabels()
         } else {
             label->setCursor(Qt::PointingHandCursor);
             label->setAttribute(Qt::WA_Hover);
-            label->setStyleSheet(StyleSheet::buttonSheet(
-                "QLabel", {.normal = {.background = Palette::kClear, .text = Palette::kInkMuted},
-                           .hover = {.text = Palette::kInk}}));
+            label->setStyleSheet(SettingsDialogStyle::breadcrumbLink());
             label->installEventFilter(this);
         }
         label->show();

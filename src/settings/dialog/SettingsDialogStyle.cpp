@@ -27,4 +27,11 @@ QString tabButton(bool current, int radiusPixels, int paddingPixels)
     return StyleSheet::buttonSheet("QPushButton", current ? currentTab : otherTab, common);
 }
 
+QString breadcrumbLink()
+{
+    return StyleSheet::buttonSheet(
+        "QLabel", {.normal = {.background = Palette::kClear, .text = Palette::kInkMuted},
+                   .hover = {.text = Palette::kInk}});
+}
+
 }

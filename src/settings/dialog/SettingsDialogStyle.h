@@ -11,5 +11,7 @@ QString divider();
 QString title(int spacing);
 /// A tab: tinted while it is the current one, else clear with a tint under the pointer.
 QString tabButton(bool current, int radiusPixels, int paddingPixels);
+/// A breadcrumb that leads back: muted text over a clear ground, in ink under the pointer.
+QString breadcrumbLink();
 
 }

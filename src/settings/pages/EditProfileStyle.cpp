@@ -15,4 +15,24 @@ QString nameField()
          {"placeholder", Palette::kSettingsFieldPlaceholder}});
 }
 
+QString saveButton(int radiusPixels)
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kSettingsSaveBg, .text = Palette::kInk},
+         .hover = {.background = Palette::kSettingsSaveHoverBg},
+         .pressed = {.background = Palette::kSettingsSaveHoverBg}},
+        "border: none; " + StyleSheet::radius(radiusPixels));
+}
+
+QString openButton(int radiusPixels)
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .text = Palette::kSettingsLink},
+         .hover = {.background = Palette::kSettingsLinkHoverBg},
+         .pressed = {.background = Palette::kSettingsLinkPressedBg}},
+        "border: none; " + StyleSheet::radius(radiusPixels));
+}
+
 }

@@ -11,6 +11,7 @@
 #include "sdk/services/ServiceSettings.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/pages/AutoStartUtils.h"
+#include "settings/pages/EditProfileStyle.h"
 #include "settings/pages/FileExplorerUtils.h"
 #include "settings/pages/SettingsEditProfilePage.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -306,12 +307,7 @@ void SettingsCommonPage::updateLayout()
         card->setStyleSheet(StyleSheet::card(Palette::kSettingsCardBg, px(8, s, 2)));
     for (QPushButton* button : {m_checkUpdate, m_logout, m_copyUserId, m_diagnosis})
         button->setStyleSheet(StyleSheet::greyButton(px(6, s, 2)));
-    m_editProfile->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear, .text = Palette::kSettingsLink},
-         .hover = {.background = Palette::kSettingsLinkHoverBg},
-         .pressed = {.background = Palette::kSettingsLinkPressedBg}},
-        "border: none; " + StyleSheet::radius(px(6, s, 2))));
+    m_editProfile->setStyleSheet(EditProfileStyle::openButton(px(6, s, 2)));
     layoutContent(m_scroll->viewport()->width());
 }
 

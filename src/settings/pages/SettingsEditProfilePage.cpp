@@ -163,12 +163,7 @@ void SettingsEditProfilePage::resizeEvent(QResizeEvent* event)
     m_genderButton->update();
     m_genderRow->setContentsMargins(d(13), 0, d(9), 0);
     m_genderRow->setSpacing(d(4));
-    m_saveButton->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kSettingsSaveBg, .text = Palette::kInk},
-         .hover = {.background = Palette::kSettingsSaveHoverBg},
-         .pressed = {.background = Palette::kSettingsSaveHoverBg}},
-        "border: none; " + StyleSheet::radius(radius)));
+    m_saveButton->setStyleSheet(EditProfileStyle::saveButton(radius));
 
     m_nameLabel->setGeometry(d(20), 1 + d(23), d(37), d(26));
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

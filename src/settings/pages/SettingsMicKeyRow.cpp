@@ -30,7 +30,7 @@ SettingsMicKeyRow::SettingsMicKeyRow(settings::SettingsHost& host, const game::G
     setAttribute(Qt::WA_StyledBackground);
     m_layout->setSpacing(0);
     auto* left = new QWidget;
-    left->setStyleSheet(StyleSheet::clear({}, "border: none;"));
+    left->setStyleSheet(StyleSheet::frameless());
     m_leftLayout = new QHBoxLayout(left);
     m_leftLayout->setContentsMargins(0, 0, 0, 0);
     m_icon->setAlignment(Qt::AlignCenter);

@@ -419,7 +419,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     edit->setObjectName(QStringLiteral("profileItemValueEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedHeight(geometry::kValueHeight);
-    edit->setStyleSheet(ProfileStyle::lineEdit("4px 8px", Palette::kInk));
+    edit->setStyleSheet(ProfileStyle::valueEdit());
     const QString rowKey = index.data(KeyRole).toString();
     connect(edit, &QLineEdit::textEdited, dialog,
             [this, rowKey](const QString& text) { emit dialog->lineEditChanged(rowKey, text); });
@@ -537,7 +537,7 @@ void ProfileSettingsDialog::EditorDelegate::createCustomOption(QWidget* radioBox
     edit->setObjectName(QStringLiteral("profileItemCustomEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedSize(120, geometry::kCustomRow);
-    edit->setStyleSheet(ProfileStyle::lineEdit("2px 8px", Palette::kBlack));
+    edit->setStyleSheet(ProfileStyle::customModelEdit());
     edit->setPlaceholderText(hasCandidates ? QStringLiteral("输入模型 ID")
                                            : QStringLiteral("候选加载失败，请输入模型 ID"));
     edit->installEventFilter(dialog);

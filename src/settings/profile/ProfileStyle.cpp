@@ -4,6 +4,21 @@
 #include "ui/style/StyleSheet.h"
 
 namespace ProfileStyle {
+namespace {
+
+/// A line edit with its padding and its text's colour, rimmed in orange while focused.
+QString lineEdit(const char* padding, const QColor& text)
+{
+    return StyleSheet::withColours("QLineEdit { background: @back; border: 1px solid @rim; "
+                                   "border-radius: 6px; padding: %1; color: %2; }"
+                                   "QLineEdit:focus { border: 1px solid @focus; }",
+                                   {{"back", Palette::kWhite},
+                                    {"rim", Palette::kQuietRim},
+                                    {"focus", Palette::kOrange}})
+        .arg(QString::fromUtf8(padding), StyleSheet::colour(text));
+}
+
+}
 
 QString pageText()
 {
@@ -25,15 +40,14 @@ QString radio()
          {"disabled", Palette::kInkHint}});
 }
 
-QString lineEdit(const char* padding, const QColor& text)
+QString valueEdit()
 {
-    return StyleSheet::withColours("QLineEdit { background: @back; border: 1px solid @rim; "
-                                   "border-radius: 6px; padding: %1; color: %2; }"
-                                   "QLineEdit:focus { border: 1px solid @focus; }",
-                                   {{"back", Palette::kWhite},
-                                    {"rim", Palette::kQuietRim},
-                                    {"focus", Palette::kOrange}})
-        .arg(QString::fromUtf8(padding), StyleSheet::colour(text));
+    return lineEdit("4px 8px", Palette::kInk);
+}
+
+QString customModelEdit()
+{
+    return lineEdit("2px 8px", Palette::kBlack);
 }
 
 QString cancelButton(int widthPixels)

@@ -10,8 +10,11 @@ namespace ProfileStyle {
 QString pageText();
 /// A choice among the radio buttons of a page.
 QString radio();
-/// A line edit with its padding and its text's colour, rimmed in orange while focused.
-QString lineEdit(const char* padding, const QColor& text);
+/// A row's value edit: ink, rimmed in orange while focused.
+QString valueEdit();
+/// The edit of a custom model beside its radio button: black and narrower, rimmed in orange while
+/// focused.
+QString customModelEdit();
 /// The quiet cancel button and the orange save button, both `widthPixels` wide.
 QString cancelButton(int widthPixels);
 QString saveButton(int widthPixels);

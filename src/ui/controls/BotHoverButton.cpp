@@ -12,7 +12,7 @@ BotHoverButton::BotHoverButton(QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
+    setStyleSheet(StyleSheet::frameless("QPushButton"));
 }
 
 void BotHoverButton::setHoverIconPath(const QString& path)

@@ -154,7 +154,7 @@ void Apply(QAbstractButton* button, const QString& normalPath, const QString& ho
     const QIcon normal(LoadPixmap(normalPath, logicalWidth, logicalHeight, dpr));
     button->setIcon(normal);
     button->setIconSize({logicalWidth, logicalHeight});
-    button->setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
+    button->setStyleSheet(StyleSheet::flushPictureButton());
 
     removeHoverFilter(*button);
     if (hoverPath.isEmpty())

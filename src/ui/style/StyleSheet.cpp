@@ -58,6 +58,16 @@ QString clear(const QString& selector, const QString& declarations)
     return fill(Palette::kClear, selector, declarations);
 }
 
+QString frameless(const QString& selector)
+{
+    return clear(selector, "border: none;");
+}
+
+QString bareButton()
+{
+    return clear("QPushButton", "border: none; padding: 0; margin: 0;");
+}
+
 QString card(const QColor& background, int radiusPixels, const QString& selector)
 {
     return fill(background, selector, radius(radiusPixels));
@@ -75,6 +85,11 @@ QString pictureButton(const QString& selector, const QString& declarations)
         selector,
         {.normal = {.background = Palette::kClear}, .pressed = {.background = Palette::kClear}},
         "border: none;" + (declarations.isEmpty() ? QString() : " " + declarations));
+}
+
+QString flushPictureButton()
+{
+    return pictureButton("QPushButton", "padding: 0;");
 }
 
 QString closeButton(int radiusPixels)

@@ -26,6 +26,13 @@ QString fill(const QColor& background, const QString& selector = {},
 /// is given.
 QString clear(const QString& selector = {}, const QString& declarations = {});
 
+/// A clear background without a frame: the whole sheet, or the rule for `selector` when one is
+/// given.
+QString frameless(const QString& selector = {});
+
+/// A clear frameless button whose content reaches its edges, without padding or margin.
+QString bareButton();
+
 /// A card: a background of the colour with rounded corners, as `fill` writes it.
 QString card(const QColor& background, int radiusPixels, const QString& selector = {});
 
@@ -36,6 +43,10 @@ QString picture(const QString& resource, const QString& selector = {});
 /// A button that shows only its pictures: clear and frameless, and clear while pressed too.
 QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
                       const QString& declarations = {});
+
+/// A button that shows only its pictures, as `pictureButton` writes it, its picture reaching its
+/// edges without padding.
+QString flushPictureButton();
 
 /// A dialog's close button: its picture over a clear ground that shades faintly under the pointer
 /// and more while pressed. A radius of 0 leaves the corners square.

@@ -35,7 +35,7 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
         layer->setAttribute(Qt::WA_TranslucentBackground);
         layer->setTextFormat(Qt::PlainText);
         layer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        layer->setStyleSheet(StyleSheet::clear("QLabel", "border: none;"));
+        layer->setStyleSheet(StyleSheet::frameless("QLabel"));
     }
     m_shadow->setOffset(0, kShadowDrop);
     m_shadow->setBlurRadius(kShadowBlur);

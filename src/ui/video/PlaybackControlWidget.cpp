@@ -71,7 +71,7 @@ public:
     explicit PlaybackIconButton(QWidget* parent)
         : QPushButton(parent)
     {
-        setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
+        setStyleSheet(StyleSheet::flushPictureButton());
     }
 
     void setIcons(const QIcon& normal, const QIcon& hover)

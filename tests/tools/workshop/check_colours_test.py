@@ -120,6 +120,88 @@ class ColourCheck(unittest.TestCase):
                                                   (4, "white"), (5, "Gold"), (6, "#40000000"),
                                                   (7, "rgb()")]])
 
+    def test_a_colour_in_literals_the_compiler_joins_or_in_a_call_over_lines_is_refused(self):
+        cases = [
+            ('auto sheet = "QLabel { color: "\n             "white; }";', 4, "white"),
+            ('auto sheet = QStringLiteral("QLabel { background: ") +\n'
+             '             QStringLiteral("gold; }");', 4, "gold"),
+            ('auto sheet = "QLabel { color: #33"\n             "3333; }";', 3, "#333333"),
+            ('auto sheet = "QLabel { color: #33\\\n3333; }";', 3, "#333333"),
+            ('auto sheet = "stop:0 rgba"\n             "(0, 0, 0, 0)";', 3, "rgba()"),
+            ("painter.setPen(QColor( // the rim\n    0x22, 0xC5, 0x5E));", 3, "QColor(0x22…"),
+            ("auto c = QColor::fromRgb(/* red */ 255, 0, 0);", 3, "QColor::fromRgb(255…"),
+            ("painter.setPen(Qt::\n    white);", 3, "Qt::white"),
+            ('auto sheet = QStringLiteral(R"css(\nQLabel[text=")"] {\n  color: white;\n})css");',
+             5, "white"),
+        ]
+        for line, at, what in cases:
+            with self.subTest(line=line):
+                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out, [f"src/chat/Page.cpp:{at}: colour {what} written out; "
+                                       "name it in the palette (src/ui/style)"])
+
+    def test_literals_that_stay_apart_and_the_palettes_names_over_lines_pass(self):
+        source = "\n".join([
+            '#include "ui/style/Palette.h"',
+            'auto sheet = "QLabel { color: "',
+            "             + StyleSheet::colour(Palette::kInk) + \"; }\";",
+            'auto first = "color: "; auto second = "white";',
+            'auto pair = words("color: ", "white");',
+            "auto shade = QColor( // the ink, half as strong",
+            "    Palette::kInk);",
+        ]) + "\n"
+        self.assertEqual(run_check({"src/chat/Page.cpp": source}), (0, []))
+
+    def test_a_qml_colour_is_read_to_the_end_of_its_binding_however_many_lines(self):
+        source = "\n".join([
+            "import QtQuick",
+            "Rectangle {",
+            "    color: hovered",
+            '        ? "white"',
+            '        : "black"',
+            "    border.color: {",
+            '        if (state === "red")',
+            '            return "gold"',
+            '        switch (mode) { case "navy": return "teal" }',
+            '        return "transparent"',
+            "    }",
+            "    property color rim: pressed ? colours.roomDebugChipRim",
+            '                                : "silver"',
+            "    Rectangle { color: Qt.rgba( // the shade",
+            "                    0.0, 0.0, 0.0, 0.75) }",
+            '    Text { color: pick(hovered,\n                       "ivory") }',
+            "}",
+        ]) + "\n"
+        code, out = run_check({"src/roomscene/qml/Scene.qml": source})
+        self.assertEqual(code, 1, out)
+        self.assertEqual(out, [f"src/roomscene/qml/Scene.qml:{line}: colour {what} written out; "
+                               "name it in the palette (src/ui/style)"
+                               for line, what in [(4, "white"), (5, "black"), (8, "gold"),
+                                                  (9, "teal"), (13, "silver"),
+                                                  (14, "Qt.rgba(0.0…"), (17, "ivory")]])
+
+    def test_a_qml_binding_over_lines_with_the_palettes_names_passes(self):
+        source = "\n".join([
+            "import QtQuick",
+            "Rectangle {",
+            "    color: hovered",
+            "        ? colours.roomUploadBadgeHover",
+            "        : colours.roomUploadBadge",
+            '    text: "white"',
+            "    border.color: {",
+            '        if (state === "red" || "gold" == mode)',
+            "            return colours.roomDebugChipRim",
+            "        return colours.roomDebugChip",
+            "    }",
+            '    objectName: "black"',
+            "    Rectangle { color: Qt.rgba(colours.black.r,",
+            "                               0, 0, 0.5) }",
+            '    Text { color: colours.roomCardName; text: "red" }',
+            "}",
+        ]) + "\n"
+        self.assertEqual(run_check({"src/roomscene/qml/Scene.qml": source}), (0, []))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -149,12 +149,7 @@ void FeedbackDialog::buildTitleRow()
     m_closeButton = new QPushButton(m_titleRow);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
-    m_closeButton->setStyleSheet(
-        StyleSheet::buttonSheet("QPushButton",
-                                {.normal = {.background = Palette::kClear},
-                                 .hover = {.background = Palette::kShadeFaint},
-                                 .pressed = {.background = Palette::kShadeSoft}},
-                                "border: none; " + StyleSheet::radius(Radius::kTiny)));
+    m_closeButton->setStyleSheet(ChatInputStyle::feedbackCloseButton());
     row->addWidget(m_closeButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     connect(m_closeButton, &QPushButton::clicked, this, &FeedbackDialog::dismiss);
     m_mainLayout->addWidget(m_titleRow);
@@ -315,11 +310,7 @@ QString FeedbackDialog::submitImage() const
 
 void FeedbackDialog::updateSubmitButton()
 {
-    m_submitButton->setStyleSheet(
-        StyleSheet::buttonSheet("QPushButton#feedbackSubmitBtn",
-                                {.normal = {.text = Palette::kWhite, .picture = submitImage()},
-                                 .hover = {.background = Palette::kClear}},
-                                "border: none; padding: 0px; margin: 0px;"));
+    m_submitButton->setStyleSheet(ChatInputStyle::feedbackSubmitButton(submitImage()));
 }
 
 void FeedbackDialog::updateCounter()
