@@ -4,7 +4,8 @@ style with has a name in src/ui/style (and the header generated from the art's p
 A colour written out is, in a string: "#rgb", "#rgba", "#rrggbb", "#aarrggbb", rgb()/rgba(),
 hsl()/hsla()/hsv()/hsva(), or a named colour given to a colour property of a style sheet ("color:
 white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/
-fromHsl… or an rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
+fromHsl… or an rgb()/rgba() helper with a number first, one of Qt's named colours (Qt::white…,
+Qt::GlobalColor::white…), or a colour's name given to QColor (QColor("red"), QColor::fromString…).
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
 Literals that the compiler joins (side by side, or added with `+`, each alone or in QStringLiteral
 and its kin) are read as one text, so a property and its colour may lie on two lines; and a
@@ -64,8 +65,15 @@ CODE_COLOUR = re.compile(
     rf"\b(?:QColor(?:\s+\w+)?\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
     rf"qRgba?\s*\(|qRgba64\s*\(|(?<!\.)(?<!->)\brgba?\s*\()\s*{NUMBER}")
 GLOBAL_COLOUR = re.compile(
-    r"\bQt\s*::\s*(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
+    r"\bQt\s*::\s*(?:GlobalColor\s*::\s*)?(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
     r"darkMagenta|yellow|darkYellow|gray|darkGray|lightGray)\b")
+
+# What makes a colour of the string literal that follows it: a constructor or a parse of a name,
+# the literal perhaps wrapped in one of Qt's string macros or constructors.
+COLOUR_FROM_TEXT = re.compile(
+    r"(?:\bQColor(?:\s+\w+)?\s*[({]|\bQColor\s*::\s*fromString\s*\(|\bsetNamedColor\s*\()\s*"
+    r"(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString\s*::\s*fromUtf8|"
+    r"QString\s*::\s*fromLatin1|QAnyStringView|QString)\s*\(\s*)?(?:u8|[uUL])?$")
 
 # A string or character literal (raw strings included), or a comment.
 LEXEME = re.compile(
@@ -182,6 +190,10 @@ def findings(source):
     for text, offsets in joined_literals(source, literals):
         hits += [(offsets[at], colour) for at, colour in colours_in_text(text)]
     code = masked(source, lexemes)
+    for start, _end, text_start, text in literals:
+        if text.strip().lower() in NAMED_COLOURS and COLOUR_FROM_TEXT.search(
+                COMMENT.sub(" ", code[max(0, start - 120):start])):
+            hits.append((text_start, text.strip()))
     hits += [(m.start(), m.group(0) + "…") for m in CODE_COLOUR.finditer(code)]
     hits += [(m.start(), m.group(0)) for m in GLOBAL_COLOUR.finditer(code)]
     return sorted({(source.count("\n", 0, at) + 1, shown(what)) for at, what in hits})

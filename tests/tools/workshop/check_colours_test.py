@@ -42,6 +42,12 @@ class ColourCheck(unittest.TestCase):
             ("gradient.setColorAt(0, rgba(163, 152, 133, 179));", "rgba(163…"),
             ("painter.setPen(Qt::white);", "Qt::white"),
             ("QColor text = Qt::darkGray;", "Qt::darkGray"),
+            ("painter.setPen(QColor(Qt::GlobalColor::white));", "Qt::GlobalColor::white"),
+            ('auto tint = QColor("red");', "red"),
+            ('auto tint = QColor(QStringLiteral("Navy"));', "Navy"),
+            ('auto tint = QColor::fromString(u"gold");', "gold"),
+            ('QColor tint{QLatin1String("white")};', "white"),
+            ('tint.setNamedColor("black");', "black"),
         ]
         for line, what in cases:
             with self.subTest(line=line):
@@ -71,6 +77,9 @@ class ColourCheck(unittest.TestCase):
             "auto text = item.rgba(0);",
             "const char quote = '\"'; const char* after = \"plain\";",
             'auto raw = R"(#playbackPanel { border-radius: 4px; })";',
+            'auto named = QColor(QStringLiteral("transparent"));',
+            'auto name = QString("red"); auto parsed = QColor::fromString(name);',
+            'label->setObjectName(QStringLiteral("white"));',
         ]) + "\n"
         self.assertEqual(run_check({"src/chat/Page.cpp": source}), (0, []))
 
