@@ -9,20 +9,25 @@
 #include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallDragAnswer.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallFormLayout.h"
+#include "float/ball/BallFormPlace.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallInputRegion.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallOpenPanels.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallPointer.h"
 #include "float/ball/BallShownPicture.h"
 #include "float/ball/BallShownSpeaker.h"
 #include "float/ball/BallSpeakEffectView.h"
+#include "float/ball/BallStates.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
 #include "float/ball/BallWindowPlace.h"
+#include "float/ball/BallWindowShowing.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
@@ -31,18 +36,12 @@
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/window/FirstShownWindow.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextDocument>
-#include <QTimer>
 #include <QWheelEvent>
-#include <QWindow>
-
-#include <cmath>
-#include <utility>
 
 namespace {
 
@@ -51,11 +50,6 @@ constexpr char kTag[] = "VyrPopupBall";
 bool comicStyle()
 {
     return lumiaro::BallPetView::comicStyle();
-}
-
-QScreen* screenAt(QPoint point)
-{
-    return lumiaro::BallWindowPlace::screenAt(point);
 }
 
 }
@@ -67,6 +61,7 @@ using lumiaro::SpeakingState;
 VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
     : session_(session)
     , view_model_(new lumiaro::PopupBallViewModel(this))
+    , states_(std::make_unique<lumiaro::BallStates>(*view_model_->model(), session))
 {
     presence_ = new lumiaro::BallDesktopPresence(*this);
     setWindowTitle(QString::fromUtf8("澜屿境"));
@@ -176,6 +171,18 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
             &VyrPopupBall::pinMiniAvatarToTarget);
     glide_ = new lumiaro::BallWindowGlide(*this);
     place_ = std::make_unique<lumiaro::BallWindowPlace>(*this);
+    form_place_ = std::make_unique<lumiaro::BallFormPlace>(
+        lumiaro::BallFormPlace::Parts{.window = *this,
+                                      .viewModel = *view_model_,
+                                      .panel = *expanded_panel_,
+                                      .avatar = *avatar_panel_,
+                                      .docked = *docked_avatar_,
+                                      .picture = *shown_picture_,
+                                      .place = *place_},
+        lumiaro::BallFormPlace::Links{
+            .scale = [this] { return scale_; },
+            .content = [this]() -> const QWidget* { return expandedAvatarContentWidget(); },
+            .dockedMoved = [this] { docked_speakers_->followAvatar(scale_); }});
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
@@ -225,18 +232,54 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
 
     hover_ = new lumiaro::BallHoverWatch(this);
     connect(hover_, &lumiaro::BallHoverWatch::look, this, &VyrPopupBall::checkMouseHover);
+    showing_ = std::make_unique<lumiaro::BallWindowShowing>(
+        lumiaro::BallWindowShowing::Parts{
+            .window = *this, .presence = *presence_, .hover = *hover_},
+        lumiaro::BallWindowShowing::Links{.updateInputRegion = [this] { updateInputRegion(); },
+                                          .minimized = [this] { return model()->minimized(); }});
     pointer_ = new lumiaro::BallPointer({.window = *this,
                                          .avatar = *avatar_panel_,
                                          .dockedAvatar = *mini_avatar_label_,
                                          .model = *model()},
                                         this);
-    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] {
-        setCursor(Qt::ClosedHandCursor);
-        hover_->pauseForDrag();
-    });
+    open_panels_ = std::make_unique<lumiaro::BallOpenPanels>(
+        lumiaro::BallOpenPanels::Parts{.window = *this,
+                                       .viewModel = *view_model_,
+                                       .panel = *expanded_panel_,
+                                       .avatar = *avatar_panel_,
+                                       .pointer = *pointer_,
+                                       .effect = speak_effect_,
+                                       .speaking = *speaking_,
+                                       .presence = *presence_},
+        lumiaro::BallOpenPanels::Links{
+            .scale = [this] { return scale_; },
+            .content = [this]() -> const QWidget* { return expandedAvatarContentWidget(); },
+            .modelShown = [this] { return pet_view_ && pet_view_->pet().isVisible(); },
+            .zooming = [this] { return zoom_.recentlyTurned(); },
+            .popupHovered =
+                [this](QPoint cursor, int margin) {
+                    return embedded_menu_->popupHovered(cursor, margin);
+                },
+            .updateInputRegion = [this] { updateInputRegion(); },
+            .avatarShown = [this] { applyPetStyleVisibility(); }});
+    drag_ = std::make_unique<lumiaro::BallDragAnswer>(
+        lumiaro::BallDragAnswer::Parts{.window = *this,
+                                       .model = *model(),
+                                       .hover = *hover_,
+                                       .presence = *presence_,
+                                       .place = *place_},
+        lumiaro::BallDragAnswer::Links{
+            .keepingVisible =
+                [this](QPoint proposed) { return clampWindowToKeepImageVisible(proposed); },
+            .followScreen = [this] { refreshPanelSide(); },
+            .agentId = [this] { return currentAgentId(); },
+            .clicked = [this] { emit clicked(); },
+            .moved = [this] { emit floatBallMoved(); }});
+    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] { drag_->grab(); });
     connect(pointer_, &lumiaro::BallPointer::followed, this,
-            [this](QPoint topLeft) { move(clampWindowToKeepImageVisible(topLeft)); });
-    connect(pointer_, &lumiaro::BallPointer::released, this, &VyrPopupBall::takeRelease);
+            [this](QPoint topLeft) { drag_->follow(topLeft); });
+    connect(pointer_, &lumiaro::BallPointer::released, this,
+            [this](bool dragged) { drag_->release(dragged); });
     connect(pointer_, &lumiaro::BallPointer::doubleClicked, this, &VyrPopupBall::doubleClicked);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
@@ -275,11 +318,6 @@ VyrPopupBall::~VyrPopupBall()
     // The input goes with the panel, before its collaborator: nothing of it is watched by then.
     if (chat_input_)
         chat_input_->stopWatching();
-}
-
-int VyrPopupBall::S(double design) const
-{
-    return int(std::lround(design * scale_));
 }
 
 QString VyrPopupBall::currentAgentId() const
@@ -327,13 +365,6 @@ QWidget* VyrPopupBall::sendButton() const
     return expanded_panel_->sendButton();
 }
 
-void VyrPopupBall::setTimersRunning(bool running)
-{
-    // Nothing ticks for a hidden ball.
-    presence_->setRunning(running);
-    hover_->setRunning(running);
-}
-
 void VyrPopupBall::ensureTopMost()
 {
     presence_->raise();
@@ -358,27 +389,12 @@ void VyrPopupBall::updateInputRegion()
 
 void VyrPopupBall::checkMouseHover()
 {
-    // The model moves: what of it takes clicks follows its frames.
-    if (pet_view_ && pet_view_->pet().isVisible())
-        updateInputRegion();
-    if (model()->minimized()) {
-        view_model_->followHover({.minimized = true});
-        return;
-    }
-    const bool inside = isCursorInHoverArea();
-    const bool held = pointer_->held() || speak_effect_.textShown()
-                      || speaking_->state() != SpeakingState::Idle || presence_->focusWanted();
-    view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
+    open_panels_->followPointer();
 }
 
 bool VyrPopupBall::isCursorInHoverArea() const
 {
-    const int margin = S(lumiaro::BallHoverWatch::kMargin);
-    const QPoint cursor = QCursor::pos();
-    if (lumiaro::BallHoverWatch::near(cursor, expandedAvatarContentWidget(), *expanded_panel_,
-                                      margin))
-        return true;
-    return embedded_menu_->popupHovered(cursor, margin);
+    return open_panels_->pointerNear();
 }
 
 void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)
@@ -388,22 +404,12 @@ void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)
 
 void VyrPopupBall::onRequestUpdateMiniChatPanel(bool visible)
 {
-    if (!visible && expanded_panel_->chatInput()->hasFocus())
-        expanded_panel_->chatInput()->clearFocus();
-    expanded_panel_->setVisible(visible && !model()->minimized());
-    updateInputRegion();
-    update();
+    open_panels_->showPanel(visible);
 }
 
 void VyrPopupBall::onRequestUpdateVideoPanel(bool visible)
 {
-    avatar_panel_->setVisible(visible);
-    if (visible) {
-        avatar_panel_->raise();
-        avatar_panel_->update();
-        applyPetStyleVisibility();
-    }
-    updateInputRegion();
+    open_panels_->showAvatar(visible);
 }
 
 bool VyrPopupBall::handleChatInputEvent(QEvent* event)
@@ -439,26 +445,6 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void VyrPopupBall::takeRelease(bool dragged)
-{
-    setCursor(Qt::ArrowCursor);
-    hover_->resumeAfterDrag(isVisible());
-    ensureTopMost();
-    const bool normal = !model()->minimized();
-    if (normal)
-        refreshPanelSide();
-    if (!dragged)
-        emit clicked();
-    else if (normal)
-        storeDraggedPosition();
-}
-
-void VyrPopupBall::storeDraggedPosition()
-{
-    place_->storeDragged(currentAgentId());
-    emit floatBallMoved();
-}
-
 void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (!pointer_->doubleClick(*event)) {
@@ -470,46 +456,20 @@ void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
 
 void VyrPopupBall::setVisible(bool visible)
 {
-    if (!visible && isVisible()) {
-        // A compositor may keep the last frame of a hidden window: leave it an empty one.
-        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QList<bool> shown;
-        for (QWidget* child : children) {
-            shown.append(child->isVisible());
-            child->hide();
-        }
-        repaint();
-        for (qsizetype i = 0; i < children.size(); ++i)
-            children[i]->setVisible(shown[i]);
-    }
+    if (!visible)
+        showing_->leaveEmptyFrame();
     if (visible)
         bringDesktopPictureIn();
     QWidget::setVisible(visible);
     if (visible)
-        presentWindow();
-}
-
-void VyrPopupBall::presentWindow()
-{
-    if (!isVisible())
-        return;
-    presence_->present();
-    updateInputRegion();
-    update();
-    writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p", int(isVisible()),
-             int(model()->minimized()), static_cast<void*>(windowHandle()));
-    QPointer<VyrPopupBall> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible())
-            self->update();
-    });
+        showing_->present();
 }
 
 void VyrPopupBall::showEvent(QShowEvent* event)
 {
     try {
         QWidget::showEvent(event);
-        setTimersRunning(true);
+        showing_->setRunning(true);
         emit visibleChanged(true);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "showEvent exception: %s", error.what());
@@ -522,7 +482,7 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
 {
     try {
         QWidget::hideEvent(event);
-        setTimersRunning(false);
+        showing_->setRunning(false);
         emit visibleChanged(false);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "hideEvent exception: %s", error.what());
@@ -542,44 +502,24 @@ void VyrPopupBall::resizeEvent(QResizeEvent* event)
 
 void VyrPopupBall::setMinimizedTransient(bool minimized)
 {
-    const auto form = [](bool value) { return value ? "最小化" : "正常"; };
-    writeLog(LogInfo, "FloatWindow", "setMinimizedTransient: %s → %s (no persist)",
-             form(model()->minimized()), form(minimized));
-    model()->setMinimized(minimized);
+    states_->setMinimizedTransient(minimized);
     emit minimizedChanged(minimized);
 }
 
 void VyrPopupBall::setCallActive(bool active)
 {
-    const auto form = [](bool value) { return value ? "通话中" : "空闲"; };
-    writeLog(LogInfo, "FloatWindow", "setCallActive: %s → %s", form(model()->callActive()),
-             form(active));
-    model()->setCallActive(active);
-    if (!active && !model()->chatText().isEmpty())
-        model()->setChatText(QString());
+    states_->setCallActive(active);
 }
 
 void VyrPopupBall::setGameRunning(bool running)
 {
-    if (model()->gameRunning() == running)
-        return;
-    const auto form = [](bool value) { return value ? "陪玩中" : "非陪玩"; };
-    writeLog(LogInfo, "FloatWindow", "setGameRunning: %s → %s", form(model()->gameRunning()),
-             form(running));
-    model()->setGameRunning(running);
-    // The session's own flag follows; it is already in step when the session itself started
-    // or ended the play.
-    session_.setPlaying(running, lumiaro::PlayOrigin::Ball);
+    states_->setGameRunning(running);
 }
 
 void VyrPopupBall::resetState()
 {
     writeLog(LogInfo, kTag, "resetState: 重置所有 UI 状态");
-    // Play does not outlive the window it was started from: capture and upload end with it.
-    if (model()->gameRunning()) {
-        model()->setGameRunning(false);
-        session_.stop(lumiaro::PlayOrigin::WindowClosed);
-    }
+    states_->endPlayWithWindow();
     view_model_->reset();
     speaking_->reset();
     speak_effect_.setDockedWordsUp(false);
@@ -622,7 +562,7 @@ void VyrPopupBall::bringDesktopPictureIn()
 void VyrPopupBall::refreshLeftImageDisplay()
 {
     shown_picture_->showOnAvatar(isVisible());
-    updateMiniAvatar();
+    form_place_->showDocked();
     updateInputRegion();
 }
 
@@ -662,28 +602,13 @@ void VyrPopupBall::syncLive2dGeometry()
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
     form_->place(scale_, side);
-    updateMiniAvatar();
+    form_place_->showDocked();
     updateInputRegion();
 }
 
 void VyrPopupBall::refreshPanelSide()
 {
-    try {
-        const QWidget* content = expandedAvatarContentWidget();
-        if (model()->minimized() || !content)
-            return;
-        const QRect global(content->mapToGlobal(QPoint()), content->size());
-        const QScreen* screen = screenAt(global.center());
-        if (!screen)
-            return;
-        view_model_->updatePanelSide(global, expanded_panel_->width(), S(BallLayout::kGap),
-                                     screen->availableGeometry());
-        const QPoint clamped = clampWindowToKeepImageVisible(frameGeometry().topLeft());
-        if (clamped != frameGeometry().topLeft())
-            move(clamped);
-    } catch (...) {
-        writeLog(LogWarning, kTag, "refreshPanelSide threw");
-    }
+    form_place_->followScreen();
 }
 
 QWidget* VyrPopupBall::expandedAvatarContentWidget() const
@@ -693,7 +618,7 @@ QWidget* VyrPopupBall::expandedAvatarContentWidget() const
 
 QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
 {
-    return place_->keepingVisible(proposed, expandedAvatarContentWidget());
+    return form_place_->keepingVisible(proposed);
 }
 
 void VyrPopupBall::animateWindowTo(QPoint target)
@@ -746,7 +671,7 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         applyPanelSide(view_model_->panelSide());
         model()->setButtonPanelVisible(false);
         avatar_panel_->hide();
-        updateMiniAvatar();
+        form_place_->showDocked();
         updateSpeakingAnimation();
         applySpeakingMiniSize();
         pinMiniAvatarToTarget();
@@ -761,37 +686,17 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
     applyAvatarZoomLayout();
     applyPanelSide(view_model_->panelSide());
     applyPetStyleVisibility();
-    updateMiniAvatar();
+    form_place_->showDocked();
     updateSpeakingAnimation();
     move(clampWindowToKeepImageVisible(place_->openPlace()));
     refreshPanelSide();
-    presentWindow();
+    showing_->present();
     update();
-}
-
-void VyrPopupBall::updateMiniAvatar()
-{
-    const bool minimized = model()->minimized();
-    docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
-    if (minimized)
-        shown_picture_->showOnDocked(isVisible(), scale_);
-    mini_avatar_label_->setVisible(minimized);
 }
 
 void VyrPopupBall::pinMiniAvatarToTarget()
 {
-    if (!model()->minimized() || pin_in_progress_)
-        return;
-    pin_in_progress_ = true;
-    const QScreen* screen = screenAt(frameGeometry().center());
-    if (screen) {
-        const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
-        if (!offset.isNull()) {
-            move(pos() + offset);
-            docked_speakers_->followAvatar(scale_);
-        }
-    }
-    pin_in_progress_ = false;
+    form_place_->pinDocked();
 }
 
 void VyrPopupBall::applyPetStyleVisibility()

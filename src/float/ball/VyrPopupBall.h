@@ -32,17 +32,22 @@ class BallAgentLayout;
 class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
+class BallDragAnswer;
 class BallEmbeddedMenu;
 class BallFormLayout;
+class BallFormPlace;
 class BallHoverWatch;
 class BallInputRegion;
+class BallOpenPanels;
 class BallShownSpeaker;
 class BallPetView;
 class BallPointer;
 class BallShownPicture;
 class BallSpeakEffectView;
+class BallStates;
 class BallWindowGlide;
 class BallWindowPlace;
+class BallWindowShowing;
 class BallChatInput;
 class BallDesktopPresence;
 class AvatarPanelView;
@@ -215,37 +220,33 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    int S(double design) const;
     QString currentAgentId() const;
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    /// A press on the ball ended, `dragged` or as a click.
-    void takeRelease(bool dragged);
-    void storeDraggedPosition();
     void updateInputRegion();
-    void updateMiniAvatar();
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
     /// The large picture from the server came in (null when it failed).
     void takeRemoteMaxBg(const QPixmap& picture);
-    void presentWindow();
-    void setTimersRunning(bool running);
 
     lumiaro::PlaySession& session_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
+    std::unique_ptr<lumiaro::BallStates> states_;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;
     QLabel* avatar_label_ = nullptr;
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
     lumiaro::BallHoverWatch* hover_ = nullptr;
+    std::unique_ptr<lumiaro::BallWindowShowing> showing_;
     lumiaro::BallPointer* pointer_ = nullptr;
+    std::unique_ptr<lumiaro::BallOpenPanels> open_panels_;
+    std::unique_ptr<lumiaro::BallDragAnswer> drag_;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
     lumiaro::FrameAnimationController* frame_controller_ = nullptr;
     lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
     lumiaro::BallSpeaking* speaking_ = nullptr;
-    bool pin_in_progress_ = false;
     lumiaro::BallSpeakEffect speak_effect_;
     std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
     lumiaro::BallPetView* pet_view_ = nullptr;
@@ -256,6 +257,7 @@ private:
     lumiaro::BallChatInput* chat_input_ = nullptr;
     std::unique_ptr<lumiaro::BallFormLayout> form_;
     std::unique_ptr<lumiaro::BallWindowPlace> place_;
+    std::unique_ptr<lumiaro::BallFormPlace> form_place_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;

@@ -1,0 +1,50 @@
+#include "float/ball/BallDragAnswer.h"
+
+#include "float/ball/BallDesktopPresence.h"
+#include "float/ball/BallHoverWatch.h"
+#include "float/ball/BallWindowPlace.h"
+#include "float/ball/PopupBallModel.h"
+
+#include <QWidget>
+
+#include <utility>
+
+namespace lumiaro {
+
+BallDragAnswer::BallDragAnswer(Parts parts, Links links)
+    : parts_(parts)
+    , links_(std::move(links))
+{
+}
+
+void BallDragAnswer::grab()
+{
+    parts_.window.setCursor(Qt::ClosedHandCursor);
+    parts_.hover.pauseForDrag();
+}
+
+void BallDragAnswer::follow(QPoint topLeft)
+{
+    parts_.window.move(links_.keepingVisible(topLeft));
+}
+
+void BallDragAnswer::release(bool dragged)
+{
+    QWidget& window = parts_.window;
+    window.setCursor(Qt::ArrowCursor);
+    parts_.hover.resumeAfterDrag(window.isVisible());
+    parts_.presence.raise();
+    const bool open = !parts_.model.minimized();
+    if (open)
+        links_.followScreen();
+    if (!dragged) {
+        links_.clicked();
+        return;
+    }
+    if (!open)
+        return;
+    parts_.place.storeDragged(links_.agentId());
+    links_.moved();
+}
+
+}

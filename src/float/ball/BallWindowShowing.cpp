@@ -1,0 +1,71 @@
+#include "float/ball/BallWindowShowing.h"
+
+#include "core/log/Log.h"
+#include "float/ball/BallDesktopPresence.h"
+#include "float/ball/BallHoverWatch.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr char kTag[] = "VyrPopupBall";
+
+}
+
+BallWindowShowing::BallWindowShowing(Parts parts, Links links)
+    : parts_(parts)
+    , links_(std::move(links))
+{
+}
+
+void BallWindowShowing::leaveEmptyFrame()
+{
+    QWidget& window = parts_.window;
+    if (!window.isVisible())
+        return;
+    // A compositor may keep the last frame of a hidden window: leave it an empty one.
+    const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QList<bool> shown;
+    for (QWidget* child : children) {
+        shown.append(child->isVisible());
+        child->hide();
+    }
+    window.repaint();
+    for (qsizetype i = 0; i < children.size(); ++i)
+        children[i]->setVisible(shown[i]);
+}
+
+void BallWindowShowing::present()
+{
+    QWidget& window = parts_.window;
+    if (!window.isVisible())
+        return;
+    parts_.presence.present();
+    links_.updateInputRegion();
+    window.update();
+    writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p",
+             int(window.isVisible()), int(links_.minimized()),
+             static_cast<void*>(window.windowHandle()));
+    QPointer<QWidget> self(&window);
+    QTimer::singleShot(0, &window, [self] {
+        if (self && self->isVisible())
+            self->update();
+    });
+}
+
+void BallWindowShowing::setRunning(bool running)
+{
+    // Nothing ticks for a hidden ball.
+    parts_.presence.setRunning(running);
+    parts_.hover.setRunning(running);
+}
+
+}

@@ -1,0 +1,113 @@
+#include "float/ball/BallWindowShowing.h"
+#include "float/ball/BallDesktopPresence.h"
+#include "float/ball/BallHoverWatch.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+/// Counts the paint events of the widgets it watches.
+class Paints : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++(watched->objectName() == "window" ? window : children);
+        return false;
+    }
+
+    int window = 0;
+    int children = 0;
+};
+
+class BallWindowShowing : public testing::Test {
+protected:
+    BallWindowShowing()
+    {
+        window.setObjectName("window");
+        window.resize(300, 200);
+        shownChild->setGeometry(0, 0, 100, 100);
+        hiddenChild->setGeometry(100, 0, 100, 100);
+        hiddenChild->hide();
+    }
+
+    QWidget window;
+    QWidget* shownChild = new QWidget(&window);
+    QWidget* hiddenChild = new QWidget(&window);
+    lumiaro::BallDesktopPresence* presence = new lumiaro::BallDesktopPresence(window);
+    lumiaro::BallHoverWatch hover;
+    int regionsSet = 0;
+    bool minimized = false;
+    lumiaro::BallWindowShowing showing{
+        {.window = window, .presence = *presence, .hover = hover},
+        {.updateInputRegion = [this] { ++regionsSet; }, .minimized = [this] { return minimized; }}};
+};
+
+TEST_F(BallWindowShowing, AHiddenWindowIsNeitherPresentedNorEmptied)
+{
+    const testing_support::LogCapture log;
+    showing.present();
+    showing.leaveEmptyFrame();
+    EXPECT_EQ(regionsSet, 0);
+    EXPECT_EQ(log.count("forcePresentWindow"), 0);
+    EXPECT_TRUE(shownChild->isVisibleTo(&window));
+    EXPECT_FALSE(hiddenChild->isVisibleTo(&window));
+}
+
+TEST_F(BallWindowShowing, TheLastFrameBeforeHidingHoldsNoChildAndTheChildrenStayAsTheyWere)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    Paints paints;
+    window.installEventFilter(&paints);
+    shownChild->installEventFilter(&paints);
+    hiddenChild->installEventFilter(&paints);
+
+    showing.leaveEmptyFrame();
+    EXPECT_GE(paints.window, 1);
+    EXPECT_EQ(paints.children, 0);
+    EXPECT_TRUE(shownChild->isVisible());
+    EXPECT_FALSE(hiddenChild->isVisible());
+}
+
+TEST_F(BallWindowShowing, AShownWindowTakesItsRegionAnewAndIsPaintedAgainAfterTheEventsWaiting)
+{
+    const struct {
+        bool docked;
+        const char* line;
+    } cases[] = {
+        {false, "forcePresentWindow: visible=1 minimized=0"},
+        {true, "forcePresentWindow: visible=1 minimized=1"},
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& [docked, line] : cases) {
+        QTest::qWait(50);
+        minimized = docked;
+        regionsSet = 0;
+        const testing_support::LogCapture log;
+        Paints paints;
+        window.installEventFilter(&paints);
+        showing.present();
+        EXPECT_EQ(regionsSet, 1) << line;
+        EXPECT_EQ(log.count(line), 1) << line;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.window >= 1; }, 1000)) << line;
+        window.removeEventFilter(&paints);
+    }
+}
+
+TEST_F(BallWindowShowing, TheHoverWatchRunsOnlyWhileTheWindowShows)
+{
+    showing.setRunning(true);
+    EXPECT_TRUE(hover.running());
+    showing.setRunning(false);
+    EXPECT_FALSE(hover.running());
+}
+
+}
