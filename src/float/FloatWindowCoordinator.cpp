@@ -3,7 +3,8 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
-#include "float/FloatBallPlacement.h"
+#include "float/FloatBallBuild.h"
+#include "float/FloatBallReports.h"
 #include "float/FloatFullscreenWatch.h"
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
@@ -11,6 +12,7 @@
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPlayReports.h"
+#include "float/FloatProgramEnd.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/FloatShownState.h"
 #include "float/ball/BotStateNotifier.h"
@@ -18,17 +20,11 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
-#include "float/tray/AudioCueService.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
-#include "game/PlayTimer.h"
-#include "pet/model/ModelWarmUp.h"
-#include "pet/render/LAppDelegate.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
-
-#include <QCoreApplication>
 
 #include <memory>
 #include <optional>
@@ -59,21 +55,16 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     makeShownState();
-    room_speech_ = new FloatRoomSpeech(
-        {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
-         [this]() -> FloatMiniMenuViewModel* {
-             return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
-         }},
-        agents_, this);
+    room_speech_ = new FloatRoomSpeech({[this] { return ensureBall(); },
+                                        [this]() -> VyrPopupBall* { return popup_ball_; },
+                                        [this] { return menuViewModel(); }},
+                                       agents_, this);
     mic_mute_ = new FloatMicMute(
         {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
-         [this]() -> FloatMiniMenuViewModel* {
-             return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
-         },
-         [this] { return play().playing(); }, [this] { return play().currentGameId(); }},
+         [this] { return menuViewModel(); }, [this] { return play().playing(); },
+         [this] { return play().currentGameId(); }},
         this);
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &FloatWindowCoordinator::onQuit);
+    new FloatProgramEnd(play(), this);
     audio_cue_service_ = new FloatAudioCueService(this);
     page_call_ = new FloatPageCall(
         *audio_cue_service_,
@@ -96,9 +87,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
         new FloatHotkeyCoordinator(nullptr, keys_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
-    hotkey_coordinator_->setViewModelGetter([this]() -> FloatMiniMenuViewModel* {
-        return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
-    });
+    hotkey_coordinator_->setViewModelGetter([this] { return menuViewModel(); });
     hotkey_coordinator_->connectSignals();
     connect(&keys_, &HotkeyManager::gameMicKeyPressed, this,
             &FloatWindowCoordinator::onGameMicKeyPressed);
@@ -158,7 +147,7 @@ FloatWindowCoordinator::~FloatWindowCoordinator()
     bindRoom(nullptr);
     delete popup_ball_.data();
     // The program is ending: the pet's framework goes with the float window.
-    LAppDelegate::ReleaseInstance();
+    FloatProgramEnd::releasePet();
 }
 
 VyrPopupBall* FloatWindowCoordinator::ball()
@@ -175,6 +164,11 @@ VyrPopupBall* FloatWindowCoordinator::builtBall() const
 {
     ensureBall();
     return mini_menu_coordinator_;
+}
+
+FloatMiniMenuViewModel* FloatWindowCoordinator::menuViewModel() const
+{
+    return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
 }
 
 void FloatWindowCoordinator::whenBallBuilt(QObject* context,
@@ -240,52 +234,26 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     if (ball_built_)
         return popup_ball_;
     ball_built_ = true;
-    initializeFloatWindow();
-    // The ball's own cues; they go with it.
-    ball_cues_ = new QtAudioCueService(popup_ball_);
-    audio_cue_service_->cuePlayer = [this](const QString& cue) {
-        if (popup_ball_ && ball_cues_)
-            ball_cues_->play(cue);
-    };
+    auto* build = new FloatBallBuild({session_, keys_, call_volume_, *bot_state_,
+                                      *analytics_reporter_, *audio_cue_service_, *page_call_},
+                                     this);
+    popup_ball_ = build->makeBall();
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(
-        popup_ball_, session_.status(), session_.games(), keys_, call_volume_, this);
-    mini_menu_coordinator_->setAnalytics(analytics_reporter_);
-    mini_menu_coordinator_->setProcessStateSource(&session_);
-    mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
-                                             if (!page_call_->bound())
-                                                 return std::nullopt;
-                                             return page_call_->active();
-                                         },
-                                         [this](bool active) { page_call_->setActive(active); }});
+    mini_menu_coordinator_ = build->makeMiniMenu(popup_ball_);
     connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
             [this](bool enabled) { playCue(enabled ? "voice_open" : "voice_close"); });
     connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
             this, &FloatWindowCoordinator::SetMicMuted);
     // What was set before the ball was there.
-    if (const std::optional<QString> materials = backlog_.takeMaterials())
-        popup_ball_->onFloatPageMaterialsChanged(*materials);
-    if (mic_mute_->muted())
-        mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
-    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu(); backlog_.takeLaunching() && bar)
-        bar->setPlayButtonPending(true, "launch_signal");
+    const std::optional<QString> prewarm = FloatBallBuild::handOver(
+        *popup_ball_, *mini_menu_coordinator_, backlog_, mic_mute_->muted());
     if (room_speech_->anyoneSpeaking())
         room_speech_->updateSpeakingState();
-    if (const std::optional<QString> agent = backlog_.takePrewarmAgent())
-        PrewarmFloatLive2D(*agent);
+    if (prewarm)
+        PrewarmFloatLive2D(*prewarm);
     emit ballBuilt(popup_ball_);
     return popup_ball_;
-}
-
-void FloatWindowCoordinator::initializeFloatWindow()
-{
-    auto* ball = new VyrPopupBall(session_);
-    popup_ball_ = ball;
-    connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
-    connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, ball,
-            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
-    FloatBallPlacement::placeNew(*ball);
 }
 
 void FloatWindowCoordinator::connectBall()
@@ -314,30 +282,7 @@ void FloatWindowCoordinator::connectBall()
     connect(ball, &VyrPopupBall::floatRenderingChanged, this,
             [this] { SyncFloatStateType(QStringLiteral("floatRenderingChanged")); });
     connect(ball, &VyrPopupBall::sendTextClicked, this, &FloatWindowCoordinator::onSendTextClicked);
-    connect(ball, &VyrPopupBall::floatBallMoved, this, [this] {
-        try {
-            analytics_reporter_->reportBallMoved();
-        } catch (const std::exception& error) {
-            writeLog(LogWarning, kTag, "floatBallMoved report exception: %s", error.what());
-        } catch (...) {
-            writeLog(LogWarning, kTag, "floatBallMoved report unknown exception");
-        }
-    });
-    connect(ball, &VyrPopupBall::toolCardExposed, this, [this] {
-        try {
-            analytics_reporter_->exposeToolCard();
-        } catch (const std::exception& error) {
-            writeLog(LogWarning, kTag, "toolCardExposed report exception: %s", error.what());
-        } catch (...) {
-            writeLog(LogWarning, kTag, "toolCardExposed report unknown exception");
-        }
-    });
-    if (ball->viewModel())
-        connect(ball->viewModel(), &PopupBallViewModel::requestUpdateButtonPanel, this,
-                [this](bool visible) {
-                    if (visible)
-                        analytics_reporter_->exposeButtonPanel();
-                });
+    (new FloatBallReports(*analytics_reporter_, this))->follow(*ball);
     connect(ball, &VyrPopupBall::playToggleBtnClicked, this,
             &FloatWindowCoordinator::onPlayToggleBtnClicked);
     connect(ball, &VyrPopupBall::playToggleByHotkey, this,
@@ -348,23 +293,12 @@ void FloatWindowCoordinator::connectBall()
             &FloatWindowCoordinator::onPressVoicePressed);
     connect(ball, &VyrPopupBall::pressVoiceReleased, this,
             &FloatWindowCoordinator::onPressVoiceReleased);
-    connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, this,
-            [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::EndVoiceChange); });
-    connect(ball, &VyrPopupBall::mouthCloseBtnClicked, this,
-            [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::MouthClose); });
 }
 
 void FloatWindowCoordinator::playCue(const char* cue)
 {
     if (audio_cue_service_->cuePlayer)
         audio_cue_service_->cuePlayer(QString::fromLatin1(cue));
-}
-
-void FloatWindowCoordinator::onQuit()
-{
-    play().clock().stop();
-    // No warm-up round of the pet may outlive the program's end.
-    live2d::shutdownWarmUp();
 }
 
 void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)

@@ -14,6 +14,7 @@
 class AgentInfoManager;
 class VyrPopupBall;
 class FloatMiniMenuCoordinator;
+class FloatMiniMenuViewModel;
 class QTimer;
 
 namespace lumiaro {
@@ -40,7 +41,6 @@ class FloatRoomSpeech;
 class FloatShownState;
 class FloatFullscreenWatch;
 class FullscreenWindowDetector;
-class QtAudioCueService;
 
 /// The way into play of a start that the user asked for from the ball or the play hotkey.
 inline constexpr int kGameInFromFloat = 2;
@@ -182,12 +182,12 @@ private:
     VyrPopupBall* ensureBall();
     /// Whether the ball is still to be built: until then it counts as hidden.
     bool ballPending() const { return !ball_built_; }
-    void initializeFloatWindow();
     void connectBall();
     void SyncFloatStateType(const QString& reason);
     void OpenProductMainWindow(int trigger);
-    void onQuit();
     void playCue(const char* cue);
+    /// The mini menu's view model once the ball is built; null before.
+    FloatMiniMenuViewModel* menuViewModel() const;
     /// The play session's record, which the float window shows but never writes.
     const buddy::BuddyPlayStatus& play() const;
     void makeShownState();
@@ -228,7 +228,6 @@ private:
     FloatAudioCueService* audio_cue_service_ = nullptr;
     /// The bound page's call, which the ball switches and shows.
     FloatPageCall* page_call_ = nullptr;
-    QPointer<QtAudioCueService> ball_cues_;
     /// Hides the ball while the played game is full screen; owns the detector.
     FloatFullscreenWatch* fullscreen_watch_ = nullptr;
     /// Play entered and left from the ball, the hotkey and the games' processes.

@@ -1,54 +1,34 @@
 #include "chat/mainpage/ChatMainPage.h"
 
-#include "account/AgentInfoManager.h"
 #include "chat/mainpage/BackgroundSection.h"
 #include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
-#include "chat/mainpage/EnergyPrompts.h"
 #include "chat/mainpage/InputSection.h"
+#include "chat/mainpage/LayoutTrace.h"
 #include "chat/mainpage/MessageSection.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PlaySection.h"
+#include "chat/mainpage/RoomNotices.h"
+#include "chat/mainpage/RoomStart.h"
 #include "chat/mainpage/SendSection.h"
 #include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
-#include "chat/mainpage/common/PageSession.h"
-#include "chat/mainpage/voice/VoiceCallController.h"
-#include "chat/model/ChatMessage.h"
-#include "chat/model/MessageDescriptions.h"
+#include "chat/mainpage/VoiceSection.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
-#include "chat/model/room/RoomVoice.h"
-#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
-#include "net/TimingReport.h"
 #include "ui/style/DesignScale.h"
-#include "ui/toast/ToastWidget.h"
-#include "ui/window/IHostWindow.h"
 
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "ChatMainPage";
-
-/// Whether a page of this run has timed the start.
-bool& startTimingReported()
-{
-    static bool reported = false;
-    return reported;
-}
-
-void toast(QWidget* page, const QString& text)
-{
-    ToastWidget::show(page, text);
-}
 
 }
 
@@ -57,17 +37,17 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     : BaseWidget(parent)
     , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
     , m_agents(room->agents())
+    , m_trace(std::make_unique<chatpage::LayoutTrace>(*this))
 {
     m_voiceBubbles = new chatpage::VoiceBubbles(this, room, [this] { return isCallActive(); });
-    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
+    m_start = std::make_unique<chatpage::RoomStart>(*room, m_agents, roomInfo);
+    m_agentId = m_start->agentId();
     setupViewModel(room);
-    m_roomInfo.assign(roomInfo);
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
     m_background = new chatpage::BackgroundSection(this);
 
-    m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
     m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
     m_skins =
         new chatpage::ChatSkinRoom(this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
@@ -86,31 +66,22 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     });
     connectVoice();
     m_play->followPlay();
-
-    // The start of the first room of a run is timed once, whatever rooms follow.
-    if (!std::exchange(startTimingReported(), true)) {
-        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.info().chat_room_id()),
-                             nexo::qz::common::REPORT_SCENE_APP_START, {});
-    }
+    m_start->reportFirstStart();
 }
 
 void ChatMainPage::resetStartTimingForTests()
 {
-    startTimingReported() = false;
+    chatpage::RoomStart::resetStartTiming();
 }
 
 void ChatMainPage::connectVoice()
 {
-    m_voice =
-        new VoiceCallController(this, m_viewModel, m_boundChatInput,
-                                {.pageSession = [this] { return chatpage::chatPageSession(this); },
-                                 .botId = [this] { return m_agentId; },
-                                 .botName = [this] { return m_agents.getDisplayName(m_agentId); }});
-    connect(m_voice, &VoiceCallController::ttsPlaybackStarted, this,
+    m_voice = new chatpage::VoiceSection(this, m_viewModel, m_boundChatInput, m_agents, m_agentId);
+    connect(m_voice, &chatpage::VoiceSection::ttsPlaybackStarted, this,
             &ChatMainPage::ttsPlaybackStarted);
-    connect(m_voice, &VoiceCallController::ttsPlaybackFinished, this,
+    connect(m_voice, &chatpage::VoiceSection::ttsPlaybackFinished, this,
             &ChatMainPage::ttsPlaybackFinished);
-    connect(m_voice, &VoiceCallController::floatWindowVisibilityChangeRequested, this,
+    connect(m_voice, &chatpage::VoiceSection::floatWindowVisibilityChangeRequested, this,
             &ChatMainPage::floatWindowVisibilityChangeRequested);
 }
 
@@ -154,9 +125,7 @@ ChatMainPage::~ChatMainPage()
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
         disconnect(m_viewModel, nullptr, m_voiceBubbles, nullptr);
-        if (m_voice)
-            disconnect(m_viewModel, nullptr, m_voice, nullptr);
-        m_viewModel->voice()->endVoiceCall();
+        m_voice->leave();
     }
     if (m_messageModel)
         disconnect(m_messageModel, nullptr, this, nullptr);
@@ -236,7 +205,7 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    new chatpage::EnergyPrompts(this, vm, [vm] { vm->commerce().fetchPrivilegeInfos({}, {}); });
+    new chatpage::RoomNotices(this, vm);
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
         if (m_bot)
             m_bot->onAddFriendGuideShouldShow(agentId);
@@ -245,21 +214,8 @@ void ChatMainPage::connectViewModel()
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
             &ChatMainPage::onViewModelFeedbackRolledBack);
-    for (auto signal : {&ChatRoomViewModel::sendFailed, &ChatRoomViewModel::lowVolumeHintRequested,
-                        &ChatRoomViewModel::voicePlaybackFailed})
-        connect(vm, signal, this, [this](const QString& text) { toast(this, text); });
-    connect(vm, &ChatRoomViewModel::voiceCallInterruptRequested, this, [this] {
-        writeLog(LogInfo, kTag,
-                 "voiceCallInterruptRequested 收到: requestCallActive(false), has_chatInput=%d "
-                 "inputType=%d",
-                 m_boundChatInput ? 1 : 0,
-                 m_boundChatInput ? static_cast<int>(m_boundChatInput->inputType()) : -1);
-        if (m_boundChatInput)
-            m_boundChatInput->setCallActive(false);
-        else
-            writeLog(LogWarning, kTag, "requestCallActive: m_boundChatInput 为空，已忽略 active=%d",
-                     0);
-    });
+    connect(vm, &ChatRoomViewModel::voiceCallInterruptRequested, this,
+            [this] { chatpage::VoiceSection::interruptCall(m_boundChatInput); });
     connect(m_messageModel, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (m_messages)
             m_messages->clearSizeCache();
@@ -427,18 +383,17 @@ void ChatMainPage::connectHomeRedDot()
 
 void ChatMainPage::adoptRoomBackground(const QString& picture)
 {
-    m_roomInfo.adoptBackground(picture);
+    m_start->adoptBackground(picture);
+}
+
+const nexo::qz::common::ChatRoomInfo& ChatMainPage::roomInfo() const
+{
+    return m_start->info();
 }
 
 void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo)
 {
-    m_roomInfo.ready(roomInfo, m_agentId);
-    refreshMainBackground();
-    if (!qobject_cast<IHostWindow*>(window())) {
-        writeLog(LogWarning, kTag,
-                 "initProcessMonitor: host window is not MainWindow, process monitor not started");
-    }
-    m_agents.fetchAndUpdate(QString::fromStdString(roomInfo.agent_id()));
+    m_start->ready(roomInfo, window(), [this] { refreshMainBackground(); });
 }
 
 bool ChatMainPage::event(QEvent* event)
@@ -465,7 +420,7 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
     if (m_background && !settling)
         m_background->fill();
     m_skins->relayout();
-    logResize(event->oldSize(), event->size());
+    m_trace->resized(event->oldSize(), event->size());
     if (!settling)
         relayout();
 }
@@ -475,15 +430,7 @@ void ChatMainPage::showEvent(QShowEvent* event)
     writeLog(LogInfo, kTag, "showEvent: this=%p, m_agentId=%s", static_cast<void*>(this),
              qUtf8Printable(m_agentId));
     BaseWidget::showEvent(event);
-    const QString current = QString::fromStdString(m_viewModel->roomInfo().chat_room_id());
-    writeLog(LogInfo, kTag, "startChatSession: agentId=%s, chatRoomId=%s, currentChatRoomId=%s",
-             m_roomInfo.info().agent_id().c_str(), m_roomInfo.info().chat_room_id().c_str(),
-             qUtf8Printable(current));
-    updateSendButtonState();
-    if (!current.isEmpty())
-        writeLog(LogInfo, kTag, "startChatSession: 会话已启动，跳过重复启动");
-    else
-        m_viewModel->startChat(m_roomInfo.info());
+    m_start->start([this] { updateSendButtonState(); });
     m_reports->exposePage();
     if (m_messages)
         m_messages->refreshInlineEmoticons();
@@ -551,30 +498,7 @@ void ChatMainPage::relayoutInputBar()
     const double scale = DesignScale::scale(this);
     const chatpage::ChatPageGeometry geometry = chatpage::chatPageGeometry(size(), scale);
     m_input->place(geometry);
-    writeLog(LogDebug, "LayoutTrace",
-             "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
-             height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),
-             geometry.input.y());
-}
-
-void ChatMainPage::logResize(QSize oldSize, QSize newSize) const
-{
-    const QScreen* display = screen();
-    const QRect available = display ? display->availableGeometry() : QRect(0, 0, -1, -1);
-    const QRect geo = geometry();
-    const QRect frame = frameGeometry();
-    const QRect content = contentsRect();
-    writeLog(LogDebug, "LayoutTrace",
-             "ChatMainPage resizeEvent: old=%dx%d new=%dx%d win=%dx%d geo=%dx%d+%d+%d "
-             "frame=%dx%d+%d+%d content=%dx%d+%d+%d scale=%.3f dpr=%.3f screen='%s' "
-             "screenDpr=%.3f avail=%dx%d+%d+%d",
-             oldSize.width(), oldSize.height(), newSize.width(), newSize.height(), width(),
-             height(), geo.width(), geo.height(), geo.x(), geo.y(), frame.width(), frame.height(),
-             frame.x(), frame.y(), content.width(), content.height(), content.x(), content.y(),
-             DesignScale::scale(this), devicePixelRatioF(),
-             display ? qUtf8Printable(display->name()) : "",
-             display ? display->devicePixelRatio() : -1.0, available.width(), available.height(),
-             available.x(), available.y());
+    m_trace->inputPlaced(scale, geometry.input);
 }
 
 bool ChatMainPage::isHostSettling() const

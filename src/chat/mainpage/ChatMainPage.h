@@ -2,7 +2,6 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
-#include "chat/mainpage/PageRoomInfo.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -24,7 +23,6 @@ class PageGames;
 class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
-class VoiceCallController;
 
 namespace chatpage {
 class BackgroundSection;
@@ -33,15 +31,18 @@ class BotSection;
 class ChatSkinRoom;
 class ChatTopBar;
 class InputSection;
+class LayoutTrace;
 class MessageMenuController;
 class MessageSection;
 class PageGuides;
 class PageLogUpload;
 class PageReports;
 class PlaySection;
+class RoomStart;
 class SendSection;
 class TopBarSection;
 class VoiceBubbles;
+class VoiceSection;
 }
 
 /// The page of the host window on which the user chats with the current character: the
@@ -49,7 +50,8 @@ class VoiceBubbles;
 /// model from the room's owner and builds and tears down only its views. Its duties live in
 /// collaborators: the message list (view, scroll anchor, prefetch), the pictures and videos of its
 /// rows, the message menu, the top bar and its home dot, sending, attaching a picture, voice, the
-/// energy prompts and the log upload on leaving.
+/// room's start, its passing notices and energy prompts, the layout trace and the log upload on
+/// leaving.
 class ChatMainPage : public BaseWidget, public IBubbleHost {
     Q_OBJECT
     Q_INTERFACES(lumiaro::IBubbleHost)
@@ -91,7 +93,7 @@ public:
     const QString& agentId() const { return m_agentId; }
     /// What the server has said of the characters, the room's; it outlives the page.
     AgentInfoManager& agents() const { return m_agents; }
-    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo.info(); }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const;
     /// Gives the room the agent's home picture as its background when the room names none, so that
     /// a later room without one keeps it.
     void adoptRoomBackground(const QString& picture);
@@ -168,12 +170,12 @@ private:
     void relayoutMessageList();
     void relayoutInputBar();
     bool isHostSettling() const;
-    void logResize(QSize oldSize, QSize newSize) const;
 
     // First, so that it is the last to go: the page's events reach it until the end.
     std::unique_ptr<chatpage::PageLogUpload> m_logUpload;
     AgentInfoManager& m_agents;
-    chatpage::PageRoomInfo m_roomInfo;
+    std::unique_ptr<chatpage::RoomStart> m_start;
+    std::unique_ptr<chatpage::LayoutTrace> m_trace;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
@@ -187,7 +189,7 @@ private:
     QPointer<ChatInputWidget> m_boundChatInput;
     chatpage::InputSection* m_input = nullptr;
     chatpage::SendSection* m_sender = nullptr;
-    VoiceCallController* m_voice = nullptr;
+    chatpage::VoiceSection* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
 };
 
