@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using lumiaro::Live2DWidget;
@@ -57,15 +58,17 @@ struct FrameTimes {
     double slowThreadCpuMs = -1;
 };
 FrameTimes g_frame;
+FrameTimes g_pacedFrame;
 FrameTimes g_floor;
 double g_stallMs = -1;
 
 double cpuSeconds();
 double threadCpuSeconds();
 
-/// Times each iteration's `draw`, and keeps its mean, p99 and CPU time.
-template <typename Draw>
-void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
+/// Times each iteration's `draw`, after `between` (untimed), and keeps its mean, p99 and CPU
+/// time.
+template <typename Draw, typename Between>
+void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw, Between between)
 {
     struct Frame {
         double ms;
@@ -75,6 +78,7 @@ void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
     std::vector<Frame> each;
     const double cpuBefore = cpuSeconds();
     for (auto _ : state) {
+        between();
         const double cpu = cpuSeconds();
         const double threadCpu = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
@@ -109,6 +113,12 @@ void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
     state.counters["ms_per_frame"] = times.meanMs;
     state.counters["p99_ms"] = times.p99Ms;
     state.counters["cpu_ms"] = times.cpuMs;
+}
+
+template <typename Draw>
+void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
+{
+    timeFrames(state, times, draw, [] {});
 }
 
 double seconds(const rusage& usage)
@@ -173,6 +183,30 @@ void BM_Frame(benchmark::State& state)
     timeFrames(state, g_frame, [&] { widget->renderNow(false); });
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+/// Frames at the timer's pace while the pet is active: the GUI thread takes in the frame drawn at
+/// the tick before and draws the next, waiting for the rasteriser only where it did not finish
+/// that frame between the ticks.
+void BM_FrameAtTheTimersPace(benchmark::State& state)
+{
+    constexpr auto kTick = std::chrono::milliseconds(lumiaro::FramePacing::kActiveIntervalMs);
+    auto widget = shownPet();
+    if (!load(*widget)) {
+        state.SkipWithError("the character did not load");
+        return;
+    }
+    widget->setRenderingActive(false); // only the frames measured here
+    for (int warm = 0; warm < 10; ++warm)
+        widget->renderNow(false);
+    auto next = std::chrono::steady_clock::now();
+    timeFrames(
+        state, g_pacedFrame, [&] { widget->renderNow(false); },
+        [&] {
+            next += kTick;
+            std::this_thread::sleep_until(next);
+        });
+}
+BENCHMARK(BM_FrameAtTheTimersPace)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 
 /// The floor: a frame of the same size with nothing drawn in it, cleared and read back.
 void BM_EmptyFrame(benchmark::State& state)
@@ -338,6 +372,12 @@ int main(int argc, char** argv)
                     g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms,
                     kFrameBudgetMs, g_frame.p99Ms <= kFrameBudgetMs ? "ok" : "TOO SLOW",
                     g_frame.cpuMs);
+    if (g_pacedFrame.meanMs >= 0)
+        std::printf("a frame at the timer's pace, %d ms apart: mean %.2f ms (at most %.0f ms): %s; "
+                    "p99 %.2f ms (at most %.0f ms): %s\n",
+                    lumiaro::FramePacing::kActiveIntervalMs, g_pacedFrame.meanMs, kFrameBudgetMs,
+                    g_pacedFrame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_pacedFrame.p99Ms,
+                    kFrameBudgetMs, g_pacedFrame.p99Ms <= kFrameBudgetMs ? "ok" : "TOO SLOW");
     // A slow frame whose CPU time is that of any other waited for a core: the rasteriser splits
     // each frame over its threads, and the calling thread waits for the last of them.
     if (g_frame.meanMs >= 0)

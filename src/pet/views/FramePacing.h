@@ -22,8 +22,9 @@ public:
     static constexpr int kActiveIntervalMs = 1000 / 60;
     static constexpr int kIdleIntervalMs = 1000 / 45;
     /// The tick of the idle motion alone on a software rasteriser: a blink of 0.3 s is seen in
-    /// two or three frames, and ten ticks a second cost a fifth of what 45 do.
-    static constexpr int kSoftwareIdleMotionIntervalMs = 100;
+    /// two or three frames, one of them with the eyes at most 40 % open, and eight ticks a second
+    /// cost a sixth of what 45 do.
+    static constexpr int kSoftwareIdleMotionIntervalMs = 125;
 
     /// Whether the GL renderer named `renderer` rasterises on the CPU.
     static bool isSoftwareRasteriser(std::string_view renderer);

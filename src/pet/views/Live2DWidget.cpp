@@ -62,8 +62,9 @@ constexpr float kIdleStillPixels = 0.5f;
 // 0.21 px in a tick of 22 ms, so that no edge steps by a whole pixel from one frame to the next,
 // as none does at 45 frames; a blink of 0.3 s shows in three frames.
 // On a software rasteriser an idle tick also draws when an eye or the mouth opened or closed by
-// this much of its range since the frame on show.
-constexpr float kFaceStep = 0.1f;
+// this much of its range since the frame on show: every tick within a blink, but not a mere
+// flutter of the lids.
+constexpr float kFaceStep = 0.25f;
 
 bool g_firstFrameLogged = false;
 
@@ -612,6 +613,11 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         return false;
     m_framebuffer->bind();
     const qint64 fboMs = step.restart();
+    // The frame drawn at the tick before is taken in before this one is drawn over it: the
+    // rasteriser had the time between the ticks to finish it, off the GUI thread.
+    const bool pipelined = !sync && EnsurePixelBuffers(pixelSize);
+    const bool takenIn = pipelined && takeInPendingFrame(pixelSize);
+    qint64 readbackMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
     try {
         if (updated)
@@ -625,11 +631,15 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         gl::finish();
     const qint64 drawMs = updateMs + step.restart();
     bool shownChanged = true;
-    if (sync || !EnsurePixelBuffers(pixelSize))
+    if (pipelined) {
+        gl::flush();
+        m_pendingRead = true;
+        m_pendingSize = pixelSize;
+        shownChanged = takenIn;
+    } else {
         readbackSync(pixelSize);
-    else
-        shownChanged = readbackAsync(pixelSize);
-    const qint64 readbackMs = step.restart();
+    }
+    readbackMs += step.restart();
     m_framebuffer->release();
     m_context->doneCurrent();
     if (timing) {
@@ -699,33 +709,27 @@ void Live2DWidget::readbackSync(const QSize& pixelSize)
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
 }
 
-bool Live2DWidget::readbackAsync(const QSize& pixelSize)
-{
-    const int i = m_pixelBufferIndex;
-    gl::readPixelsIntoPackBuffer(m_pixelBuffers[i], pixelSize.width(), pixelSize.height());
-    const bool takenIn = m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize);
-    if (takenIn) {
-        RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
-        gl::mapPackBuffer(m_pixelBuffers[1 - i], &copyRowsFlipped, &copy);
-        m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
-    }
-    gl::unbindPackBuffer();
-    m_pixelBufferIndex = 1 - i;
-    m_pendingRead = true;
-    m_pendingSize = pixelSize;
-    return takenIn;
-}
-
-bool Live2DWidget::completePendingRead(const QSize& pixelSize)
+bool Live2DWidget::takeInPendingFrame(const QSize& pixelSize)
 {
     if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
         return false;
+    gl::readPixelsIntoPackBuffer(m_pixelBuffers[0], pixelSize.width(), pixelSize.height());
     RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
-    gl::mapPackBuffer(m_pixelBuffers[1 - m_pixelBufferIndex], &copyRowsFlipped, &copy);
+    gl::mapPackBuffer(m_pixelBuffers[0], &copyRowsFlipped, &copy);
     gl::unbindPackBuffer();
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
     m_pendingRead = false;
     return true;
+}
+
+bool Live2DWidget::completePendingRead(const QSize& pixelSize)
+{
+    if (!m_pendingRead || !m_framebuffer || m_framebuffer->size() != pixelSize)
+        return false;
+    m_framebuffer->bind();
+    const bool taken = takeInPendingFrame(pixelSize);
+    m_framebuffer->release();
+    return taken;
 }
 
 bool Live2DWidget::EnsurePixelBuffers(const QSize& pixelSize)
@@ -737,7 +741,6 @@ bool Live2DWidget::EnsurePixelBuffers(const QSize& pixelSize)
         return true;
     gl::deletePackBuffers(m_pixelBuffers);
     m_pixelBufferCapacity = 0;
-    m_pixelBufferIndex = 0;
     m_pendingRead = false;
     if (gl::createPackBuffers(m_pixelBuffers, needed)) {
         m_pixelBufferCapacity = needed;
@@ -761,7 +764,6 @@ void Live2DWidget::forgetPixelBuffers()
 {
     m_pixelBuffers[0] = m_pixelBuffers[1] = 0;
     m_pixelBufferCapacity = 0;
-    m_pixelBufferIndex = 0;
     m_pendingRead = false;
 }
 

@@ -109,7 +109,7 @@ int eyeWhite(const QImage& frame)
 
 }
 
-// While nothing but the idle motion plays, a software rasteriser ticks ten times a second and
+// While nothing but the idle motion plays, a software rasteriser ticks eight times a second and
 // draws the sway about once a second and each blink as it comes; a graphics card keeps 45 ticks
 // and up to ten frames a second. Either goes back to full pacing at a press.
 TEST(Live2DWidget, TheIdleMotionAloneIsPacedByWhereItIsRasterised)
@@ -173,7 +173,8 @@ TEST(Live2DWidget, AFaceTurningTowardsTheCursorEndsTheSlowTickOfTheIdleMotion)
     ASSERT_TRUE(pet.load());
     pet.widget->setRenderingActive(false);
     waitFor([] { return false; }, kIdleAfterMs);
-    for (int i = 0; i < 200 && pet.widget->frameInterval() != 100; ++i)
+    for (int i = 0;
+         i < 200 && pet.widget->frameInterval() != FramePacing::kSoftwareIdleMotionIntervalMs; ++i)
         pet.tick();
     ASSERT_EQ(pet.widget->frameInterval(), FramePacing::kSoftwareIdleMotionIntervalMs);
 
