@@ -613,10 +613,13 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         return false;
     m_framebuffer->bind();
     const qint64 fboMs = step.restart();
-    // The frame drawn at the tick before is taken in before this one is drawn over it: the
-    // rasteriser had the time between the ticks to finish it, off the GUI thread.
-    const bool pipelined = !sync && EnsurePixelBuffers(pixelSize);
-    const bool takenIn = pipelined && takeInPendingFrame(pixelSize);
+    // A graphics card copies each frame into a pixel-pack buffer while the one before is mapped.
+    // On the CPU a read waits for the rasteriser: there the frame drawn at the tick before is
+    // taken in before this one is drawn over it, having had the time between the ticks to be
+    // finished off the GUI thread.
+    const bool async = !sync && EnsurePixelBuffers(pixelSize);
+    const bool readFirst = async && m_pacing.softwareRasteriser();
+    const bool takenIn = readFirst && takeInDrawnFrame(pixelSize);
     qint64 readbackMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
     try {
@@ -631,11 +634,13 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         gl::finish();
     const qint64 drawMs = updateMs + step.restart();
     bool shownChanged = true;
-    if (pipelined) {
+    if (readFirst) {
         gl::flush();
         m_pendingRead = true;
         m_pendingSize = pixelSize;
         shownChanged = takenIn;
+    } else if (async) {
+        shownChanged = readbackAsync(pixelSize);
     } else {
         readbackSync(pixelSize);
     }
@@ -709,7 +714,24 @@ void Live2DWidget::readbackSync(const QSize& pixelSize)
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
 }
 
-bool Live2DWidget::takeInPendingFrame(const QSize& pixelSize)
+bool Live2DWidget::readbackAsync(const QSize& pixelSize)
+{
+    const int i = m_pixelBufferIndex;
+    gl::readPixelsIntoPackBuffer(m_pixelBuffers[i], pixelSize.width(), pixelSize.height());
+    const bool takenIn = m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize);
+    if (takenIn) {
+        RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
+        gl::mapPackBuffer(m_pixelBuffers[1 - i], &copyRowsFlipped, &copy);
+        m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    }
+    gl::unbindPackBuffer();
+    m_pixelBufferIndex = 1 - i;
+    m_pendingRead = true;
+    m_pendingSize = pixelSize;
+    return takenIn;
+}
+
+bool Live2DWidget::takeInDrawnFrame(const QSize& pixelSize)
 {
     if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
         return false;
@@ -724,12 +746,22 @@ bool Live2DWidget::takeInPendingFrame(const QSize& pixelSize)
 
 bool Live2DWidget::completePendingRead(const QSize& pixelSize)
 {
-    if (!m_pendingRead || !m_framebuffer || m_framebuffer->size() != pixelSize)
+    if (m_pacing.softwareRasteriser()) {
+        if (!m_pendingRead || !m_framebuffer || m_framebuffer->size() != pixelSize)
+            return false;
+        m_framebuffer->bind();
+        const bool taken = takeInDrawnFrame(pixelSize);
+        m_framebuffer->release();
+        return taken;
+    }
+    if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
         return false;
-    m_framebuffer->bind();
-    const bool taken = takeInPendingFrame(pixelSize);
-    m_framebuffer->release();
-    return taken;
+    RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
+    gl::mapPackBuffer(m_pixelBuffers[1 - m_pixelBufferIndex], &copyRowsFlipped, &copy);
+    gl::unbindPackBuffer();
+    m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    m_pendingRead = false;
+    return true;
 }
 
 bool Live2DWidget::EnsurePixelBuffers(const QSize& pixelSize)
@@ -741,6 +773,7 @@ bool Live2DWidget::EnsurePixelBuffers(const QSize& pixelSize)
         return true;
     gl::deletePackBuffers(m_pixelBuffers);
     m_pixelBufferCapacity = 0;
+    m_pixelBufferIndex = 0;
     m_pendingRead = false;
     if (gl::createPackBuffers(m_pixelBuffers, needed)) {
         m_pixelBufferCapacity = needed;
@@ -764,6 +797,7 @@ void Live2DWidget::forgetPixelBuffers()
 {
     m_pixelBuffers[0] = m_pixelBuffers[1] = 0;
     m_pixelBufferCapacity = 0;
+    m_pixelBufferIndex = 0;
     m_pendingRead = false;
 }
 

@@ -120,10 +120,14 @@ private:
     bool EnsureFramebuffer(const QSize& pixelSize);
     bool ensureFrameImage(const QSize& size);
     void readbackSync(const QSize& pixelSize);
-    /// Takes the frame drawn at the tick before, left in the bound framebuffer, into the frame on
-    /// show; whether there was one of this size.
-    bool takeInPendingFrame(const QSize& pixelSize);
-    /// The same with the framebuffer not bound yet.
+    /// Starts reading the frame drawn; whether the read before it was taken into the frame on
+    /// show.
+    bool readbackAsync(const QSize& pixelSize);
+    /// On a software rasteriser: takes the frame drawn at the tick before, left in the bound
+    /// framebuffer, into the frame on show; whether there was one of this size.
+    bool takeInDrawnFrame(const QSize& pixelSize);
+    /// Takes the pending read, or the frame left in the framebuffer, into the frame on show;
+    /// whether there was one.
     bool completePendingRead(const QSize& pixelSize);
     bool EnsurePixelBuffers(const QSize& pixelSize);
     void ReleasePixelBuffers();
@@ -169,6 +173,7 @@ private:
     bool m_asyncReadback = false;
     unsigned m_pixelBuffers[2] = {0, 0};
     long long m_pixelBufferCapacity = 0;
+    int m_pixelBufferIndex = 0;
     bool m_pendingRead = false;
     QSize m_pendingSize{-1, -1};
 };
