@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 
 #include "pet/render/GlCalls.h"
+#include "pet/views/FramePacing.h"
 #include "pet/views/Live2DWidget.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using lumiaro::Live2DWidget;
@@ -45,45 +47,78 @@ constexpr int kIdleWatchMs = 5000;
 const QString kModel = QStringLiteral(PET_CHARACTER_DIR "/pet.model3.json");
 
 /// A frame's mean and p99 in milliseconds, and the process's CPU time for it (the rasteriser's
-/// threads too).
+/// threads too); of the slowest 1 % of frames, the CPU time of the process and of the calling
+/// thread, which tell work from waiting for a core.
 struct FrameTimes {
     double meanMs = -1;
     double p99Ms = -1;
     double cpuMs = -1;
+    double threadCpuMs = -1;
+    double slowCpuMs = -1;
+    double slowThreadCpuMs = -1;
 };
 FrameTimes g_frame;
+FrameTimes g_pacedFrame;
 FrameTimes g_floor;
 double g_stallMs = -1;
 
 double cpuSeconds();
+double threadCpuSeconds();
 
-/// Times each iteration's `draw`, and keeps its mean, p99 and CPU time.
-template <typename Draw>
-void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
+/// Times each iteration's `draw`, after `between` (untimed), and keeps its mean, p99 and CPU
+/// time.
+template <typename Draw, typename Between>
+void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw, Between between)
 {
-    std::vector<double> each;
+    struct Frame {
+        double ms;
+        double cpuMs;
+        double threadCpuMs;
+    };
+    std::vector<Frame> each;
     const double cpuBefore = cpuSeconds();
     for (auto _ : state) {
+        between();
+        const double cpu = cpuSeconds();
+        const double threadCpu = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         draw();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         state.SetIterationTime(ms / 1000.0);
-        each.push_back(ms);
+        each.push_back(
+            {ms, 1000.0 * (cpuSeconds() - cpu), 1000.0 * (threadCpuSeconds() - threadCpu)});
     }
     if (each.empty())
         return;
     times.cpuMs = 1000.0 * (cpuSeconds() - cpuBefore) / double(each.size());
-    double sum = 0;
-    for (double ms : each)
-        sum += ms;
-    std::sort(each.begin(), each.end());
+    double sum = 0, threadSum = 0;
+    for (const Frame& frame : each) {
+        sum += frame.ms;
+        threadSum += frame.threadCpuMs;
+    }
+    times.threadCpuMs = threadSum / double(each.size());
+    std::sort(each.begin(), each.end(), [](const Frame& a, const Frame& b) { return a.ms < b.ms; });
     times.meanMs = sum / double(each.size());
-    times.p99Ms = each[std::min(each.size() - 1, std::size_t(0.99 * double(each.size())))];
+    const std::size_t p99 = std::min(each.size() - 1, std::size_t(0.99 * double(each.size())));
+    times.p99Ms = each[p99].ms;
+    double slowCpu = 0, slowThreadCpu = 0;
+    for (std::size_t i = p99; i < each.size(); ++i) {
+        slowCpu += each[i].cpuMs;
+        slowThreadCpu += each[i].threadCpuMs;
+    }
+    times.slowCpuMs = slowCpu / double(each.size() - p99);
+    times.slowThreadCpuMs = slowThreadCpu / double(each.size() - p99);
     state.counters["ms_per_frame"] = times.meanMs;
     state.counters["p99_ms"] = times.p99Ms;
     state.counters["cpu_ms"] = times.cpuMs;
+}
+
+template <typename Draw>
+void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
+{
+    timeFrames(state, times, draw, [] {});
 }
 
 double seconds(const rusage& usage)
@@ -148,6 +183,30 @@ void BM_Frame(benchmark::State& state)
     timeFrames(state, g_frame, [&] { widget->renderNow(false); });
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+/// Frames at the timer's pace while the pet is active: the GUI thread takes in the frame drawn at
+/// the tick before and draws the next, waiting for the rasteriser only where it did not finish
+/// that frame between the ticks.
+void BM_FrameAtTheTimersPace(benchmark::State& state)
+{
+    constexpr auto kTick = std::chrono::milliseconds(lumiaro::FramePacing::kActiveIntervalMs);
+    auto widget = shownPet();
+    if (!load(*widget)) {
+        state.SkipWithError("the character did not load");
+        return;
+    }
+    widget->setRenderingActive(false); // only the frames measured here
+    for (int warm = 0; warm < 10; ++warm)
+        widget->renderNow(false);
+    auto next = std::chrono::steady_clock::now();
+    timeFrames(
+        state, g_pacedFrame, [&] { widget->renderNow(false); },
+        [&] {
+            next += kTick;
+            std::this_thread::sleep_until(next);
+        });
+}
+BENCHMARK(BM_FrameAtTheTimersPace)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 
 /// The floor: a frame of the same size with nothing drawn in it, cleared and read back.
 void BM_EmptyFrame(benchmark::State& state)
@@ -226,6 +285,8 @@ double g_idleSharePct = -1;
 double g_idleGuiSharePct = -1;
 double g_idleDrawnPerSecond = -1;
 int g_idleIntervalMs = -1;
+/// The tick of the idle motion alone where the pet is rasterised: slower on the CPU.
+int g_idleMotionIntervalMs = -1;
 int g_hiddenFrames = -1;
 
 void runFor(int ms)
@@ -256,6 +317,9 @@ void BM_IdleAndHidden(benchmark::State& state)
         runFor(1000);
         g_idleFramesPerSecond = counter.paints;
         g_idleIntervalMs = widget->frameInterval();
+        g_idleMotionIntervalMs = widget->isSoftwareRasteriser()
+                                     ? lumiaro::FramePacing::kSoftwareIdleMotionIntervalMs
+                                     : lumiaro::FramePacing::kIdleIntervalMs;
         // The process's CPU while the pet stays shown and idle, against the time watched.
         QElapsedTimer watched;
         watched.start();
@@ -308,6 +372,18 @@ int main(int argc, char** argv)
                     g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms,
                     kFrameBudgetMs, g_frame.p99Ms <= kFrameBudgetMs ? "ok" : "TOO SLOW",
                     g_frame.cpuMs);
+    if (g_pacedFrame.meanMs >= 0)
+        std::printf("a frame at the timer's pace, %d ms apart: mean %.2f ms (at most %.0f ms): %s; "
+                    "p99 %.2f ms (at most %.0f ms): %s\n",
+                    lumiaro::FramePacing::kActiveIntervalMs, g_pacedFrame.meanMs, kFrameBudgetMs,
+                    g_pacedFrame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_pacedFrame.p99Ms,
+                    kFrameBudgetMs, g_pacedFrame.p99Ms <= kFrameBudgetMs ? "ok" : "TOO SLOW");
+    // A slow frame whose CPU time is that of any other waited for a core: the rasteriser splits
+    // each frame over its threads, and the calling thread waits for the last of them.
+    if (g_frame.meanMs >= 0)
+        std::printf("the slowest 1 %% of frames: %.2f ms of the process's CPU each, %.2f ms of it "
+                    "on the calling thread (all frames: %.2f ms, %.2f ms)\n",
+                    g_frame.slowCpuMs, g_frame.slowThreadCpuMs, g_frame.cpuMs, g_frame.threadCpuMs);
     if (g_frame.meanMs >= 0 && g_floor.meanMs > 0) {
         const auto named = [](const char* what, double ms) {
             char name[64];
@@ -325,11 +401,16 @@ int main(int argc, char** argv)
         std::printf(
             "the GUI thread's longest stall while a model loads: %.2f ms, under %.0f ms: %s\n",
             g_stallMs, kStallBudgetMs, g_stallMs < kStallBudgetMs ? "ok" : "TOO LONG");
+    // On the CPU the idle motion alone is drawn about once a second, which a second watched may
+    // just miss; the five seconds watched after it show it.
     if (g_idleIntervalMs >= 0)
-        std::printf("idle: a tick every %d ms, %.0f frames drawn in a second as the idle motion "
-                    "moves: %s; hidden: %d frames in a second: %s\n",
-                    g_idleIntervalMs, g_idleFramesPerSecond,
-                    g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 1 ? "ok" : "WRONG CADENCE",
+        std::printf("idle: a tick every %d ms (%d ms expected), %.0f frames drawn in a second as "
+                    "the idle motion moves: %s; hidden: %d frames in a second: %s\n",
+                    g_idleIntervalMs, g_idleMotionIntervalMs, g_idleFramesPerSecond,
+                    g_idleIntervalMs == g_idleMotionIntervalMs
+                            && (g_idleFramesPerSecond >= 1 || g_idleDrawnPerSecond >= 0.5)
+                        ? "ok"
+                        : "WRONG CADENCE",
                     g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
     if (g_idleSharePct >= 0)
         std::printf("shown and idle: %.2f %% of one core over %d s (under %.0f %%): %s\n",

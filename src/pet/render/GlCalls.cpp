@@ -35,6 +35,11 @@ void finish()
     glFinish();
 }
 
+void flush()
+{
+    glFlush();
+}
+
 std::string versionString()
 {
     const GLubyte* v = glGetString(GL_VERSION);

@@ -14,6 +14,8 @@ bool hasPixelBuffers();
 void setLinearTextureFilters();
 void enablePremultipliedBlend();
 void finish();
+/// Hands what was drawn to the rasteriser without waiting for it.
+void flush();
 std::string versionString();
 /// GL_RENDERER, such as the software rasteriser's name.
 std::string rendererString();

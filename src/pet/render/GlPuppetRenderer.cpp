@@ -148,6 +148,8 @@ GlPuppetRenderer::~GlPuppetRenderer()
         glDeleteFramebuffers(1, &m_maskFramebuffer);
     if (m_maskTexture)
         glDeleteTextures(1, &m_maskTexture);
+    if (m_settleIndices)
+        glDeleteBuffers(1, &m_settleIndices);
 }
 
 void GlPuppetRenderer::bindTexture(int index, unsigned glTexture)
@@ -205,6 +207,13 @@ bool GlPuppetRenderer::ensureMaskTarget(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (!m_settleIndices) {
+        constexpr std::uint16_t kOneVertex[3] = {0, 0, 0};
+        glGenBuffers(1, &m_settleIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_settleIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kOneVertex, kOneVertex, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     if (!m_maskFramebuffer)
         glGenFramebuffers(1, &m_maskFramebuffer);
     GLint target = 0;
@@ -220,7 +229,7 @@ bool GlPuppetRenderer::ensureMaskTarget(int width, int height)
 }
 
 void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int programIndex,
-                                float opacity)
+                                float opacity, bool settleOnly)
 {
     const ShaderProgram& p = g_shaders.programs[programIndex];
     const puppet::MeshData& data = puppet.mesh(mesh);
@@ -266,8 +275,13 @@ void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int prog
     if (p.premultiply >= 0)
         glUniform1f(p.premultiply, m_premultiplied ? 0.0f : 1.0f);
 
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-    glDrawElements(GL_TRIANGLES, GLsizei(data.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (settleOnly) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_settleIndices);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glDrawElements(GL_TRIANGLES, GLsizei(data.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
 
     glDisableVertexAttribArray(GLuint(p.position));
     glDisableVertexAttribArray(GLuint(p.texCoord));
@@ -304,6 +318,13 @@ bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet, bool clearFirst)
         drawMaskBatch(puppet, batch, view[2], view[3]);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
         glViewport(view[0], view[1], view[2], view[3]);
+        // A software rasteriser waits for the masks to be finished when a mesh first samples
+        // them, and with them for everything drawn into the target before that mesh, which it
+        // then rasterises as a piece of its own. Sampled once before anything is drawn into the
+        // target, they are waited for alone, and the whole frame is rasterised after it is
+        // flushed, while the calling thread goes on.
+        m_maskChannel = batch.channelOf(puppet.mesh(*firstMasked).masks);
+        drawMesh(puppet, *firstMasked, Masked, puppet.meshOpacity(*firstMasked), true);
     }
     if (clearFirst) {
         glClearColor(0, 0, 0, 0);

@@ -59,7 +59,10 @@ private:
     void drawMaskBatch(const puppet::Puppet& puppet, const MaskBatch& batch, int width, int height);
     void ensureBuffers(const puppet::Puppet& puppet);
     bool ensureMaskTarget(int width, int height);
-    void drawMesh(const puppet::Puppet& puppet, int mesh, int program, float opacity);
+    /// With `settleOnly`, a triangle of no area instead of the mesh: its state as it would be
+    /// drawn with, and not one pixel.
+    void drawMesh(const puppet::Puppet& puppet, int mesh, int program, float opacity,
+                  bool settleOnly = false);
 
     std::vector<MeshBuffers> m_buffers;
     std::vector<unsigned> m_textures;
@@ -68,6 +71,8 @@ private:
     bool m_premultiplied = true;
     unsigned m_maskFramebuffer = 0;
     unsigned m_maskTexture = 0;
+    /// Three indices of the same vertex.
+    unsigned m_settleIndices = 0;
     int m_maskWidth = 0;
     int m_maskHeight = 0;
     int m_maskChannel = 0;

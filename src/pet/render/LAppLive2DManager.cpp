@@ -202,7 +202,7 @@ void LAppLive2DManager::DrawModels()
                 cleared = true;
         }
         const puppet::Puppet& puppet = *model->model();
-        DrawnModel drawn{model, projection, puppet.drawOrder(), {}, {}};
+        DrawnModel drawn{model, projection, puppet.drawOrder(), {}, {}, model->FaceValues()};
         for (int mesh = 0; mesh < puppet.meshCount(); ++mesh) {
             drawn.opacities.push_back(puppet.meshOpacity(mesh));
             drawn.positions.push_back(puppet.meshPositions(mesh));
@@ -261,6 +261,24 @@ bool LAppLive2DManager::FrameWanted(float stillPixels, float idleMotionSeconds) 
     if (moved < stillPixels)
         return false;
     return std::isinf(moved) || !OnlyIdleMotionPlays() || m_secondsSinceDrawn >= idleMotionSeconds;
+}
+
+bool LAppLive2DManager::FaceChangedSinceDrawn(float step) const
+{
+    if (m_drawn.size() != m_projections.size())
+        return true;
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+        if (m_drawn[i].model != m_projections[i].model)
+            return true;
+        const std::vector<float> now = m_drawn[i].model->FaceValues();
+        const std::vector<float>& then = m_drawn[i].face;
+        if (now.size() != then.size())
+            return true;
+        for (std::size_t v = 0; v < now.size(); ++v)
+            if (std::abs(now[v] - then[v]) >= step)
+                return true;
+    }
+    return false;
 }
 
 bool LAppLive2DManager::OnlyIdleMotionPlays() const

@@ -35,6 +35,9 @@ public:
     /// `stillPixels` or more, or anything else changed. While nothing but the idle motion plays,
     /// one comes at most every `idleMotionSeconds` of the models' clock, however it moved.
     bool FrameWanted(float stillPixels, float idleMotionSeconds) const;
+    /// Whether a parameter of the eyes or the mouth moved by `step` or more since the last draw,
+    /// or nothing comparable was drawn.
+    bool FaceChangedSinceDrawn(float step) const;
     /// Whether the models play nothing but their idle motion: the face has stood still on its
     /// target for a second, long enough for the hair to stop swinging from the turn.
     bool OnlyIdleMotionPlays() const;
@@ -82,6 +85,7 @@ private:
         std::vector<int> order;
         std::vector<float> opacities;
         std::vector<std::vector<float>> positions;
+        std::vector<float> face;
     };
     std::vector<DrawnModel> m_drawn;
     /// The models' time since the last draw.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 
 namespace lumiaro {
 
@@ -468,6 +469,20 @@ void LAppModel::Update()
     if (m_pose)
         m_pose->update(m, dt);
     m.update();
+}
+
+std::vector<float> LAppModel::FaceValues() const
+{
+    std::vector<float> values;
+    if (!model())
+        return values;
+    static const puppet::PuppetId mouth[] = {puppet::internId("ParamMouthOpenY")};
+    for (const auto& ids : {std::span<const puppet::PuppetId>(m_eyeBlinkIds),
+                            std::span<const puppet::PuppetId>(m_lipSyncIds),
+                            std::span<const puppet::PuppetId>(mouth)})
+        for (const puppet::PuppetId id : ids)
+            values.push_back(model()->value(id));
+    return values;
 }
 
 int LAppModel::StartRandomMotion(int priority)

@@ -30,6 +30,9 @@ public:
     int StartMotion(int index, int priority);
     void ApplyModelOpacity(float opacity);
     bool HitTest(const char* areaName, float x, float y) const;
+    /// The values of the parameters that open and close the eyes and the mouth, as last updated:
+    /// a blink or speech changes them quickly, however little the meshes move.
+    std::vector<float> FaceValues() const;
     void motionEventFired(const std::string& value) override;
 
     GlPuppetRenderer* GetRenderer() const { return m_renderer.get(); }

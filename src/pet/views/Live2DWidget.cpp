@@ -44,8 +44,8 @@ struct Live2DWidget::GlWarmupState {
 
 namespace {
 
-constexpr int kActiveIntervalMs = 1000 / 60;
-constexpr int kIdleIntervalMs = 1000 / 45;
+constexpr int kActiveIntervalMs = FramePacing::kActiveIntervalMs;
+constexpr int kIdleIntervalMs = FramePacing::kIdleIntervalMs;
 constexpr qint64 kIdleAfterMs = 2000;
 constexpr qint64 kCursorRestMs = 1000;
 constexpr int kCursorStillPixels = 3;
@@ -57,13 +57,22 @@ constexpr qint64 kPacingToleranceMs = 2;
 // nothing: the slow idle motion is drawn as often as it visibly moves, a turn of the face at every
 // tick.
 constexpr float kIdleStillPixels = 0.5f;
-// While nothing but the idle motion plays, it is drawn at most ten times a second of its clock.
-// Apart from a blink its vertices move by at most 0.21 px in a tick of 22 ms, so that no edge
-// steps by a whole pixel from one frame to the next, as none does at 45 frames; a blink of 0.3 s
-// shows in three frames.
-constexpr float kIdleMotionFrameSeconds = 0.1f;
+// While nothing but the idle motion plays, it is drawn at most ten times a second of its clock
+// (once a second on a software rasteriser). Apart from a blink its vertices move by at most
+// 0.21 px in a tick of 22 ms, so that no edge steps by a whole pixel from one frame to the next,
+// as none does at 45 frames; a blink of 0.3 s shows in three frames.
+// On a software rasteriser an idle tick also draws when an eye or the mouth opened or closed by
+// this much of its range since the frame on show: every tick within a blink, but not a mere
+// flutter of the lids.
+constexpr float kFaceStep = 0.25f;
 
 bool g_firstFrameLogged = false;
+
+std::optional<std::string>& rendererNameForTesting()
+{
+    static std::optional<std::string> name;
+    return name;
+}
 
 QSurfaceFormat contextFormat(bool robust)
 {
@@ -327,6 +336,10 @@ bool Live2DWidget::EnsureGlInitialized()
 
     if (m_initialized) {
         m_asyncReadback = gl::hasPixelBuffers();
+        const std::string renderer = rendererNameForTesting().value_or(gl::rendererString());
+        m_pacing = FramePacing(FramePacing::isSoftwareRasteriser(renderer));
+        qInfo("[Live2DWidget] frame pacing: renderer='%s' software=%d", renderer.c_str(),
+              m_pacing.softwareRasteriser() ? 1 : 0);
         LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
         if (manager->GetModelCount() == 0 && !LAppLive2DManager::ModelPaths().isEmpty())
             manager->ChangeScene(int(LAppLive2DManager::ModelPaths().size()) - 1);
@@ -431,11 +444,17 @@ void Live2DWidget::updateTimerState()
     }
 }
 
+void Live2DWidget::SetRendererNameForTesting(std::optional<std::string> name)
+{
+    rendererNameForTesting() = std::move(name);
+}
+
 void Live2DWidget::markActivity()
 {
     m_activityTimer.restart();
     if (m_idle) {
         m_idle = false;
+        m_idleMotionOnly = false;
         if (m_updateTimer->interval() != kActiveIntervalMs)
             m_updateTimer->setInterval(kActiveIntervalMs);
     }
@@ -443,7 +462,22 @@ void Live2DWidget::markActivity()
 
 void Live2DWidget::applyFrameInterval()
 {
-    m_updateTimer->setInterval(m_idle ? kIdleIntervalMs : kActiveIntervalMs);
+    m_updateTimer->setInterval(m_pacing.intervalMs(pacingState()));
+}
+
+FramePacing::State Live2DWidget::pacingState() const
+{
+    if (!m_idle)
+        return FramePacing::State::Active;
+    return m_idleMotionOnly ? FramePacing::State::IdleMotionOnly : FramePacing::State::Idle;
+}
+
+bool Live2DWidget::idleFrameWanted(float stillPixels) const
+{
+    const LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+    if (m_pacing.drawsFaceChanges(pacingState()) && manager->FaceChangedSinceDrawn(kFaceStep))
+        return true;
+    return manager->FrameWanted(stillPixels, m_pacing.idleMotionFrameSeconds());
 }
 
 void Live2DWidget::onUpdateTimer()
@@ -460,8 +494,17 @@ void Live2DWidget::onUpdateTimer()
             m_updateTimer->setInterval(kIdleIntervalMs);
         }
         if (canRender() && (m_initialized || EnsureGlInitialized())
-            && renderOffscreenFrame(false, m_idle ? kIdleStillPixels : 0.0f))
+            && renderOffscreenFrame(m_pacing.readsBackWithinTick(pacingState()),
+                                    m_idle ? kIdleStillPixels : 0.0f))
             update();
+        // The models as this tick updated them set the pace of the next.
+        if (m_idle) {
+            const LAppLive2DManager* manager = LAppLive2DManager::Existing();
+            m_idleMotionOnly = manager && manager->OnlyIdleMotionPlays();
+            const int interval = m_pacing.intervalMs(pacingState());
+            if (m_updateTimer->interval() != interval)
+                m_updateTimer->setInterval(interval);
+        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] onUpdateTimer exception: %s", e.what());
     } catch (...) {
@@ -553,8 +596,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         const int rebuilds = m_rebuildCount;
         updated = updateModels();
         // A failed update is read back as it stands, as any frame whose update failed.
-        if (updated
-            && !LAppLive2DManager::GetInstance()->FrameWanted(stillPixels, kIdleMotionFrameSeconds))
+        if (updated && !idleFrameWanted(stillPixels))
             return m_pendingRead && makeCurrentOrRecover() && finishStillFrame(pixelSize);
         if (!makeCurrentOrRecover())
             return false;
@@ -571,6 +613,14 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         return false;
     m_framebuffer->bind();
     const qint64 fboMs = step.restart();
+    // A graphics card copies each frame into a pixel-pack buffer while the one before is mapped.
+    // On the CPU a read waits for the rasteriser: there the frame drawn at the tick before is
+    // taken in before this one is drawn over it, having had the time between the ticks to be
+    // finished off the GUI thread.
+    const bool async = !sync && EnsurePixelBuffers(pixelSize);
+    const bool readFirst = async && m_pacing.softwareRasteriser();
+    const bool takenIn = readFirst && takeInDrawnFrame(pixelSize);
+    qint64 readbackMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
     try {
         if (updated)
@@ -584,11 +634,17 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         gl::finish();
     const qint64 drawMs = updateMs + step.restart();
     bool shownChanged = true;
-    if (sync || !EnsurePixelBuffers(pixelSize))
-        readbackSync(pixelSize);
-    else
+    if (readFirst) {
+        gl::flush();
+        m_pendingRead = true;
+        m_pendingSize = pixelSize;
+        shownChanged = takenIn;
+    } else if (async) {
         shownChanged = readbackAsync(pixelSize);
-    const qint64 readbackMs = step.restart();
+    } else {
+        readbackSync(pixelSize);
+    }
+    readbackMs += step.restart();
     m_framebuffer->release();
     m_context->doneCurrent();
     if (timing) {
@@ -675,8 +731,29 @@ bool Live2DWidget::readbackAsync(const QSize& pixelSize)
     return takenIn;
 }
 
+bool Live2DWidget::takeInDrawnFrame(const QSize& pixelSize)
+{
+    if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
+        return false;
+    gl::readPixelsIntoPackBuffer(m_pixelBuffers[0], pixelSize.width(), pixelSize.height());
+    RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
+    gl::mapPackBuffer(m_pixelBuffers[0], &copyRowsFlipped, &copy);
+    gl::unbindPackBuffer();
+    m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    m_pendingRead = false;
+    return true;
+}
+
 bool Live2DWidget::completePendingRead(const QSize& pixelSize)
 {
+    if (m_pacing.softwareRasteriser()) {
+        if (!m_pendingRead || !m_framebuffer || m_framebuffer->size() != pixelSize)
+            return false;
+        m_framebuffer->bind();
+        const bool taken = takeInDrawnFrame(pixelSize);
+        m_framebuffer->release();
+        return taken;
+    }
     if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
         return false;
     RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pet/views/FramePacing.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
@@ -8,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -53,6 +57,12 @@ public:
     bool isRenderUnavailable() const { return m_renderUnavailable; }
     bool isTimerRunning() const;
     int frameInterval() const;
+    /// Whether the context draws on the CPU, which the pacing of the idle motion follows; known
+    /// once the context is set up.
+    bool isSoftwareRasteriser() const { return m_pacing.softwareRasteriser(); }
+    /// The GL renderer's name that contexts set up from now on are taken to have, in place of
+    /// the one they report; none restores it.
+    static void SetRendererNameForTesting(std::optional<std::string> name);
     /// Draws a frame now, read back at once; what the host calls for a fresh picture.
     void renderNow(bool sync);
 
@@ -91,6 +101,10 @@ private:
     void updateTimerState();
     void markActivity();
     void applyFrameInterval();
+    FramePacing::State pacingState() const;
+    /// Whether an idle tick whose models moved by `stillPixels` or more, or whose face changed,
+    /// draws now.
+    bool idleFrameWanted(float stillPixels) const;
     void updateCursorTracking();
     /// Draws a frame and reads it back; whether the shown frame changed. With `stillPixels`
     /// above 0, a frame whose models moved less than that since the last one drawn is not drawn,
@@ -109,7 +123,11 @@ private:
     /// Starts reading the frame drawn; whether the read before it was taken into the frame on
     /// show.
     bool readbackAsync(const QSize& pixelSize);
-    /// Takes the pending asynchronous read into the frame on show; whether there was one.
+    /// On a software rasteriser: takes the frame drawn at the tick before, left in the bound
+    /// framebuffer, into the frame on show; whether there was one of this size.
+    bool takeInDrawnFrame(const QSize& pixelSize);
+    /// Takes the pending read, or the frame left in the framebuffer, into the frame on show;
+    /// whether there was one.
     bool completePendingRead(const QSize& pixelSize);
     bool EnsurePixelBuffers(const QSize& pixelSize);
     void ReleasePixelBuffers();
@@ -136,6 +154,9 @@ private:
     QElapsedTimer m_frameTimer;
     QElapsedTimer m_activityTimer;
     bool m_idle = false;
+    /// Nothing but the idle motion played at the last idle tick.
+    bool m_idleMotionOnly = false;
+    FramePacing m_pacing;
     QOpenGLContext* m_context = nullptr;
     QOffscreenSurface* m_surface = nullptr;
     QOpenGLFramebufferObject* m_framebuffer = nullptr;
