@@ -117,8 +117,9 @@ private:
     {
         Clock::time_point next = Clock::now();
         while (true) {
-            const auto wait =
-                std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+            // Rounded up: a wait cut down to whole milliseconds would end short of the offer,
+            // and the thread would turn on a zero wait for the last fraction of each interval.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
             pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0},
                             {m_wake, POLLIN, 0}};
             poll(fds, 2, int(std::max<std::int64_t>(0, wait.count())));
