@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -228,6 +229,15 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+/// Runs the event loop for `time`, asleep between events as the program's own loop is: a loop
+/// that looked for events every millisecond would add its own turns to the share it measures.
+void runEventLoopFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 /// Minutes of play that the memory is watched for; LUMIARO_SOAK_MINUTES asks for more.
 int soakMinutes()
 {
@@ -283,7 +293,7 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
             vision.onSpeechStart(QString::number(kGame));
         });
         speech.start();
-        test::runEventsFor(kWarmUp);
+        runEventLoopFor(kWarmUp);
         const double startMb = residentMb();
         double peakMb = startMb;
         std::vector<double> minutes, megabytes;
@@ -291,7 +301,7 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         watched.start();
         const double cpuBefore = processCpuSeconds();
         while (watched.durationElapsed() < std::chrono::minutes(soakMinutes())) {
-            test::runEventsFor(kSampleEvery);
+            runEventLoopFor(kSampleEvery);
             const double now = residentMb();
             peakMb = std::max(peakMb, now);
             minutes.push_back(double(watched.elapsed()) / 60'000.0);
