@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -115,6 +116,8 @@ public:
 private:
     void run()
     {
+        // Named, so that its share of the process can be told from the others'.
+        pthread_setname_np(pthread_self(), "WindowCapture");
         Clock::time_point next = Clock::now();
         while (true) {
             // Rounded up: a wait cut down to whole milliseconds would end short of the offer,
