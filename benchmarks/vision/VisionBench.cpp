@@ -6,7 +6,8 @@
 // installed, its command line (swscale, and libx264 ultrafast on one thread) does the same work on
 // the same frames beside the letterbox, the conversion and the clip frame; libx264 alone is fed
 // the clip's converted pictures, beside the encoder alone (the clip frame less its conversion),
-// and once more with the baseline profile that the encoder writes.
+// and once more with the baseline profile that the encoder writes. A whole clip, as a speech
+// start makes it with an encoder of its own, is timed beside the clip frame, for a second sum.
 
 #include "BenchSupport.h"
 #include "PlayShare.h"
@@ -456,6 +457,37 @@ void BM_ClipFrameAt720p(benchmark::State& state)
 }
 BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+/// A speech start's clip as it is made: a new encoder for the clip, its three frames (the first
+/// an IDR frame) and the JPEG of the newest, then the encoder closed. Counted at one every 6 s.
+void BM_WholeClipOfThreeFramesAt720p(benchmark::State& state)
+{
+    constexpr int kClipFrames = 3;
+    canvases();
+    ProcessCpu cpu(state, 6.0);
+    std::size_t first = 0;
+    for (auto _ : state) {
+        cpu.begin();
+        lumiaro::video::H264ScreenEncoder encoder;
+        if (!encoder.init({})) {
+            cpu.end();
+            state.SkipWithError("the encoder did not start");
+            return;
+        }
+        for (int index = 0; index < kClipFrames; ++index) {
+            const auto& frame = canvases()[(first + std::size_t(index)) % kFrames];
+            lumiaro::video::PendingVideoFrame entry;
+            encoder.encodeFrame(frame, entry, index);
+            if (index + 1 == kClipFrames)
+                benchmark::DoNotOptimize(
+                    JpegUtils::encodeBgra(frame.bgra.data(), frame.width, frame.height));
+        }
+        encoder.close();
+        cpu.end();
+        first += kClipFrames;
+    }
+}
+BENCHMARK(BM_WholeClipOfThreeFramesAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 /// libx264 ultrafast on one thread at the encoder's fixed quantiser.
 std::vector<std::string> x264()
 {
@@ -597,6 +629,17 @@ int main(int argc, char** argv)
         std::printf("vision during play: %zu of the %zu stages ran, %.2f %% of one core between "
                     "them; the whole is not judged: INCOMPLETE\n",
                     counted, std::size(stages), share);
+    // The same with each clip counted whole, as a speech start makes it: the clip frame's row is
+    // a warm encoder's frame, which a clip, with its new encoder and its IDR frame, is not.
+    const auto whole = coreShares().find("BM_WholeClipOfThreeFramesAt720p");
+    const auto frame = coreShares().find("BM_ClipFrameAt720p");
+    if (counted == std::size(stages) && whole != coreShares().end())
+        std::printf("  %-40s %6.2f ms %-45s %5.2f %% of a core\n"
+                    "vision during play with each clip whole in place of the clip frame: %.2f %% "
+                    "of one core (under %.0f %%): %s\n",
+                    whole->first.c_str(), ms.at(whole->first), "one every 6 s", whole->second,
+                    share - frame->second + whole->second, kPlayShareLimit,
+                    share - frame->second + whole->second < kPlayShareLimit ? "ok" : "TOO BUSY");
     vision_bench::printLoopShares();
     return 0;
 }

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -30,13 +31,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +234,44 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+/// The CPU seconds of each thread of the process, by its name; threads of one name add up.
+std::map<std::string, double> threadCpuSeconds()
+{
+    std::map<std::string, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream commFile(task.path() / "comm");
+        std::ifstream statFile(task.path() / "stat");
+        std::string name, stat;
+        if (!std::getline(commFile, name) || !std::getline(statFile, stat))
+            continue;
+        // The fields after the name, which is in parentheses and may hold spaces: the 12th and
+        // 13th of them are the user and system time.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int index = 0; fields >> field; ++index) {
+            if (index == 11)
+                user = std::stod(field);
+            if (index == 12) {
+                system = std::stod(field);
+                break;
+            }
+        }
+        seconds[name] += (user + system) / tick;
+    }
+    return seconds;
+}
+
+/// Runs the event loop for `time`, asleep between events as the program's own loop is: a loop
+/// that looked for events every millisecond would add its own turns to the share it measures.
+void runEventLoopFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 /// Minutes of play that the memory is watched for; LUMIARO_SOAK_MINUTES asks for more.
 int soakMinutes()
 {
@@ -283,22 +327,30 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
             vision.onSpeechStart(QString::number(kGame));
         });
         speech.start();
-        test::runEventsFor(kWarmUp);
+        runEventLoopFor(kWarmUp);
         const double startMb = residentMb();
         double peakMb = startMb;
         std::vector<double> minutes, megabytes;
         QElapsedTimer watched;
         watched.start();
         const double cpuBefore = processCpuSeconds();
+        const std::map<std::string, double> threadsBefore = threadCpuSeconds();
         while (watched.durationElapsed() < std::chrono::minutes(soakMinutes())) {
-            test::runEventsFor(kSampleEvery);
+            runEventLoopFor(kSampleEvery);
             const double now = residentMb();
             peakMb = std::max(peakMb, now);
             minutes.push_back(double(watched.elapsed()) / 60'000.0);
             megabytes.push_back(now);
         }
-        const double cpuShare =
-            100.0 * (processCpuSeconds() - cpuBefore) / (double(watched.nsecsElapsed()) / 1e9);
+        const double watchedSeconds = double(watched.nsecsElapsed()) / 1e9;
+        const double cpuShare = 100.0 * (processCpuSeconds() - cpuBefore) / watchedSeconds;
+        // Whose the share is, thread by thread; a thread that ended in the minutes is not seen.
+        for (const auto& [name, after] : threadCpuSeconds()) {
+            const auto before = threadsBefore.find(name);
+            const double used = after - (before == threadsBefore.end() ? 0.0 : before->second);
+            if (used > 0)
+                state.counters["thread " + name + " %"] = 100.0 * used / watchedSeconds;
+        }
         speech.stop();
         const qsizetype uploads = play.server.record("UploadData").size();
         vision.stopDetect();

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -115,10 +116,13 @@ public:
 private:
     void run()
     {
+        // Named, so that its share of the process can be told from the others'.
+        pthread_setname_np(pthread_self(), "WindowCapture");
         Clock::time_point next = Clock::now();
         while (true) {
-            const auto wait =
-                std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+            // Rounded up: a wait cut down to whole milliseconds would end short of the offer,
+            // and the thread would turn on a zero wait for the last fraction of each interval.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
             pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0},
                             {m_wake, POLLIN, 0}};
             poll(fds, 2, int(std::max<std::int64_t>(0, wait.count())));
