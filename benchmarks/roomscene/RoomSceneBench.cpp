@@ -23,6 +23,7 @@
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/RoomSceneWarmUp.h"
 #include "roomscene/page/SnapshotOverlay.h"
+#include "support/BuildFolders.h"
 #include "support/session/ChatPageStandIn.h"
 
 #include <QApplication>
@@ -316,6 +317,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     bench::usePrivateFolders();
     QApplication application(argc, argv);
+    // The program finds its plug-ins beside itself; this one lies elsewhere in the build.
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,7 +15,9 @@
 #include "roomscene/RoomSceneViewModel.h"
 #include "roomscene/page/RoomTopLeftBar.h"
 #include "roomscene/page/SnapshotOverlay.h"
-#include "ui/imagekit/quick/CachedImageProvider.h"
+#include "ui/imagekit/CachedImageSource.h"
+#include "ui/scene/QuickKit.h"
+#include "ui/scene/SharedQuickKit.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -30,11 +32,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPushButton>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickWidget>
-#include <QQuickWindow>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -69,6 +67,14 @@ constexpr std::pair<const char*, int> kSceneFaces[] = {
 
 using RedDotPos = RedDotService::RedDotPos;
 
+/// Whether a scene's view lies in `host`, found by its class's name: only the plug-in links it.
+bool hasScene(const QWidget* host)
+{
+    const QList<QWidget*> children = host->findChildren<QWidget*>();
+    return std::ranges::any_of(
+        children, [](const QWidget* child) { return child->inherits("QQuickWidget"); });
+}
+
 }
 
 RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots,
@@ -83,8 +89,7 @@ RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots,
     setAutoFillBackground(false);
     // The host's first scene renews its surface: until the scene has drawn, the host keeps
     // showing the page it leaves, built before this page takes its place.
-    if (QWidget* host = parent ? parent->window() : nullptr;
-        host && !host->findChild<QQuickWidget*>())
+    if (QWidget* host = parent ? parent->window() : nullptr; host && !hasScene(host))
         m_cover = WindowCover::cover(host);
     connect(&windows, &MainWindowManager::debugToolsToggleChanged, this,
             &RoomScenePage::setDebugToolsVisible);
@@ -142,7 +147,13 @@ void RoomScenePage::enter(const QString& agentId)
             const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
             m_viewModel->service()->setCommerce(&m_commerce);
-            initQuickWidget();
+            if (!initQuickWidget()) {
+                // The page stays empty; the cover must not hide the window for ever.
+                delete std::exchange(m_viewModel, nullptr);
+                if (m_cover)
+                    m_cover->release();
+                return;
+            }
             connect(m_viewModel, &RoomSceneViewModel::titleBarDragStarted, this, [this] {
                 guarded(kTag, "titleBarDragStarted failed", [this] {
                     if (WindowBase* host = WindowBase::of(this))
@@ -198,7 +209,7 @@ void RoomScenePage::enter(const QString& agentId)
     });
 }
 
-void RoomScenePage::initQuickWidget()
+bool RoomScenePage::initQuickWidget()
 {
     // The card's texts name their faces as the product's font table does; here they are the
     // system's CJK fonts.
@@ -206,20 +217,27 @@ void RoomScenePage::initQuickWidget()
         if (const QString family = FontManager::family(style); !family.isEmpty())
             QFont::insertSubstitution(QString::fromLatin1(scene), family);
     }
-    m_quickWidget = new QQuickWidget(contentArea());
-    m_quickWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_quickWidget->setClearColor(Qt::transparent);
+    QuickKit* kit = sharedQuickKit();
+    if (!kit)
+        return false;
+    m_scene = kit->createScene(contentArea());
+    m_quickWidget = m_scene->widget();
     m_quickWidget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_quickWidget->setAttribute(Qt::WA_MouseTracking);
-    if (QQuickWindow* quickWindow = m_quickWidget->quickWindow()) {
-        quickWindow->setPersistentSceneGraph(true);
-        quickWindow->setPersistentGraphics(true);
-    }
-    m_quickWidget->rootContext()->setContextProperty(QStringLiteral("vm"), m_viewModel);
-    m_quickWidget->rootContext()->setContextProperty(QStringLiteral("colours"),
-                                                     Palette::sceneColours());
-    m_quickWidget->engine()->addImageProvider(QStringLiteral("cached"),
-                                              new uiutils::CachedImageProvider(window()));
+    m_scene->keepGraphicsWhenHidden();
+    m_scene->setContextProperty(QStringLiteral("vm"), m_viewModel);
+    m_scene->setContextProperty(QStringLiteral("colours"), Palette::sceneColours());
+    m_scene->addImageProvider(QStringLiteral("cached"),
+                              [source = std::make_shared<uiutils::CachedImageSource>(window())](
+                                  const QString& id, QSize* size, const QSize& requested) {
+                                  return source->requestPixmap(id, size, requested);
+                              });
+    return true;
+}
+
+QQuickWidget* RoomScenePage::quickWidget() const
+{
+    return static_cast<QQuickWidget*>(m_quickWidget);
 }
 
 void RoomScenePage::paintEvent(QPaintEvent* event)
@@ -250,34 +268,33 @@ bool RoomScenePage::waitForCover()
 
 void RoomScenePage::releaseCoverOnFirstFrame()
 {
-    QQuickWindow* scene = m_quickWidget ? m_quickWidget->quickWindow() : nullptr;
-    if (!m_cover || !scene)
+    if (!m_cover || !m_scene)
         return;
-    connect(
-        scene, &QQuickWindow::afterRendering, this,
+    m_scene->onFrameRendered(
+        this,
         [this] {
             if (m_cover)
                 m_cover->release();
         },
-        Qt::SingleShotConnection);
+        true);
 }
 
 void RoomScenePage::loadScene()
 {
     if (!m_quickWidget)
         return;
-    if (m_quickWidget->status() != QQuickWidget::Ready)
-        m_quickWidget->setSource(QUrl(QString::fromLatin1(kSceneUrl)));
-    if (m_quickWidget->status() == QQuickWidget::Error) {
-        const QList<QQmlError> errors = m_quickWidget->errors();
+    if (m_scene->status() != QuickScene::Status::Ready)
+        m_scene->setSource(QUrl(QString::fromLatin1(kSceneUrl)));
+    if (m_scene->status() == QuickScene::Status::Error) {
+        const QStringList errors = m_scene->errors();
         const QString text =
-            errors.isEmpty() ? QStringLiteral("unknown qml error") : errors.first().toString();
+            errors.isEmpty() ? QStringLiteral("unknown qml error") : errors.first();
         writeLog(LogWarning, kTag, "RoomScene.qml load failed: %s", qUtf8Printable(text));
         return;
     }
     applyRoundedCorner();
-    if (m_topLeftBar && m_quickWidget->rootObject())
-        m_quickWidget->rootObject()->setProperty("nativeTopBar", true);
+    if (m_topLeftBar && m_scene->rootObject())
+        m_scene->rootObject()->setProperty("nativeTopBar", true);
 }
 
 void RoomScenePage::updateRoundedCorner()
@@ -290,7 +307,7 @@ void RoomScenePage::updateRoundedCorner()
 
 void RoomScenePage::applyRoundedCorner()
 {
-    QQuickItem* root = m_quickWidget ? m_quickWidget->rootObject() : nullptr;
+    QObject* root = m_scene ? m_scene->rootObject() : nullptr;
     if (!root)
         return;
     root->setProperty("roundedEnabled", m_roundedEnabled);
@@ -544,7 +561,7 @@ bool RoomScenePage::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_quickWidget && type == QEvent::Leave) {
-        if (QQuickItem* root = m_quickWidget->rootObject();
+        if (QObject* root = m_scene->rootObject();
             root && root->metaObject()->indexOfMethod("forceResetHover()") >= 0)
             QMetaObject::invokeMethod(root, "forceResetHover", Qt::DirectConnection);
     }
@@ -583,12 +600,12 @@ void RoomScenePage::resizeEvent(QResizeEvent* event)
 
 bool RoomScenePage::beginResizeFreeze()
 {
-    if (!m_quickWidget || !m_quickWidget->rootObject())
+    if (!m_quickWidget || !m_scene->rootObject())
         return false;
     return guarded(kTag, "beginResizeFreeze failed", false, [this] {
         if (m_overlayHideTimer)
             m_overlayHideTimer->stop();
-        const QImage frame = m_quickWidget->grabFramebuffer();
+        const QImage frame = m_scene->grabFramebuffer();
         if (frame.isNull())
             return false;
         QPixmap pixmap = QPixmap::fromImage(frame);

@@ -12,6 +12,7 @@ class MembershipTokenChip;
 class PassportInfoWidget;
 class QQuickWidget;
 class QTimer;
+class QuickScene;
 class CommerceService;
 class RedDotService;
 class WindowControlWidget;
@@ -58,7 +59,7 @@ public:
     void onHostWindowStateChanged() override;
 
     RoomSceneViewModel* viewModel() const { return m_viewModel; }
-    QQuickWidget* quickWidget() const { return m_quickWidget; }
+    QQuickWidget* quickWidget() const;
     RoomSceneAnalyticsReporter* reporter() const { return m_reporter; }
     RoomTopLeftBar* topLeftBar() const { return m_topLeftBar; }
     WindowControlWidget* windowControls() const { return m_windowControls; }
@@ -89,7 +90,8 @@ protected:
 
 private:
     void enter(const QString& agentId);
-    void initQuickWidget();
+    /// False without the Qt Quick plug-in.
+    bool initQuickWidget();
     void releaseCoverOnFirstFrame();
     /// True while the first entry waits for the cover to be on the screen before building.
     bool waitForCover();
@@ -115,7 +117,9 @@ private:
     AgentInfoManager& m_agents;
     CommerceService& m_commerce;
     RoomSceneViewModel* m_viewModel = nullptr;
-    QQuickWidget* m_quickWidget = nullptr;
+    /// The scene's view, and the scene through it.
+    QWidget* m_quickWidget = nullptr;
+    QuickScene* m_scene = nullptr;
     RoomSceneAnalyticsReporter* m_reporter;
     bool m_roundedEnabled = true;
     double m_cornerRadius = 8.0;

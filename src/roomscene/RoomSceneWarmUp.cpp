@@ -3,17 +3,18 @@
 #include "core/log/Log.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "roomscene/RoomScenePage.h"
+#include "ui/scene/QuickKit.h"
+#include "ui/scene/SharedQuickKit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace lumiaro::roomscene {
 namespace {
@@ -52,7 +53,9 @@ RoomSceneWarmUp::RoomSceneWarmUp()
 {
     m_steps.emplace_back([this] { loadGraphicsDriver(); });
     m_steps.emplace_back([] { drawTextOffScreen(QGuiApplication::font()); });
-    m_steps.emplace_back([this] { m_engine = new QQmlEngine(this); });
+    // Qt Quick's libraries load with its plug-in, a step of their own.
+    m_steps.emplace_back([] { sharedQuickKit(); });
+    m_steps.emplace_back([this] { startEngine(); });
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
     m_steps.emplace_back([this] { compileScene(); });
@@ -108,42 +111,45 @@ void RoomSceneWarmUp::drawTextOffScreen(const QFont& font)
     painter.drawText(picture.rect(), Qt::AlignCenter, QString::fromUtf8(kFontProbeText));
 }
 
+void RoomSceneWarmUp::startEngine()
+{
+    if (QuickKit* kit = sharedQuickKit())
+        m_engine = kit->createCompiler();
+}
+
 void RoomSceneWarmUp::compileModule(const char* module)
 {
     // Compiling an import loads the module's plug-in and registers its types; nothing is made.
-    QQmlComponent component(m_engine);
-    component.setData(
-        QByteArray("import QtQml\nimport ") + module + "\nQtObject {}\n",
-        QUrl(QStringLiteral("qrc:/Lumiaro/warmup/%1.qml").arg(QLatin1String(module))));
-    if (component.isError())
-        writeLog(LogWarning, kTag, "%s: %s", module, qUtf8Printable(component.errorString()));
+    if (!m_engine)
+        return;
+    if (const std::optional<QString> error = m_engine->compile(
+            QByteArray("import QtQml\nimport ") + module + "\nQtObject {}\n",
+            QUrl(QStringLiteral("qrc:/Lumiaro/warmup/%1.qml").arg(QLatin1String(module)))))
+        writeLog(LogWarning, kTag, "%s: %s", module, qUtf8Printable(*error));
 }
 
 void RoomSceneWarmUp::compileScene()
 {
     // The loader's thread compiles the room's files into the disk cache, where the room's own
     // engine finds them; the component is never created.
+    if (!m_engine)
+        return;
     m_compiling = true;
-    m_scene = new QQmlComponent(m_engine, QUrl(QString::fromLatin1(RoomScenePage::kSceneUrl)),
-                                QQmlComponent::Asynchronous, this);
-    const auto compiled = [this] {
-        if (!m_compiling || !m_scene || m_scene->isLoading())
-            return;
-        m_compiling = false;
-        if (m_scene->isError())
-            writeLog(LogWarning, kTag, "the room's files: %s",
-                     qUtf8Printable(m_scene->errorString()));
-        scheduleNextStep();
-    };
-    connect(m_scene, &QQmlComponent::statusChanged, this, compiled);
-    // A component that was ready at once has no change of status to come.
-    QTimer::singleShot(0, this, compiled);
+    m_engine->compileInBackground(QUrl(QString::fromLatin1(RoomScenePage::kSceneUrl)), this,
+                                  [this](const std::optional<QString>& error) {
+                                      if (!m_compiling)
+                                          return;
+                                      m_compiling = false;
+                                      if (error)
+                                          writeLog(LogWarning, kTag, "the room's files: %s",
+                                                   qUtf8Printable(*error));
+                                      scheduleNextStep();
+                                  });
 }
 
 void RoomSceneWarmUp::releaseEngine()
 {
-    delete m_scene.data();
-    delete std::exchange(m_engine, nullptr);
+    m_engine.reset();
 }
 
 }

@@ -4,17 +4,18 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QFont;
-class QQmlComponent;
-class QQmlEngine;
+class QuickCompiler;
 
 namespace lumiaro::roomscene {
 
 /// Readies, in small steps on the GUI thread's idle time, what the first room needs once per
 /// process but no room owns: the OpenGL driver, the fonts of pictures drawn off the screen, Qt
-/// Quick's modules and their types, and the room's components compiled into the QML disk cache. It
+/// Quick's libraries, its modules and their types, and the room's components compiled into the QML
+/// disk cache. It
 /// builds no room, no view model and no page, logs nothing of the room's and asks nothing of a
 /// server. GUI thread.
 class RoomSceneWarmUp : public QObject {
@@ -36,14 +37,14 @@ private:
     void scheduleNextStep();
     void loadGraphicsDriver();
     static void drawTextOffScreen(const QFont& font);
+    void startEngine();
     void compileModule(const char* module);
     void compileScene();
     void releaseEngine();
 
     std::vector<std::function<void()>> m_steps;
     std::size_t m_next = 0;
-    QQmlEngine* m_engine = nullptr;
-    QPointer<QQmlComponent> m_scene;
+    std::unique_ptr<QuickCompiler> m_engine;
     double m_longestStepMs = 0;
     bool m_compiling = false;
 };

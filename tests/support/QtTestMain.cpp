@@ -2,6 +2,7 @@
 #include "TestFolders.h"
 #include "platform/Processes.h"
 #include "platform/desktop/GraphicsSharing.h"
+#include "support/BuildFolders.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The program finds its plug-ins beside itself; a test program lies elsewhere in the build.
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     // The web view shares its contexts with the rest of the program, as in the program itself.
     platform::shareGraphicsContextsOnFirstUse();
     // Google Test owns its listeners.

@@ -1,12 +1,11 @@
 #include "ui/video/VideoBackgroundView.h"
 
 #include "core/log/Log.h"
+#include "ui/scene/QuickKit.h"
+#include "ui/scene/SharedQuickKit.h"
 #include "ui/style/Palette.h"
 
-#include <QQmlContext>
-#include <QQmlError>
 #include <QQuickItem>
-#include <QSGRendererInterface>
 
 namespace lumiaro {
 
@@ -17,21 +16,55 @@ constexpr const char* kTag = "BgVideo";
 }
 
 VideoBackgroundView::VideoBackgroundView(QWidget* parent)
-    : QQuickWidget(parent)
+    : QWidget(parent)
 {
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setClearColor(Qt::transparent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QQuickWidget::statusChanged, this, &VideoBackgroundView::onStatusChanged);
-    rootContext()->setContextProperty(QStringLiteral("colours"), Palette::sceneColours());
-    setSource(QUrl(QString::fromLatin1(kScene)));
+    QuickKit* kit = sharedQuickKit();
+    if (!kit)
+        return;
+    m_scene = kit->createScene(this);
+    m_sceneWidget = m_scene->widget();
+    m_sceneWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_sceneWidget->setAttribute(Qt::WA_AcceptTouchEvents, false);
+    m_sceneWidget->setFocusPolicy(Qt::NoFocus);
+    m_sceneWidget->setGeometry(rect());
+    m_scene->onStatusChanged(this, [this](QuickScene::Status status) {
+        onStatusChanged(QQuickWidget::Status(int(status)));
+    });
+    m_scene->setContextProperty(QStringLiteral("colours"), Palette::sceneColours());
+    m_scene->setSource(QUrl(QString::fromLatin1(kScene)));
+}
+
+QQuickWidget::Status VideoBackgroundView::status() const
+{
+    if (!m_sceneWidget)
+        return QQuickWidget::Null;
+    return QQuickWidget::Status(int(m_scene->status()));
+}
+
+QQuickItem* VideoBackgroundView::rootObject() const
+{
+    // The scene's root is always an item; only the plug-in links Qt Quick, so no cast checks it.
+    return m_sceneWidget ? static_cast<QQuickItem*>(m_scene->rootObject()) : nullptr;
+}
+
+QImage VideoBackgroundView::grabFramebuffer()
+{
+    return m_sceneWidget ? m_scene->grabFramebuffer() : QImage();
+}
+
+void VideoBackgroundView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_sceneWidget)
+        m_sceneWidget->setGeometry(rect());
 }
 
 void VideoBackgroundView::setRoundedCorners(bool enabled, double radius)
 {
-    QQuickItem* root = rootObject();
+    QObject* root = rootObject();
     if (!root)
         return;
     root->setProperty("roundedEnabled", enabled);
@@ -41,9 +74,8 @@ void VideoBackgroundView::setRoundedCorners(bool enabled, double radius)
 void VideoBackgroundView::onStatusChanged(QQuickWidget::Status status)
 {
     if (status == QQuickWidget::Error) {
-        const QList<QQmlError> found = errors();
-        const QString reason =
-            found.isEmpty() ? QStringLiteral("qml load error") : found.first().toString();
+        const QStringList found = m_scene->errors();
+        const QString reason = found.isEmpty() ? QStringLiteral("qml load error") : found.first();
         writeLog(LogWarning, kTag, "VideoBackgroundView qml load failed: %s",
                  qUtf8Printable(reason));
         emit videoBackgroundUnavailable(reason);
@@ -52,7 +84,7 @@ void VideoBackgroundView::onStatusChanged(QQuickWidget::Status status)
     if (status != QQuickWidget::Ready)
         return;
 
-    QQuickItem* root = rootObject();
+    QObject* root = rootObject();
     if (!root) {
         emit videoBackgroundUnavailable(QStringLiteral("no root object"));
         return;
@@ -63,15 +95,13 @@ void VideoBackgroundView::onStatusChanged(QQuickWidget::Status status)
         emit videoBackgroundUnavailable(QStringLiteral("videoOutput not found"));
         return;
     }
-    if (QQuickWindow* window = quickWindow()) {
-        connect(window, &QQuickWindow::sceneGraphError, this,
-                &VideoBackgroundView::onSceneGraphError, Qt::UniqueConnection);
-        connect(window, &QQuickWindow::sceneGraphInitialized, this,
-                &VideoBackgroundView::onSceneGraphInitialized, Qt::UniqueConnection);
+    if (!std::exchange(m_windowWatched, true)) {
+        m_scene->onGraphicsError(this,
+                                 [this](const QString& message) { onSceneGraphError(message); });
+        m_scene->onGraphicsStarted(this, [this] { onSceneGraphInitialized(); });
         // A widget drawn by the software renderer never initialises a scene graph of its own;
         // its first frame tells the backend instead.
-        connect(window, &QQuickWindow::afterRendering, this,
-                &VideoBackgroundView::onSceneGraphInitialized, Qt::UniqueConnection);
+        m_firstFrame = m_scene->onFrameRendered(this, [this] { onSceneGraphInitialized(); });
     }
     if (!m_readyEmitted) {
         m_readyEmitted = true;
@@ -84,11 +114,8 @@ void VideoBackgroundView::onSceneGraphInitialized()
     if (m_backendKnown)
         return;
     m_backendKnown = true;
-    disconnect(quickWindow(), &QQuickWindow::afterRendering, this,
-               &VideoBackgroundView::onSceneGraphInitialized);
-    const QSGRendererInterface* renderer = quickWindow()->rendererInterface();
-    const auto api = renderer ? renderer->graphicsApi() : QSGRendererInterface::Null;
-    if (api == QSGRendererInterface::Software || api == QSGRendererInterface::Null) {
+    disconnect(m_firstFrame);
+    if (m_scene->rendersInSoftware()) {
         writeLog(LogWarning, kTag,
                  "VideoBackgroundView: software rendering backend, fallback to CPU");
         m_readyEmitted = false;
@@ -96,7 +123,7 @@ void VideoBackgroundView::onSceneGraphInitialized()
     }
 }
 
-void VideoBackgroundView::onSceneGraphError(QQuickWindow::SceneGraphError, const QString& message)
+void VideoBackgroundView::onSceneGraphError(const QString& message)
 {
     writeLog(LogWarning, kTag, "VideoBackgroundView sceneGraphError: %s", qUtf8Printable(message));
     m_readyEmitted = false;

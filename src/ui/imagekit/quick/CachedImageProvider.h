@@ -1,61 +1,46 @@
 #pragma once
 
-#include <QHash>
-#include <QMutex>
-#include <QPixmap>
-#include <QPointer>
-#include <QQuickImageProvider>
-#include <QWidget>
+#include "ui/imagekit/CachedImageSource.h"
 
-#include <chrono>
-#include <memory>
+#include <QQuickImageProvider>
 
 namespace uiutils {
 
-/// Remote pictures for Qt Quick scenes as "image://cached/" and the percent-encoded address:
-/// from a small memory cache, the older loader's disk cache at a few standard sizes, or a download
-/// that the asking thread waits for at most 15 s. Sizes on disk are physical pixels.
+/// Remote pictures for Qt Quick scenes as "image://cached/" and the percent-encoded address, from
+/// a `CachedImageSource`.
 class CachedImageProvider : public QQuickImageProvider {
 public:
-    static constexpr int kCapacity = 8;
-    static constexpr int kFetchTimeoutMs = 15000;
-    static constexpr QSize kDefaultLogicalSize{320, 180};
-    static constexpr QSize kFetchLogicalSize{1280, 720};
-    static constexpr QSize kLargeLogicalSize{2560, 1440};
-    static constexpr int kBucketStep = 64;
+    static constexpr int kCapacity = CachedImageSource::kCapacity;
+    static constexpr int kFetchTimeoutMs = CachedImageSource::kFetchTimeoutMs;
+    static constexpr QSize kDefaultLogicalSize = CachedImageSource::kDefaultLogicalSize;
+    static constexpr QSize kFetchLogicalSize = CachedImageSource::kFetchLogicalSize;
+    static constexpr QSize kLargeLogicalSize = CachedImageSource::kLargeLogicalSize;
+    static constexpr int kBucketStep = CachedImageSource::kBucketStep;
 
     /// `context` is the widget on whose behalf downloads run; it is not owned.
     explicit CachedImageProvider(QWidget* context, std::chrono::milliseconds fetchTimeout =
-                                                       std::chrono::milliseconds(kFetchTimeoutMs));
-    ~CachedImageProvider() override;
+                                                       std::chrono::milliseconds(kFetchTimeoutMs))
+        : QQuickImageProvider(QQuickImageProvider::Pixmap)
+        , m_source(context, fetchTimeout)
+    {
+    }
 
-    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override
+    {
+        return m_source.requestPixmap(id, size, requestedSize);
+    }
 
-    /// The requested device size as logical pixels, rounded up to multiples of 64.
-    static QSize bucketFor(const QSize& requestedSize, double dpr);
-    static QString cacheKey(const QString& url, const QSize& bucket, double dpr);
-
-    struct FetchWait;
+    static QSize bucketFor(const QSize& requestedSize, double dpr)
+    {
+        return CachedImageSource::bucketFor(requestedSize, dpr);
+    }
+    static QString cacheKey(const QString& url, const QSize& bucket, double dpr)
+    {
+        return CachedImageSource::cacheKey(url, bucket, dpr);
+    }
 
 private:
-    QPixmap fromDisk(const QString& url, const QSize& bucket, double dpr) const;
-    QPixmap fetch(const QString& url, double dpr);
-    void remember(const QString& key, const QPixmap& pixmap);
-    void trim();
-
-    struct Entry {
-        QPixmap pixmap;
-        qint64 stamp = 0;
-    };
-
-    const QPointer<QWidget> m_context;
-    const bool m_hasContext;
-    const std::chrono::milliseconds m_fetchTimeout;
-    QMutex m_mutex;
-    QHash<QString, Entry> m_cache;
-    qint64 m_stamp = 0;
-    /// Set when the context or the program goes away: nobody will answer a wait any more.
-    std::shared_ptr<std::atomic_bool> m_abandoned = std::make_shared<std::atomic_bool>(false);
+    CachedImageSource m_source;
 };
 
 }

@@ -1,4 +1,4 @@
-#include "ui/imagekit/quick/CachedImageProvider.h"
+#include "ui/imagekit/CachedImageSource.h"
 
 #include "core/log/Log.h"
 #include "ui/imagekit/LegacyImageDiskCache.h"
@@ -51,7 +51,7 @@ bool isGuiThread()
 
 /// Shared by a request and its download's completion, so that a completion arriving after the
 /// request gave up finds live state and only drops its picture.
-struct CachedImageProvider::FetchWait {
+struct CachedImageSource::FetchWait {
     QMutex mutex;
     QWaitCondition changed;
     bool done = false;
@@ -72,9 +72,8 @@ struct CachedImageProvider::FetchWait {
     }
 };
 
-CachedImageProvider::CachedImageProvider(QWidget* context, std::chrono::milliseconds fetchTimeout)
-    : QQuickImageProvider(QQuickImageProvider::Pixmap)
-    , m_context(context)
+CachedImageSource::CachedImageSource(QWidget* context, std::chrono::milliseconds fetchTimeout)
+    : m_context(context)
     , m_hasContext(context != nullptr)
     , m_fetchTimeout(fetchTimeout)
 {
@@ -85,9 +84,9 @@ CachedImageProvider::CachedImageProvider(QWidget* context, std::chrono::millisec
         QObject::connect(application, &QCoreApplication::aboutToQuit, application, abandon);
 }
 
-CachedImageProvider::~CachedImageProvider() = default;
+CachedImageSource::~CachedImageSource() = default;
 
-QSize CachedImageProvider::bucketFor(const QSize& requestedSize, double dpr)
+QSize CachedImageSource::bucketFor(const QSize& requestedSize, double dpr)
 {
     QSize logical = kDefaultLogicalSize;
     if (requestedSize.width() >= 1 && requestedSize.height() >= 1)
@@ -99,7 +98,7 @@ QSize CachedImageProvider::bucketFor(const QSize& requestedSize, double dpr)
             roundUpToStep(logical.height(), kBucketStep)};
 }
 
-QString CachedImageProvider::cacheKey(const QString& url, const QSize& bucket, double dpr)
+QString CachedImageSource::cacheKey(const QString& url, const QSize& bucket, double dpr)
 {
     return QString("%1|%2x%3@%4")
         .arg(url)
@@ -108,8 +107,7 @@ QString CachedImageProvider::cacheKey(const QString& url, const QSize& bucket, d
         .arg(dpr, 0, 'f', 1);
 }
 
-QPixmap CachedImageProvider::requestPixmap(const QString& id, QSize* size,
-                                           const QSize& requestedSize)
+QPixmap CachedImageSource::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize)
 {
     const QString url = QUrl::fromPercentEncoding(id.toUtf8());
     if (url.isEmpty())
@@ -148,7 +146,7 @@ QPixmap CachedImageProvider::requestPixmap(const QString& id, QSize* size,
     return pixmap;
 }
 
-QPixmap CachedImageProvider::fromDisk(const QString& url, const QSize& bucket, double dpr) const
+QPixmap CachedImageSource::fromDisk(const QString& url, const QSize& bucket, double dpr) const
 {
     for (const QSize& candidate : {bucket, kFetchLogicalSize, kLargeLogicalSize}) {
         // The loader stores its scaled copies under physical sizes.
@@ -169,7 +167,7 @@ QPixmap CachedImageProvider::fromDisk(const QString& url, const QSize& bucket, d
     return {};
 }
 
-QPixmap CachedImageProvider::fetch(const QString& url, double dpr)
+QPixmap CachedImageSource::fetch(const QString& url, double dpr)
 {
     auto wait = std::make_shared<FetchWait>();
     const auto start = [wait, context = m_context, url, dpr] {
@@ -214,14 +212,14 @@ QPixmap CachedImageProvider::fetch(const QString& url, double dpr)
     return wait->result;
 }
 
-void CachedImageProvider::remember(const QString& key, const QPixmap& pixmap)
+void CachedImageSource::remember(const QString& key, const QPixmap& pixmap)
 {
     const QMutexLocker lock(&m_mutex);
     m_cache.insert(key, {pixmap, ++m_stamp});
     trim();
 }
 
-void CachedImageProvider::trim()
+void CachedImageSource::trim()
 {
     while (m_cache.size() > kCapacity) {
         const auto oldest =
