@@ -170,16 +170,26 @@ bool load(Live2DWidget& widget)
     return waitFor([&] { return answered; }) && applied;
 }
 
-void BM_Frame(benchmark::State& state)
+/// A shown pet with its character loaded and a few frames drawn, drawing only when told; null,
+/// with the benchmark told why, when the character did not load.
+std::unique_ptr<Live2DWidget> warmPet(benchmark::State& state)
 {
     auto widget = shownPet();
     if (!load(*widget)) {
         state.SkipWithError("the character did not load");
-        return;
+        return nullptr;
     }
     widget->setRenderingActive(false); // only the frames measured here
     for (int warm = 0; warm < 10; ++warm)
         widget->renderNow(false);
+    return widget;
+}
+
+void BM_Frame(benchmark::State& state)
+{
+    auto widget = warmPet(state);
+    if (!widget)
+        return;
     timeFrames(state, g_frame, [&] { widget->renderNow(false); });
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
@@ -190,14 +200,9 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0
 void BM_FrameAtTheTimersPace(benchmark::State& state)
 {
     constexpr auto kTick = std::chrono::milliseconds(lumiaro::FramePacing::kActiveIntervalMs);
-    auto widget = shownPet();
-    if (!load(*widget)) {
-        state.SkipWithError("the character did not load");
+    auto widget = warmPet(state);
+    if (!widget)
         return;
-    }
-    widget->setRenderingActive(false); // only the frames measured here
-    for (int warm = 0; warm < 10; ++warm)
-        widget->renderNow(false);
     auto next = std::chrono::steady_clock::now();
     timeFrames(
         state, g_pacedFrame, [&] { widget->renderNow(false); },

@@ -1,5 +1,4 @@
-#include "account/AgentInfoManager.h"
-#include "audio/volume/CallModeVolumeService.h"
+#include "OwnPlay.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatBallBacklog.h"
 #include "float/FloatBallBuild.h"
@@ -25,13 +24,7 @@ using lumiaro::FloatBallBuild;
 namespace {
 
 /// What a build follows and answers to, over a play session of its own.
-struct Build {
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
-    lumiaro::HotkeyManager keys;
-    AgentInfoManager agents;
-    lumiaro::CallModeVolumeService callVolume;
+struct Build : OwnPlay {
     QObject owner;
     lumiaro::BotStateNotifier bot{agents};
     lumiaro::FloatAnalyticsReporter analytics{play, agents};

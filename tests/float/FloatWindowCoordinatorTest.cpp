@@ -1,4 +1,5 @@
 #include "float/FloatWindowCoordinator.h"
+#include "OwnPlay.h"
 #include "account/AgentInfoManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
@@ -55,15 +56,6 @@ QString currentTestUser()
 
 using lumiaro::FloatWindowCoordinator;
 
-/// The play session that the coordinators of a case show, over a record of the case's own.
-struct OwnPlay {
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
-    lumiaro::HotkeyManager keys;
-    AgentInfoManager agents;
-    lumiaro::CallModeVolumeService callVolume;
-};
 using lumiaro::HotkeyManager;
 
 constexpr int kWaitMs = 3000;
