@@ -273,4 +273,34 @@ TEST_F(PlayFollowSequence, TheToggleStartsTheRunningGameOrHintsAndEndsPlayWhenOn
     EXPECT_EQ(session.origin(), PlayOrigin::Hotkey);
 }
 
+TEST_F(PlayFollowSequence, TheOwnersToggleCountsOnlyTheBallsClickAndWaitsForABall)
+{
+    ballBuildable = false;
+    session.togglePlay(PlayOrigin::Ball);
+    session.togglePlay(PlayOrigin::Hotkey);
+    EXPECT_EQ(taken(), Seq{});
+
+    ballBuildable = true;
+    const std::string scanned = "log   -> game_id=4, processNames=[" + image("aster").toStdString()
+                                + "], loginLauncher=[], running=0, hit=";
+    const Seq hinted{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
+                     scanned,
+                     "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
+                     "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
+                     "current_game_id_=[], IsPlaying=0",
+                     "launch ended",
+                     "hint 请先启动游戏哦",
+                     "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"};
+    session.togglePlay(PlayOrigin::Hotkey);
+    EXPECT_EQ(taken(), hinted);
+    EXPECT_EQ(session.origin(), PlayOrigin::Hotkey);
+
+    // The games card's toggle is the ball's: its click is counted.
+    session.togglePlay(PlayOrigin::Ball);
+    Seq counted{"click idle"};
+    counted.insert(counted.end(), hinted.begin(), hinted.end());
+    EXPECT_EQ(taken(), counted);
+    EXPECT_EQ(session.origin(), PlayOrigin::Ball);
+}
+
 }
