@@ -49,9 +49,10 @@ bool PlayFollow::ballReady() const
 
 void PlayFollow::gameProcessStarted(const QString& gameId, int method)
 {
-    if (m_session.skipsRepeatedStart(gameId, method))
+    // Without a float window nothing follows play, and nothing is written of it.
+    if (!m_view || m_session.skipsRepeatedStart(gameId, method))
         return;
-    if (m_view && m_view->startFullscreenWatch())
+    if (m_view->startFullscreenWatch())
         writeLog(LogInfo, kTag, "OnGameProcessStarted: start FullscreenWindowDetector");
     if (!ballReady())
         return;
@@ -156,6 +157,8 @@ void PlayFollow::toggle(PlayOrigin origin)
 
 void PlayFollow::startPlay(PlayOrigin origin)
 {
+    if (!m_view)
+        return;
     m_origin = origin;
     const QString gameId = m_session.detectRunningGameId();
     writeLog(LogInfo, kTag,
@@ -169,8 +172,7 @@ void PlayFollow::startPlay(PlayOrigin origin)
         return;
     }
     m_session.refuseStart(m_origin);
-    if (m_view)
-        m_view->showHint(QString::fromUtf8(kNoGameHint));
+    m_view->showHint(QString::fromUtf8(kNoGameHint));
     writeLog(LogInfo, kTag, "悬浮球点击启动陪玩: 游戏未运行, 提示用户");
 }
 
