@@ -180,7 +180,7 @@ public:
     /// empty when none. Writes what the scan saw.
     QString detectRunningGameId() const;
 
-    /// The float window's part: the decisions of its play follow, whose effects it performs.
+    /// What the float window shows of play is decided here; the float window performs it.
     PlayFollow& follow() const { return *m_follow; }
     /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
     /// counted as a click), or the play hotkey.
