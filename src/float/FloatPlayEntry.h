@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/PlayFollowView.h"
 #include "game/PlayState.h"
 
 #include <QObject>
@@ -12,11 +13,11 @@ namespace lumiaro {
 class FloatFullscreenWatch;
 class PlaySession;
 
-/// Play entered and left from the float window: the ball's play toggle and the play hotkey, and
-/// the known games' processes starting and ending. It starts and ends the play session for them,
-/// keeps the game whose session it confirmed, and brings the ball, its call and the full-screen
-/// watch along. GUI thread.
-class FloatPlayEntry : public QObject {
+/// The float window's hands in play: it performs what the play session's owner decides for a
+/// known game's start or end and for the play toggle (the ball, its call, the full-screen watch,
+/// the hint, the cue and the reports), and hands those inputs to the owner with their origin.
+/// GUI thread.
+class FloatPlayEntry : public QObject, private PlayFollowView {
     Q_OBJECT
 
 public:
@@ -49,12 +50,13 @@ public:
         std::function<bool(const QString& gameId)> gameStillRunning;
     };
 
-    /// `session` and `watch` outlive the entry.
+    /// Performs the owner's play follow from now on. `session` and `watch` outlive the entry.
     FloatPlayEntry(PlaySession& session, FloatFullscreenWatch& watch, Ball ball,
                    QObject* parent = nullptr);
+    ~FloatPlayEntry() override;
 
-    /// The game whose play session this entry confirmed; empty outside play.
-    QString currentGameId() const { return m_currentGameId; }
+    /// The game whose play session the owner confirmed here; empty outside play.
+    QString currentGameId() const;
 
     /// A known game's process started (`method` says how it entered play) or its process ended.
     void onGameProcessStarted(const QString& gameId, int method);
@@ -62,6 +64,7 @@ public:
     /// The ball's toggle, which counts its click, and the play hotkey.
     void onToggleClicked();
     void toggle(PlayOrigin origin);
+    /// The two halves of the toggle, for whoever asked last.
     void startPlay();
     void endPlay();
 
@@ -69,18 +72,29 @@ public:
     static bool isGameStillRunning(const QString& gameId);
 
 private:
-    void confirmStart(bool granted, const QString& gameId, const QString& method);
-    /// Shows the ball after play as the switch says, or brings back the host; the switch.
-    bool leavePlay(const char* reason);
+    bool ballReady() override { return m_ball.ready(); }
+    bool startFullscreenWatch() override;
+    bool stopFullscreenWatch() override;
+    void setGameRunning(bool running) override { m_ball.setGameRunning(running); }
+    void showBall(bool visible, const QString& reason) override { m_ball.show(visible, reason); }
+    void announceVisible(bool visible) override { m_ball.announceVisible(visible); }
+    void openHost() override { m_ball.openHost(); }
+    bool callActive() override { return m_ball.callActive(); }
+    void startCall() override { m_ball.startCall(); }
+    void endCall() override { m_ball.endCall(); }
+    void showHint(const QString& hint) override { m_ball.showHint(hint); }
+    void playCue(const char* cue) override { m_ball.cue(cue); }
+    void reportToggle(bool playing) override { m_ball.reportToggle(playing); }
+    void reportGameEnd(const QString& gameId) override { m_ball.reportGameEnd(gameId); }
+    void uploadLogs(const QString& reason) override { m_ball.uploadLogs(reason); }
+    bool gameStillRunning(const QString& gameId) override
+    {
+        return m_ball.gameStillRunning(gameId);
+    }
 
     PlaySession& m_session;
     FloatFullscreenWatch& m_watch;
     Ball m_ball;
-    /// Who asked for the last start or end of play from the float window.
-    PlayOrigin m_origin = PlayOrigin::Ball;
-    bool m_ending = false;
-    QString m_currentGameId;
-    QString m_lastRunningGameId;
 };
 
 }

@@ -129,7 +129,8 @@ public:
     /// Loads the character's pet from the cache before the ball first shows.
     void PrewarmFloatLive2D(const QString& agentId);
 
-    /// A known game's process started (`method` says how it entered play) or its process ended.
+    /// A known game's process started (`method` says how it entered play) or its process ended:
+    /// handed to the play session, which decides and has this window show it.
     void OnGameProcessStarted(const QString& gameId, int method);
     void OnGameProcessStopped(const QString& gameId);
     /// The game id of the first card whose process runs now; empty when none.
@@ -230,7 +231,7 @@ private:
     FloatPageCall* page_call_ = nullptr;
     /// Hides the ball while the played game is full screen; owns the detector.
     FloatFullscreenWatch* fullscreen_watch_ = nullptr;
-    /// Play entered and left from the ball, the hotkey and the games' processes.
+    /// Performs what the play session decides for the ball, the hotkey and the games' processes.
     FloatPlayEntry* play_entry_ = nullptr;
     FullscreenWindowDetector* fullscreen_detector_ = nullptr;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;

@@ -1,5 +1,5 @@
 // The float window's share of play: the ball in the play session's state, the bound page and its
-// call, push-to-talk, and the forwards to play's entry from the ball and the games' processes.
+// call, push-to-talk, and the ball's and the hotkey's play inputs, which the play session decides.
 #include "float/FloatWindowCoordinator.h"
 
 #include "chat/input/ChatInputWidget.h"
@@ -25,6 +25,7 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
+#include "game/PlayFollow.h"
 #include "game/PlaySession.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
@@ -129,7 +130,7 @@ void FloatWindowCoordinator::makePlayEntry()
                                                         : FloatAnalyticsReporter::PlayToggleIdle);
          },
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
-         &triggerLogUpload, &FloatPlayEntry::isGameStillRunning},
+         &triggerLogUpload, &PlaySession::isGameStillRunning},
         this);
 }
 
@@ -165,22 +166,22 @@ void FloatWindowCoordinator::showNoGameHint(const QString& hint)
 
 QString FloatWindowCoordinator::currentGameId() const
 {
-    return play_entry_->currentGameId();
+    return session_.follow().currentGameId();
 }
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
 {
-    play_entry_->onGameProcessStarted(gameId, method);
+    session_.follow().gameProcessStarted(gameId, method);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
 {
-    play_entry_->onGameProcessStopped(gameId);
+    session_.follow().gameProcessStopped(gameId);
 }
 
 bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
 {
-    return FloatPlayEntry::isGameStillRunning(gameId);
+    return PlaySession::isGameStillRunning(gameId);
 }
 
 QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
@@ -190,22 +191,22 @@ QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
 
 void FloatWindowCoordinator::onPlayToggleBtnClicked()
 {
-    play_entry_->onToggleClicked();
+    session_.togglePlay(PlayOrigin::Ball);
 }
 
 void FloatWindowCoordinator::onPlayToggleByHotkey()
 {
-    play_entry_->toggle(PlayOrigin::Hotkey);
+    session_.togglePlay(PlayOrigin::Hotkey);
 }
 
 void FloatWindowCoordinator::startPlayFromFloat()
 {
-    play_entry_->startPlay();
+    session_.follow().startPlay();
 }
 
 void FloatWindowCoordinator::endPlayFromFloat()
 {
-    play_entry_->endPlay();
+    session_.follow().endPlay();
 }
 
 void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)

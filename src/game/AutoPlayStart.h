@@ -13,7 +13,7 @@
 namespace lumiaro {
 
 /// How a game start reached the play session, as reported with it.
-enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
+enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, FromBall = 2, DetectedByPage = 3 };
 
 /// The play session's automatic start: whether it waits for the first probe of the audio output,
 /// goes or is refused, the wait itself with a start of the ball's that it may hold, the loading

@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlayFollow.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
@@ -13,6 +14,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 namespace lumiaro {
 namespace {
@@ -102,6 +105,7 @@ PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& 
               [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }}
     , m_autoStartSession(std::make_unique<AutoStartSession>(*this))
     , m_autoStart(std::make_unique<AutoPlayStart>(*m_autoStartSession))
+    , m_follow(std::make_unique<PlayFollow>(*this))
 {
     connect(&m_status, &buddy::BuddyPlayStatus::playingChanged, this,
             &PlaySession::onPlayingChanged);
@@ -133,6 +137,21 @@ bool PlaySession::isGameRunning(const QString& gameId)
     return !names.isEmpty() && !game::ProcessMonitor::findRunningProcesses(names).isEmpty();
 }
 
+bool PlaySession::isGameStillRunning(const QString& gameId)
+{
+    if (gameId.isEmpty())
+        return false;
+    const std::optional<game::ProcessGameInfo> game = game::findProcessGameInfo(gameId);
+    if (!game || game->processNames.isEmpty())
+        return false;
+    return !game::ProcessMonitor::findRunningProcesses(namesOf(*game)).isEmpty();
+}
+
+void PlaySession::togglePlay(PlayOrigin origin)
+{
+    m_follow->toggle(origin);
+}
+
 bool PlaySession::canLaunchGame(const QString& gameId)
 {
     if (gameId.isEmpty())
@@ -152,9 +171,7 @@ void PlaySession::onGameStarted(const QString& gameId)
         return;
     if (UserConfig::isAutoGameModeEnabled()) {
         // The automatic start is the page's: with no chat page, a seen game starts nothing.
-        if (m_hooks.requestAutoPlay)
-            m_hooks.requestAutoPlay(gameId, true);
-        else if (m_page.owner)
+        if (m_page.owner)
             requestAutoPlay(gameId, true);
         return;
     }
@@ -185,6 +202,7 @@ void PlaySession::onGameStopped(const QString& gameId)
         writeLog(LogInfo, kLogTag, "[FloatWindow] 游戏停止: %s, floatSwitch=%s → 退出陪玩模式",
                  qUtf8Printable(gameId), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
     }
+    m_follow->gameProcessStopped(gameId);
     emit processStopped(gameId);
 }
 
@@ -194,6 +212,7 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     if (granted) {
         for (const game::GameCardData& card : m_games.getAllCardData()) {
             if (isGameRunning(card.gameId)) {
+                m_follow->gameProcessStarted(card.gameId, kMethodSeenByPage);
                 emit processStarted(card.gameId, kMethodSeenByPage);
                 return;
             }
@@ -214,6 +233,7 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // The game still runs, so its stop would keep play going: without the permission nothing
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
+    m_follow->gameProcessStopped(current);
     emit processStopped(current);
 }
 
@@ -351,19 +371,14 @@ void PlaySession::noteAudioWait(const QString& gameId, bool waiting)
 void PlaySession::onAutoPlaySwitched(bool enabled)
 {
     if (!enabled) {
-        if (m_hooks.dropAutoPlayWait)
-            m_hooks.dropAutoPlayWait();
-        else
-            dropAutoPlayWait();
+        dropAutoPlayWait();
         return;
     }
     if (!isGameRunning({}) || m_status.playing())
         return;
     writeLog(LogInfo, "AutoGameMode",
              "Auto game ON × game running × not playing → wait for audio before StartPlaying");
-    if (m_hooks.requestAutoPlay)
-        m_hooks.requestAutoPlay({}, false);
-    else if (m_page.owner)
+    if (m_page.owner)
         requestAutoPlay({}, false);
 }
 

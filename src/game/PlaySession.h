@@ -22,6 +22,7 @@ class BuddyPlayStatus;
 namespace game {
 class GameListManager;
 }
+class PlayFollow;
 
 /// What a screen shows for the play session, and on which of them.
 struct PlayNotice {
@@ -40,16 +41,11 @@ class PlaySession : public QObject {
     Q_OBJECT
 
 public:
-    /// What the page and its call offer; an empty hook does nothing (or answers false). The
-    /// three marked "in place of" replace the session's own step when they are given.
+    /// What the page and its call offer; an empty hook does nothing (or answers false). The one
+    /// marked "in place of" replaces the session's own step when it is given.
     struct Hooks {
         /// True when the skills guide was shown for the game instead of starting play.
         std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
-        /// In place of the session's own `requestAutoPlay`.
-        std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
-        /// In place of the session's own end, with the reason "auto_disabled", of a wait for
-        /// audio that holds no start of the ball's and no start under way.
-        std::function<void()> dropAutoPlayWait;
         /// Lets the skills popup be offered again at the next start.
         std::function<void()> clearSkillsGuideDone;
         /// A chat page is there to follow a start of the ball's held while the audio output is
@@ -184,6 +180,14 @@ public:
     /// empty when none. Writes what the scan saw.
     QString detectRunningGameId() const;
 
+    /// What the float window shows of play is decided here; the float window performs it.
+    PlayFollow& follow() const { return *m_follow; }
+    /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
+    /// counted as a click), or the play hotkey.
+    void togglePlay(PlayOrigin origin);
+    /// True while any configured process of the game runs; false for an empty or unknown id.
+    static bool isGameStillRunning(const QString& gameId);
+
     void onGameStarted(const QString& gameId);
     void onGameStopped(const QString& gameId);
     void onScreenPermissionChanged(bool granted);
@@ -258,8 +262,10 @@ signals:
     void gameProcessStateChanged(const QString& gameId, bool running);
     /// A known game runs and play must start for it (the screen permission was just granted);
     /// `method` 3 is a start seen by the page. A start the page made itself is told only by
-    /// `stateChanged`.
+    /// `stateChanged`. The float window's play follow has heard it already.
     void processStarted(const QString& gameId, int method);
+    /// A known game's last process ended, or play ended as the permission went; after the float
+    /// window's play follow heard it.
     void processStopped(const QString& gameId);
 
 private:
@@ -292,6 +298,7 @@ private:
     QString m_gameId;
     QString m_startingGameId;
     PlayOrigin m_origin = PlayOrigin::DetectedByPage;
+    std::unique_ptr<PlayFollow> m_follow;
 };
 
 }

@@ -136,10 +136,6 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
         if (!agent.isEmpty())
             coordinator->PrewarmFloatLive2D(agent);
     });
-    QObject::connect(&session, &PlaySession::processStarted, coordinator,
-                     &FloatWindowCoordinator::OnGameProcessStarted);
-    QObject::connect(&session, &PlaySession::processStopped, coordinator,
-                     &FloatWindowCoordinator::OnGameProcessStopped);
     // A known game's start is reported with whether the screen may be recorded; the end of
     // one of its processes while another runs is no new start.
     auto running = std::make_shared<QSet<QString>>();

@@ -50,12 +50,12 @@ void bindMicState(GamePlayAreaView* area, const GamePlayScreens& screens)
     });
 }
 
-/// The games card's start-or-stop button is the float window's play toggle.
+/// The games card's start-or-stop button is the play toggle of the ball's, counted as its click.
 void bindPlayToggle(MainGamesCard* card, const GamePlayScreens& screens)
 {
     QObject::connect(card, &MainGamesCard::playToggleRequested, card, [&screens] {
-        if (FloatWindowCoordinator* floating = screens.floatWindow)
-            floating->onPlayToggleBtnClicked();
+        if (PlaySession* session = screens.session)
+            session->togglePlay(PlayOrigin::Ball);
     });
 }
 

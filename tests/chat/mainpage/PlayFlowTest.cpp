@@ -114,13 +114,13 @@ TEST_F(PagePlay, TheFloatWindowsContinuationRunsInPlaceOfTheStart)
 {
     int ready = 0;
     int rejected = 0;
-    flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
+    session.beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(rejected, 0);
     EXPECT_FALSE(play.playing());
 
     running.clear();
-    flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
+    session.beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(rejected, 1);
 }

@@ -164,9 +164,17 @@ TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
 
 TEST_F(GameEvents, ASeenGameStartsPlayAndWithItTheCallOnlyWhileAutoGameModeIsOn)
 {
+    // A page follows the automatic start; while the audio output is probed a start asked for
+    // waits for it, which tells what was asked.
+    const QObject page;
+    events.setStartPage({.owner = &page, .shown = [] { return true; }});
+    events.setAudioOutput({[] { return true; }, [] { return false; }});
     QStringList asked;
-    events.setHooks(
-        {.requestAutoPlay = [&asked](const QString& gameId, bool) { asked << gameId; }});
+    QObject::connect(&events, &PlaySession::stateChanged, &page,
+                     [&asked](PlayState state, const QString& gameId) {
+                         if (state == PlayState::WaitingForAudio)
+                             asked << gameId;
+                     });
     EXPECT_TRUE(UserConfig::isAutoGameModeEnabled()) << "on for a user who never set it";
     UserConfig::setAutoGameModeEnabled(false);
     events.onGameStarted(QStringLiteral("4"));

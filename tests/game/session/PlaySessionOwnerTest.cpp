@@ -1,4 +1,5 @@
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/PlayState.h"
@@ -284,10 +285,24 @@ TEST_F(PlaySessionOwner, TheBallsStartIsHeldByThePageWhileTheOutputIsProbedAndRe
 
 TEST_F(PlaySessionOwner, TheAutomaticSwitchEndsTheWaitItBeganAndStartsNothingWithoutAGame)
 {
+    // A wait for the audio output that the automatic start began, for a page that follows it,
+    // with the switch on for a user of the case's own.
+    UserConfig::setUserId(QStringLiteral("automatic-switch"));
+    const QObject page;
+    session.setStartPage({.owner = &page, .shown = [] { return true; }});
+    session.setAudioOutput({[] { return true; }, [] { return false; }});
+    session.requestAutoPlay("7", false);
+    ASSERT_TRUE(session.waitingForAudio());
     int dropped = 0;
     int asked = 0;
-    session.setHooks({.requestAutoPlay = [&](const QString&, bool) { ++asked; },
-                      .dropAutoPlayWait = [&] { ++dropped; }});
+    bool waiting = true;
+    QObject::connect(&session, &PlaySession::stateChanged, &page, [&](PlayState state) {
+        if (state == PlayState::WaitingForAudio)
+            ++asked;
+        else if (waiting)
+            ++dropped;
+        waiting = state == PlayState::WaitingForAudio;
+    });
     testing_support::LogCapture log;
     session.onAutoPlaySwitched(false);
     EXPECT_EQ(dropped, 1);
@@ -296,6 +311,7 @@ TEST_F(PlaySessionOwner, TheAutomaticSwitchEndsTheWaitItBeganAndStartsNothingWit
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(dropped, 1);
     EXPECT_EQ(log.count("Auto game ON"), 0);
+    UserConfig::setUserId({});
 }
 
 TEST_F(PlaySessionOwner, TheBallsStartWaitsGoesOrIsRefusedWithTheNoticeForWhatIsMissing)

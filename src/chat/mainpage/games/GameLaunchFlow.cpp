@@ -159,7 +159,6 @@ void GameLaunchFlow::onSkillsPopupClosed()
 
 void GameLaunchFlow::markSkillsGuideDone(bool done)
 {
-    m_skillsGuideDone = done;
     if (m_hooks.setSkillsGuideDone)
         m_hooks.setSkillsGuideDone(done);
 }

@@ -40,7 +40,8 @@ public:
         std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
         /// The page handed `gameId` to its launcher tool just now.
         std::function<void(const QString& gameId)> noteLaunchIntent;
-        /// Whether the skills popup counts as shown for this start of the game-data game.
+        /// Whether the skills popup counts as shown for this start of the game-data game; the
+        /// page's play flow keeps the flag.
         std::function<void(bool done)> setSkillsGuideDone;
     };
 
@@ -66,8 +67,6 @@ public:
     QString launchIntentGameId() const { return m_launchIntentGameId; }
     qint64 launchIntentTimeMs() const { return m_launchIntentTimeMs; }
     void clearLaunchIntent();
-    bool skillsGuideDone() const { return m_skillsGuideDone; }
-    void setSkillsGuideDone(bool done) { m_skillsGuideDone = done; }
 
     /// Where the launcher tools of this flow may pick a file; the standard dialogs otherwise.
     void setPickers(game::GameLauncherTool::Pickers pickers) { m_pickers = std::move(pickers); }
@@ -91,7 +90,6 @@ private:
     QPointer<LauncherSelectDialog> m_launcherDialog;
     QString m_launchIntentGameId;
     qint64 m_launchIntentTimeMs = 0;
-    bool m_skillsGuideDone = false;
     game::GameLauncherTool::Pickers m_pickers;
 };
 

@@ -116,15 +116,6 @@ void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
         session()->requestAutoPlay(gameId, fromPage);
 }
 
-void PlayFlow::beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
-                              std::function<void()> onRejected)
-{
-    if (session())
-        session()->beginBuddyPlay(gameId, std::move(onReady), std::move(onRejected));
-    else if (onRejected)
-        onRejected();
-}
-
 void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading)
 {
     if (session())

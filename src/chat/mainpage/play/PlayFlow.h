@@ -48,10 +48,6 @@ public:
 
     /// The session's automatic start (`PlaySession::requestAutoPlay`).
     void requestAutoPlay(const QString& gameId, bool fromPage);
-    /// The session holds a start until the first audio probe answers
-    /// (`PlaySession::beginBuddyPlay`); without a session it is rejected at once.
-    void beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
-                        std::function<void()> onRejected);
     void endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading);
     /// The start of `gameId` was answered (`PlaySession::endPlayLoading`).
     void endPlayLoading(const QString& gameId, bool started);
