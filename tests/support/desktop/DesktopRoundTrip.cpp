@@ -70,7 +70,7 @@ public:
     /// it never came.
     bool run()
     {
-        m_answered = false;
+        ++m_asked;
         xcb_client_message_event_t question{};
         question.response_type = XCB_CLIENT_MESSAGE;
         question.format = 32;
@@ -86,7 +86,9 @@ public:
                            reinterpret_cast<const char*>(&question));
         }
         xcb_flush(m_connection);
-        const bool answered = test::waitUntil([this] { return m_answered; }, kAnswerPatience);
+        // Counted, so that the late answer to a question that timed out answers none after it.
+        const bool answered =
+            test::waitUntil([this] { return m_answers >= m_asked; }, kAnswerPatience);
         // The events before the answer are read; these deliver them and what they posted.
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
@@ -101,10 +103,10 @@ public:
         const auto kind = event->response_type & ~0x80;
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
-            m_answered |= changed->window == m_window && changed->atom == m_answer;
+            m_answers += changed->window == m_window && changed->atom == m_answer;
         } else if (kind == XCB_CLIENT_MESSAGE) {
             const auto* sent = static_cast<const xcb_client_message_event_t*>(message);
-            m_answered |= !m_windowManager && sent->window == m_window && sent->type == m_question;
+            m_answers += !m_windowManager && sent->window == m_window && sent->type == m_question;
         }
         return false;
     }
@@ -142,7 +144,8 @@ private:
     xcb_atom_t m_question;
     xcb_atom_t m_answer;
     bool m_windowManager;
-    bool m_answered = false;
+    int m_asked = 0;
+    int m_answers = 0;
 };
 
 }
