@@ -1,3 +1,4 @@
+#include "support/desktop/DesktopRoundTrip.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
@@ -32,7 +33,7 @@ void place(WindowBase& window, const QRect& geometry)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The window manager places the window after it is exposed, in its own time.
-    QTest::qWait(100);
+    desktop::waitForDesktop();
 }
 
 }

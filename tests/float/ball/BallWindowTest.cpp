@@ -3,6 +3,7 @@
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/desktop/DesktopRoundTrip.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "support/game/PlaySessionOver.h"
@@ -73,8 +74,8 @@ protected:
         ball->move(100, 0);
         ball->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
-        // The desktop places and stacks a new window after it is exposed, and tells nobody.
-        QTest::qWait(kSettleMs);
+        // The desktop places and stacks a new window after it is exposed, in its own time.
+        desktop::waitForDesktop();
     }
     void TearDown() override
     {

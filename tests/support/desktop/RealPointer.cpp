@@ -1,17 +1,11 @@
 #include "support/desktop/RealPointer.h"
 
+#include "support/desktop/DesktopRoundTrip.h"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <QWidget>
-
-namespace {
-
-/// Long enough for the server's event to reach the program and its answer to be drawn.
-constexpr int kSettleMs = 30;
-
-}
 
 bool RealPointer::available()
 {
@@ -30,8 +24,10 @@ void RealPointer::returnToStart()
 
 void RealPointer::run(const QStringList& arguments)
 {
+    // xdotool closes its display on the way out, which waits for the server to have taken every
+    // request: its input is made by the time it ends.
     QProcess::execute("xdotool", arguments);
-    QTest::qWait(kSettleMs); // Nothing tells the program that every event of it has come.
+    desktop::waitForDesktop();
 }
 
 void RealPointer::moveTo(QPoint global)
@@ -55,8 +51,6 @@ void RealPointer::dragTo(QPoint global, int steps)
     const QPoint from = m_position;
     for (int step = 1; step <= steps; ++step)
         moveTo(from + (global - from) * step / steps);
-    // The window manager follows the last step on its own time.
-    QTest::qWait(4 * kSettleMs);
 }
 
 void RealPointer::clickAt(QPoint global)
