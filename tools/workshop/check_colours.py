@@ -65,8 +65,8 @@ CODE_COLOUR = re.compile(
     rf"\b(?:QColor(?:\s+\w+)?\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
     rf"qRgba?\s*\(|qRgba64\s*\(|(?<!\.)(?<!->)\brgba?\s*\()\s*{NUMBER}")
 GLOBAL_COLOUR = re.compile(
-    r"\bQt\s*::\s*(?:GlobalColor\s*::\s*)?(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
-    r"darkMagenta|yellow|darkYellow|gray|darkGray|lightGray)\b")
+    r"\bQt\s*::\s*(?:GlobalColor\s*::\s*)?(?:white|black|red|darkRed|green|darkGreen|blue|"
+    r"darkBlue|cyan|darkCyan|magenta|darkMagenta|yellow|darkYellow|gray|darkGray|lightGray)\b")
 
 # What makes a colour of the string literal that follows it: a constructor or a parse of a name,
 # the literal perhaps wrapped in one of Qt's string macros or constructors.

@@ -61,9 +61,12 @@ TEST_F(BallWindowShowing, AHiddenWindowIsNeitherPresentedNorEmptied)
 
 TEST_F(BallWindowShowing, TheLastFrameBeforeHidingHoldsNoChildAndTheChildrenStayAsTheyWere)
 {
+    Paints first;
+    window.installEventFilter(&first);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.window >= 1; }, 1000));
+    window.removeEventFilter(&first);
     Paints paints;
     window.installEventFilter(&paints);
     shownChild->installEventFilter(&paints);
@@ -88,6 +91,9 @@ TEST_F(BallWindowShowing, AShownWindowTakesItsRegionAnewAndIsPaintedAgainAfterTh
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const auto& [docked, line] : cases) {
+        // The paint a present asks for on the next turn may follow the one already seen, and
+        // nothing tells when none is left: time for it to pass, so that only this case's paints
+        // count.
         QTest::qWait(50);
         minimized = docked;
         regionsSet = 0;
