@@ -383,3 +383,18 @@ TEST(StyleSheetBuilders, AScrollAreasHandleTakesItsHoverColourOnlyUnderThePointe
     pointer.moveTo(onHandle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pixelOf(*bar, {4, 15}) == Palette::kInk; }));
 }
+
+TEST(StyleSheetBuilders, AHiddenBarTakesNoRoomEitherWayAndLeavesTheViewportTheWholeArea)
+{
+    QScrollArea area;
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ASSERT_TRUE(showTallScrollArea(area, {.handle = Palette::kOrange,
+                                          .width = 8,
+                                          .handleRadius = 4,
+                                          .handleMinHeight = 30,
+                                          .hidden = true}));
+    EXPECT_EQ(area.verticalScrollBar()->width(), 0);
+    EXPECT_EQ(area.horizontalScrollBar()->height(), 0);
+    EXPECT_EQ(area.viewport()->size(), area.size());
+}

@@ -8,14 +8,7 @@ namespace SkinStyle {
 QString cardView()
 {
     return "QListView { background: transparent; border: none; padding: 0; }"
-           "QScrollBar:vertical, QScrollBar:horizontal { width: 0; height: 0; background: "
-           "transparent; border: none; }"
-           "QScrollBar::handle:vertical, QScrollBar::handle:horizontal { width: 0; height: 0; "
-           "background: transparent; }"
-           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, "
-           "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: "
-           "transparent; }";
+           + StyleSheet::scrollArea({.area = false, .hidden = true});
 }
 
 QString purchaseLabel(bool on)

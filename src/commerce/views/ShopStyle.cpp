@@ -59,19 +59,11 @@ QString coinNoticeLabel(int fontPixels)
 
 QString coinPurchaseScrollArea(int barWidth, int handleRadius, int handleMinHeight)
 {
-    return StyleSheet::withColours(
-               "\n        QScrollArea{background:transparent;border:none;}\n        "
-               "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n        "
-               "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:"
-               "%3px;}\n        QScrollBar::handle:vertical:hover{background:@hover;}\n     "
-               "   QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n     "
-               "   QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:"
-               "transparent;}\n    ",
-               {{"handle", Palette::kShopDarkScrollHandle},
-                {"hover", Palette::kShopDarkScrollHandleHover}})
-        .arg(barWidth)
-        .arg(handleRadius)
-        .arg(handleMinHeight);
+    return StyleSheet::scrollArea({.handle = Palette::kShopDarkScrollHandle,
+                                   .width = barWidth,
+                                   .handleRadius = handleRadius,
+                                   .handleMinHeight = handleMinHeight,
+                                   .handleHover = Palette::kShopDarkScrollHandleHover});
 }
 
 QString recordTabBar()
@@ -333,16 +325,12 @@ QString tokenDetailPanel(int radiusPixels)
 
 QString tokenDetailScrollBar(int barWidth, int handleRadius)
 {
-    return StyleSheet::withColours(
-               "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-               "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;"
-               "min-height:20px;}QScrollBar::handle:vertical:hover{background:@hover;}"
-               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-               "background:transparent;}QScrollBar::add-line:vertical,QScrollBar::sub-"
-               "line:vertical{height:0;}",
-               {{"handle", Palette::kScrollHandle}, {"hover", Palette::kScrollHandleHover}})
-        .arg(barWidth)
-        .arg(handleRadius);
+    return StyleSheet::scrollArea({.handle = Palette::kScrollHandle,
+                                   .width = barWidth,
+                                   .handleRadius = handleRadius,
+                                   .handleMinHeight = 20,
+                                   .handleHover = Palette::kScrollHandleHover,
+                                   .area = false});
 }
 
 QString tokenDetailRow()

@@ -159,7 +159,21 @@ QString thinScrollBar(const QColor& handle, int width, int handleRadius)
 QString scrollArea(const ScrollBarLook& bar)
 {
     const QString track = colour(Palette::kClear);
-    return "QScrollArea { background: " + track + "; border: none; }"
+    const QString area =
+        bar.area ? "QScrollArea { background: " + track + "; border: none; }" : QString();
+    if (bar.hidden)
+        return area
+               + withColours("QScrollBar:vertical, QScrollBar:horizontal"
+                             " { width: 0; height: 0; background: @track; border: none; }"
+                             "QScrollBar::handle:vertical, QScrollBar::handle:horizontal"
+                             " { width: 0; height: 0; background: @track; }"
+                             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                             " { height: 0; }"
+                             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical,"
+                             " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal"
+                             " { background: @track; }",
+                             {{"track", Palette::kClear}});
+    return area
            + QString("QScrollBar:vertical { background: %1; width: %2px; margin: 0; }")
                  .arg(track)
                  .arg(bar.width)

@@ -80,6 +80,12 @@ struct ScrollBarLook {
     int handleMinHeight = 0;
     /// The handle under the pointer; an invalid colour keeps it as it is.
     QColor handleHover = {};
+    /// Whether the sheet also makes the scroll area itself clear and frameless; without it the
+    /// sheet styles only the bars, for a list view or for a bar's own sheet.
+    bool area = true;
+    /// No bar at all: both the vertical and the horizontal bar take no room and show nothing, and
+    /// the handle's colours and sizes go unused.
+    bool hidden = false;
 };
 
 /// A clear scroll area over a clear content widget, its frame and bars as the style draws them:
@@ -90,7 +96,8 @@ QString clearScrollArea();
 /// width, without arrows.
 QString thinScrollBar(const QColor& handle, int width, int handleRadius);
 
-/// A frameless clear scroll area with the vertical bar `bar`: the area's whole sheet.
+/// A frameless clear scroll area with the vertical bar `bar`: the area's whole sheet, or only the
+/// bars' rules when the look leaves the area out.
 QString scrollArea(const ScrollBarLook& bar);
 
 /// What a control shows in one state. An invalid colour or an empty picture leaves the property

@@ -11,15 +11,14 @@ constexpr int kBarHoveredHandleAlpha = 127;
 constexpr int kBarShownHandleHeight = 50;
 constexpr int kBarHiddenHandleHeight = 30;
 
-QString messageBar(const StyleSheet::ButtonStates& handle, int handleHeight)
+QString messageBar(const QColor& handle, const QColor& hover, int handleHeight)
 {
-    return "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
-           + StyleSheet::buttonSheet("QScrollBar::handle:vertical", handle,
-                                     StyleSheet::radius(Radius::kHandle)
-                                         + QString(" min-height: %1px;").arg(handleHeight))
-           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
-             " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-             " { height: 0px; background: transparent; }";
+    return StyleSheet::scrollArea({.handle = handle,
+                                   .width = 6,
+                                   .handleRadius = Radius::kHandle,
+                                   .handleMinHeight = handleHeight,
+                                   .handleHover = hover,
+                                   .area = false});
 }
 
 }
@@ -114,15 +113,14 @@ QString messageList()
 
 QString messageBarShown()
 {
-    return messageBar(
-        {.normal = {.background = Palette::withAlpha(Palette::kWhite, kBarHandleAlpha)},
-         .hover = {.background = Palette::withAlpha(Palette::kWhite, kBarHoveredHandleAlpha)}},
-        kBarShownHandleHeight);
+    return messageBar(Palette::withAlpha(Palette::kWhite, kBarHandleAlpha),
+                      Palette::withAlpha(Palette::kWhite, kBarHoveredHandleAlpha),
+                      kBarShownHandleHeight);
 }
 
 QString messageBarHidden()
 {
-    return messageBar({.normal = {.background = Palette::kClear}}, kBarHiddenHandleHeight);
+    return messageBar(Palette::kClear, {}, kBarHiddenHandleHeight);
 }
 
 }

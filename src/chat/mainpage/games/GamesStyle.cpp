@@ -97,17 +97,11 @@ QString morePanelFallback()
 
 QString moreScrollArea()
 {
-    return StyleSheet::withColours(
-        QStringLiteral(
-            "\n    QScrollArea { background: transparent; border: none; }\n"
-            "    QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }\n"
-            "    QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
-            "min-height: 30px; }\n"
-            "    QScrollBar::handle:vertical:hover { background: @hover; }\n"
-            "    QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }\n"
-            "    QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-            "transparent; }\n"),
-        {{"handle", Palette::kScrollHandleDeep}, {"hover", Palette::kMoreGamesScrollHandleHover}});
+    return StyleSheet::scrollArea({.handle = Palette::kScrollHandleDeep,
+                                   .width = 6,
+                                   .handleRadius = 3,
+                                   .handleMinHeight = 30,
+                                   .handleHover = Palette::kMoreGamesScrollHandleHover});
 }
 
 QString moreViewport()
