@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
+#include "support/game/OwnGameImages.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -18,8 +19,6 @@
 
 #include <QObject>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <utility>
@@ -30,18 +29,8 @@ namespace {
 using lumiaro::FloatPlayEntry;
 using lumiaro::PlayOrigin;
 
-QString image(const char* stem)
-{
-    return QStringLiteral("%1-%2.exe").arg(stem).arg(::getpid());
-}
-
-test::FakeGame::Options running(const QString& name)
-{
-    test::FakeGame::Options options;
-    options.windowsPath = "C:\\Games\\" + name.toStdString();
-    options.window = false;
-    return options;
-}
+using test::ownGameImage;
+using test::windowlessGame;
 
 /// Game 4 with one process, signed in, and a float window whose every effect, the owner's notices
 /// and launch ends, and the play follow's log lines are written down in the one order they came.
@@ -53,7 +42,8 @@ protected:
         nexo::qz::common::GameInfo game;
         game.set_game_id(nexo::qz::common::GameID(4));
         game.set_game_name("星弧战域");
-        game.set_operate_data(R"({"process_names": [")" + image("aster").toStdString() + "\"]}");
+        game.set_operate_data(R"({"process_names": [")" + ownGameImage("aster").toStdString()
+                              + "\"]}");
         games.updateCache({game});
         QObject::connect(&session, &lumiaro::PlaySession::noticeRequested, &session,
                          [this](const lumiaro::PlayNotice& notice) {
@@ -147,7 +137,7 @@ using Seq = std::vector<std::string>;
 TEST_F(PlayFollowSequence, AStartFromTheBallPlaysTheCueStartsPlayAndShowsTheBallOnceItIsGranted)
 {
     session.setAudioOutput({[] { return false; }, [] { return false; }});
-    test::FakeGame aster(running(image("aster")));
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     entry.onGameProcessStarted(QStringLiteral("4"), lumiaro::kGameInFromFloat);
     EXPECT_EQ(taken(), (Seq{"log OnGameProcessStarted: start FullscreenWindowDetector",
                             "cue game_begin", "log game=4 phase=detected method=2"}));
@@ -241,7 +231,7 @@ TEST_F(PlayFollowSequence, TheToggleStartsTheRunningGameOrHintsAndEndsPlayWhenOn
     entry.onToggleClicked();
     EXPECT_EQ(taken(),
               (Seq{"click idle", "log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
-                   "log   -> game_id=4, processNames=[" + image("aster").toStdString()
+                   "log   -> game_id=4, processNames=[" + ownGameImage("aster").toStdString()
                        + "], loginLauncher=[], running=0, hit=",
                    "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
                    "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
@@ -249,9 +239,9 @@ TEST_F(PlayFollowSequence, TheToggleStartsTheRunningGameOrHintsAndEndsPlayWhenOn
                    "launch ended", "hint 请先启动游戏哦",
                    "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"}));
 
-    test::FakeGame aster(running(image("aster")));
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     entry.toggle(PlayOrigin::Hotkey);
-    const std::string name = image("aster").toStdString();
+    const std::string name = ownGameImage("aster").toStdString();
     EXPECT_EQ(taken(),
               (Seq{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
                    "log   -> game_id=4, processNames=[" + name
@@ -281,7 +271,8 @@ TEST_F(PlayFollowSequence, TheOwnersToggleCountsOnlyTheBallsClickAndWaitsForABal
     EXPECT_EQ(taken(), Seq{});
 
     ballBuildable = true;
-    const std::string scanned = "log   -> game_id=4, processNames=[" + image("aster").toStdString()
+    const std::string scanned = "log   -> game_id=4, processNames=["
+                                + ownGameImage("aster").toStdString()
                                 + "], loginLauncher=[], running=0, hit=";
     const Seq hinted{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
                      scanned,

@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
+#include "support/game/OwnGameImages.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -18,24 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace lumiaro;
 
-QString image(const char* stem)
-{
-    return QStringLiteral("%1-%2.exe").arg(stem).arg(::getpid());
-}
-
-test::FakeGame::Options running(const QString& name)
-{
-    test::FakeGame::Options options;
-    options.windowsPath = "C:\\Games\\" + name.toStdString();
-    options.window = false;
-    return options;
-}
+using test::ownGameImage;
+using test::windowlessGame;
 
 /// Game 4 with two processes and game 5 with one, as the game list publishes them.
 class GameEvents : public test::SignedIn {
@@ -52,8 +41,8 @@ protected:
             game.set_operate_data(R"({"process_names": [)" + list + "]}");
             return game;
         };
-        games.updateCache({info(4, "星弧战域", {image("aster"), image("client")}),
-                           info(5, "影之刃零", {image("pbz")})});
+        games.updateCache({info(4, "星弧战域", {ownGameImage("aster"), ownGameImage("client")}),
+                           info(5, "影之刃零", {ownGameImage("pbz")})});
     }
     ~GameEvents() override { game::SetGameList({}); }
 
@@ -71,20 +60,20 @@ TEST_F(GameEvents, AGameRunsWhileAnyOfItsProcessesRunsButLaunchesByItsFirst)
 {
     EXPECT_FALSE(PlaySession::isGameRunning("4"));
     EXPECT_TRUE(PlaySession::canLaunchGame("4"));
-    test::FakeGame second(running(image("client")));
+    test::FakeGame second(windowlessGame(ownGameImage("client")));
     EXPECT_TRUE(PlaySession::isGameRunning("4"));
     EXPECT_TRUE(PlaySession::isGameRunning(""));
     EXPECT_TRUE(PlaySession::isGameRunning("99"));
     EXPECT_FALSE(PlaySession::isGameRunning("5"));
     EXPECT_TRUE(PlaySession::canLaunchGame("4"));
-    test::FakeGame first(running(image("aster")));
+    test::FakeGame first(windowlessGame(ownGameImage("aster")));
     EXPECT_FALSE(PlaySession::canLaunchGame("4"));
     EXPECT_TRUE(PlaySession::canLaunchGame(""));
 }
 
 TEST_F(GameEvents, AStopWhileAnotherProcessOfTheGameRunsEndsNothing)
 {
-    test::FakeGame second(running(image("client")));
+    test::FakeGame second(windowlessGame(ownGameImage("client")));
     play.beginSession("4");
     play.SetPlaying(true);
     events.onGameStopped("4");
@@ -122,8 +111,8 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
 {
     events.onScreenPermissionChanged(true);
     EXPECT_EQ(started.count(), 0);
-    test::FakeGame pbz(running(image("pbz")));
-    test::FakeGame aster(running(image("aster")));
+    test::FakeGame pbz(windowlessGame(ownGameImage("pbz")));
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     events.onScreenPermissionChanged(true);
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.at(0).at(0).toString(), "4");
@@ -149,15 +138,15 @@ TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
     game::HostGameWatch watch{games};
     QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
     QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
-    auto game = std::make_unique<test::FakeGame>(running(image("pbz")));
+    auto game = std::make_unique<test::FakeGame>(windowlessGame(ownGameImage("pbz")));
     watch.start();
     ASSERT_TRUE(test::waitUntil([&] { return gameStarted.count() == 1; }));
     EXPECT_EQ(gameStarted.at(0).at(0).toString(), "5");
-    EXPECT_EQ(game::HostGameWatch::gameIdOfProcess(image("pbz").toUpper()), "5");
+    EXPECT_EQ(game::HostGameWatch::gameIdOfProcess(ownGameImage("pbz").toUpper()), "5");
     EXPECT_EQ(game::HostGameWatch::gameIdOfProcess("notepad.exe"), "");
     game.reset();
     // Only the poll sees the end of a game that ran before the watch began.
-    watch.monitor().updateMonitoredProcesses({image("pbz")});
+    watch.monitor().updateMonitoredProcesses({ownGameImage("pbz")});
     ASSERT_TRUE(test::waitUntil([&] { return gameStopped.count() == 1; }));
     EXPECT_EQ(gameStopped.at(0).at(0).toString(), "5");
 }
@@ -263,7 +252,7 @@ TEST_F(GameEvents, ASeenGameStartsNothingWithNoChatPage)
     events.setAudioOutput({[] { return false; }, [] { return false; }});
     QSignalSpy states(&events, &PlaySession::stateChanged);
     testing_support::LogCapture log;
-    test::FakeGame aster(running(image("aster")));
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     events.onGameStarted("4");
     EXPECT_EQ(events.state(), PlayState::Idle);
     EXPECT_EQ(states.count(), 0);
@@ -283,7 +272,7 @@ TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers
     QSignalSpy loading(&events, &PlaySession::loadingChanged);
     QSignalSpy played(&events, &PlaySession::autoPlayStarted);
     testing_support::LogCapture log;
-    test::FakeGame aster(running(image("aster")));
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     events.onGameStarted("4");
     EXPECT_EQ(events.state(), PlayState::WaitingForAudio);
     EXPECT_EQ(events.gameId(), "4");
