@@ -76,6 +76,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
         // The desktop places and stacks a new window after it is exposed, in its own time.
         desktop::waitForDesktop();
+        RealPointer::outlastDoubleClick();
     }
     void TearDown() override
     {

@@ -2,10 +2,27 @@
 
 #include "support/desktop/DesktopRoundTrip.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleHints>
+#include <QTest>
 #include <QWidget>
+
+namespace {
+
+/// Beyond the interval, for the clocks' rounding.
+constexpr int kMarginMs = 10;
+
+/// Since the last press of a button that any pointer made; invalid before the first.
+QElapsedTimer& sinceLastPress()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+}
 
 bool RealPointer::available()
 {
@@ -20,6 +37,18 @@ void RealPointer::returnToStart()
         return;
     const QRect area = screen->geometry();
     RealPointer().moveTo(area.topLeft() + QPoint(area.width() / 2, area.height() / 2));
+    outlastDoubleClick();
+}
+
+void RealPointer::outlastDoubleClick()
+{
+    if (!sinceLastPress().isValid())
+        return;
+    // The timer starts once the press has arrived, so it runs behind the press itself.
+    const qint64 left = QGuiApplication::styleHints()->mouseDoubleClickInterval() + kMarginMs
+                        - sinceLastPress().elapsed();
+    if (left > 0)
+        QTest::qWait(int(left)); // The application's own interval is what is waited out.
 }
 
 void RealPointer::run(const QStringList& arguments)
@@ -39,6 +68,7 @@ void RealPointer::moveTo(QPoint global)
 void RealPointer::press()
 {
     run({"mousedown", "1"});
+    sinceLastPress().start();
 }
 
 void RealPointer::release()
@@ -57,6 +87,7 @@ void RealPointer::clickAt(QPoint global)
 {
     moveTo(global);
     run({"click", "1"});
+    sinceLastPress().start();
 }
 
 void RealPointer::doubleClickAt(QPoint global)
@@ -64,6 +95,7 @@ void RealPointer::doubleClickAt(QPoint global)
     moveTo(global);
     // One command for both clicks, so that no start-up of a process comes between them.
     run({"click", "--repeat", "2", "--delay", "50", "1"});
+    sinceLastPress().start();
 }
 
 bool RealPointer::click(const QWidget* widget)

@@ -12,8 +12,13 @@ public:
     /// False when the desktop takes no input from outside.
     static bool available();
     /// Puts the pointer where a new desktop has it, in the middle of the screen, away from what an
-    /// earlier case left under it; nothing without a desktop that takes input.
+    /// earlier case left under it, and outlasts the last press's double click; nothing without a
+    /// desktop that takes input.
     static void returnToStart();
+    /// Waits until a press can no longer make a double click with the last one any pointer
+    /// made: the application tells a double click by the time since the last press, whatever
+    /// window took it, so a case's first press could join the last click of the case before.
+    static void outlastDoubleClick();
 
     void moveTo(QPoint global);
     void press();
