@@ -32,7 +32,6 @@
 #include <QFont>
 #include <QPainter>
 #include <QPushButton>
-#include <QQuickWidget>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -237,7 +236,7 @@ bool RoomScenePage::initQuickWidget()
 
 QQuickWidget* RoomScenePage::quickWidget() const
 {
-    return static_cast<QQuickWidget*>(m_quickWidget);
+    return m_quickWidget ? m_scene->quickWidget() : nullptr;
 }
 
 void RoomScenePage::paintEvent(QPaintEvent* event)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QQuickItem;
+class QQuickWidget;
 class QWidget;
 
 // The contract between the program and its Qt Quick plug-in. Qt Quick and QML are a large share of
@@ -37,6 +39,10 @@ public:
     virtual QStringList errors() const = 0;
     /// The scene's root item, once the scene is ready; none before.
     virtual QObject* rootObject() const = 0;
+    /// The view and its root item as Qt Quick's own types, for code that links Qt Quick; the
+    /// program itself only passes them on, as it cannot tell their types.
+    virtual QQuickWidget* quickWidget() = 0;
+    virtual QQuickItem* rootItem() const = 0;
     virtual void setContextProperty(const QString& name, QObject* value) = 0;
     virtual void setContextProperty(const QString& name, const QVariant& value) = 0;
     /// Serves "image://ID/…" to the scene's pictures. `request` may run on a loader's thread.

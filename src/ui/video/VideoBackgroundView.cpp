@@ -46,8 +46,9 @@ QQuickWidget::Status VideoBackgroundView::status() const
 
 QQuickItem* VideoBackgroundView::rootObject() const
 {
-    // The scene's root is always an item; only the plug-in links Qt Quick, so no cast checks it.
-    return m_sceneWidget ? static_cast<QQuickItem*>(m_scene->rootObject()) : nullptr;
+    // The plug-in hands the root over as an item: only it links Qt Quick, whose types a checked
+    // cast here would need.
+    return m_sceneWidget ? m_scene->rootItem() : nullptr;
 }
 
 QImage VideoBackgroundView::grabFramebuffer()

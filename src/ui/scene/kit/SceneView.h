@@ -12,6 +12,8 @@ public:
     explicit SceneView(QWidget* parent);
 
     QWidget* widget() override { return this; }
+    QQuickWidget* quickWidget() override { return this; }
+    QQuickItem* rootItem() const override { return QQuickWidget::rootObject(); }
     void setSource(const QUrl& url) override;
     Status status() const override;
     QStringList errors() const override;
