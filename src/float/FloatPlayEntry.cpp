@@ -12,6 +12,7 @@ FloatPlayEntry::FloatPlayEntry(PlaySession& session, FloatFullscreenWatch& watch
                                QObject* parent)
     : QObject(parent)
     , m_session(session)
+    , m_sessionAlive(&session)
     , m_watch(watch)
     , m_ball(std::move(ball))
 {
@@ -20,7 +21,10 @@ FloatPlayEntry::FloatPlayEntry(PlaySession& session, FloatFullscreenWatch& watch
 
 FloatPlayEntry::~FloatPlayEntry()
 {
-    m_session.follow().dropView(this);
+    // The application's children go in the order they were made, and the session comes first:
+    // once it is gone, so is its follow, which knows this entry no more.
+    if (m_sessionAlive)
+        m_session.follow().dropView(this);
 }
 
 QString FloatPlayEntry::currentGameId() const

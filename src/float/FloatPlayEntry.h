@@ -4,6 +4,7 @@
 #include "game/PlayState.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -93,6 +94,7 @@ private:
     }
 
     PlaySession& m_session;
+    QPointer<PlaySession> m_sessionAlive;
     FloatFullscreenWatch& m_watch;
     Ball m_ball;
 };
