@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,26 +150,20 @@ double threadCpuSeconds()
     return seconds(usage);
 }
 
-/// The CPU seconds of the rasteriser's threads, which the software rasteriser names after itself.
+/// The CPU seconds of the rasteriser's threads, which the software rasteriser names after itself:
+/// the scheduler's count of nanoseconds on a core, which is not rounded to the clock's ticks.
 double rasteriserCpuSeconds()
 {
-    double ticks = 0;
+    double nanoseconds = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream commFile(task.path() / "comm");
-        std::ifstream statFile(task.path() / "stat");
-        std::string name, stat;
-        if (!std::getline(commFile, name) || !name.starts_with("llvmpipe")
-            || !std::getline(statFile, stat))
-            continue;
-        // The fields after the name, which is in parentheses: the 12th and 13th of them are the
-        // user and system time.
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        for (int index = 0; index <= 12 && fields >> field; ++index)
-            if (index >= 11)
-                ticks += std::stod(field);
+        std::ifstream scheduled(task.path() / "schedstat");
+        std::string name;
+        double onCore = 0;
+        if (std::getline(commFile, name) && name.starts_with("llvmpipe") && scheduled >> onCore)
+            nanoseconds += onCore;
     }
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    return nanoseconds / 1e9;
 }
 
 bool waitFor(const std::function<bool()>& condition, int patienceMs = 30000)
@@ -461,8 +453,7 @@ int main(int argc, char** argv)
                     g_idleSharePct < kIdleShareLimit ? "ok" : "TOO BUSY");
     // Where the idle share goes: the GUI thread ticks, draws, reads back and paints; the
     // rasteriser's threads shade the frames; the rest is the display connection's reader and
-    // Qt's own. Each frame shown was drawn once. The rasteriser's threads are counted in ticks
-    // of the system's clock, so that a short watch rounds their share.
+    // Qt's own. Each frame shown was drawn once.
     if (g_idleSharePct >= 0 && g_idleDrawnPerSecond > 0)
         std::printf("shown and idle, split: the GUI thread %.2f %%, the rasteriser's threads "
                     "%.2f %%, the other threads %.2f %%; %.1f frames shown a second at %.2f ms of "
