@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,7 +44,13 @@ constexpr double kFrameBudgetMs = 8.0;
 constexpr double kFloorCeiling = 16.0;
 constexpr double kStallBudgetMs = 16.0;
 constexpr double kIdleShareLimit = 2.0; // per cent of one core
-constexpr int kIdleWatchMs = 5000;
+/// Seconds that the pet is watched idle; LUMIARO_PET_IDLE_SECONDS asks for more, over which each
+/// of the idle motions, picked at random, plays more than once.
+int idleWatchMs()
+{
+    const int asked = qEnvironmentVariableIntValue("LUMIARO_PET_IDLE_SECONDS");
+    return 1000 * (asked > 0 ? asked : 5);
+}
 
 const QString kModel = QStringLiteral(PET_CHARACTER_DIR "/pet.model3.json");
 
@@ -140,6 +148,22 @@ double threadCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return seconds(usage);
+}
+
+/// The CPU seconds of the rasteriser's threads, which the software rasteriser names after itself:
+/// the scheduler's count of nanoseconds on a core, which is not rounded to the clock's ticks.
+double rasteriserCpuSeconds()
+{
+    double nanoseconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream commFile(task.path() / "comm");
+        std::ifstream scheduled(task.path() / "schedstat");
+        std::string name;
+        double onCore = 0;
+        if (std::getline(commFile, name) && name.starts_with("llvmpipe") && scheduled >> onCore)
+            nanoseconds += onCore;
+    }
+    return nanoseconds / 1e9;
 }
 
 bool waitFor(const std::function<bool()>& condition, int patienceMs = 30000)
@@ -288,6 +312,8 @@ public:
 double g_idleFramesPerSecond = -1;
 double g_idleSharePct = -1;
 double g_idleGuiSharePct = -1;
+double g_idleRasteriserSharePct = -1;
+int g_idleWatchedSeconds = 0;
 double g_idleDrawnPerSecond = -1;
 int g_idleIntervalMs = -1;
 /// The tick of the idle motion alone where the pet is rasterised: slower on the CPU.
@@ -331,10 +357,14 @@ void BM_IdleAndHidden(benchmark::State& state)
         counter.paints = 0;
         const double before = cpuSeconds();
         const double guiBefore = threadCpuSeconds();
-        sleepInEventsFor(kIdleWatchMs);
+        const double rasteriserBefore = rasteriserCpuSeconds();
+        g_idleWatchedSeconds = idleWatchMs() / 1000;
+        sleepInEventsFor(idleWatchMs());
         const double watchedSeconds = double(watched.nsecsElapsed()) / 1e9;
         g_idleSharePct = 100.0 * (cpuSeconds() - before) / watchedSeconds;
         g_idleGuiSharePct = 100.0 * (threadCpuSeconds() - guiBefore) / watchedSeconds;
+        g_idleRasteriserSharePct =
+            100.0 * (rasteriserCpuSeconds() - rasteriserBefore) / watchedSeconds;
         g_idleDrawnPerSecond = double(counter.paints) / watchedSeconds;
         widget->hide();
         counter.paints = 0;
@@ -419,14 +449,17 @@ int main(int argc, char** argv)
                     g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
     if (g_idleSharePct >= 0)
         std::printf("shown and idle: %.2f %% of one core over %d s (under %.0f %%): %s\n",
-                    g_idleSharePct, kIdleWatchMs / 1000, kIdleShareLimit,
+                    g_idleSharePct, g_idleWatchedSeconds, kIdleShareLimit,
                     g_idleSharePct < kIdleShareLimit ? "ok" : "TOO BUSY");
-    // Where the idle share goes: the GUI thread updates, draws and paints; the rest is the
-    // rasteriser's threads (and the display connection's). Each frame shown was drawn once.
+    // Where the idle share goes: the GUI thread ticks, draws, reads back and paints; the
+    // rasteriser's threads shade the frames; the rest is the display connection's reader and
+    // Qt's own. Each frame shown was drawn once.
     if (g_idleSharePct >= 0 && g_idleDrawnPerSecond > 0)
-        std::printf("shown and idle, split: the GUI thread %.2f %%, the other threads %.2f %%; "
-                    "%.1f frames shown a second at %.2f ms of the process's CPU each\n",
-                    g_idleGuiSharePct, g_idleSharePct - g_idleGuiSharePct, g_idleDrawnPerSecond,
-                    10.0 * g_idleSharePct / g_idleDrawnPerSecond);
+        std::printf("shown and idle, split: the GUI thread %.2f %%, the rasteriser's threads "
+                    "%.2f %%, the other threads %.2f %%; %.1f frames shown a second at %.2f ms of "
+                    "the process's CPU each\n",
+                    g_idleGuiSharePct, g_idleRasteriserSharePct,
+                    std::max(0.0, g_idleSharePct - g_idleGuiSharePct - g_idleRasteriserSharePct),
+                    g_idleDrawnPerSecond, 10.0 * g_idleSharePct / g_idleDrawnPerSecond);
     return 0;
 }

@@ -80,6 +80,14 @@ void readPixelsBgra(int width, int height, void* out)
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
 }
 
+void readPixelsBgra(int x, int y, int width, int height, int rowPixels, void* out)
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
+    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
 bool createPackBuffers(unsigned (&names)[2], long long bytes)
 {
     GLuint made[2] = {0, 0};

@@ -32,6 +32,9 @@ void clearTransparent();
 
 /// Premultiplied BGRA rows, bottom row first, into `out` (width × 4 bytes a row, packed by 4).
 void readPixelsBgra(int width, int height, void* out);
+/// The same for the rectangle at `x`, `y` (from the bottom left) of `width` × `height`, its rows
+/// `rowPixels` apart in `out`.
+void readPixelsBgra(int x, int y, int width, int height, int rowPixels, void* out);
 /// Two pixel-pack buffers of `bytes` each; false when either could not be made.
 bool createPackBuffers(unsigned (&names)[2], long long bytes);
 void deletePackBuffers(unsigned (&names)[2]);

@@ -255,6 +255,35 @@ float LAppLive2DManager::LargestMoveSinceDrawn() const
     return largest;
 }
 
+LAppLive2DManager::ClipBox LAppLive2DManager::DrawnClipBox() const
+{
+    ClipBox box;
+    for (const DrawnModel& drawn : m_drawn) {
+        const float* m = drawn.projection.array();
+        for (const std::vector<float>& positions : drawn.positions) {
+            for (std::size_t v = 0; v + 1 < positions.size(); v += 2) {
+                const float x = positions[v], y = positions[v + 1];
+                const float w = m[3] * x + m[7] * y + m[15];
+                if (!(w > 0)) // behind the eye: not bounded in the plane
+                    return {-1, -1, 1, 1};
+                const float clipX = (m[0] * x + m[4] * y + m[12]) / w;
+                const float clipY = (m[1] * x + m[5] * y + m[13]) / w;
+                box.left = std::min(box.left, clipX);
+                box.right = std::max(box.right, clipX);
+                box.bottom = std::min(box.bottom, clipY);
+                box.top = std::max(box.top, clipY);
+            }
+        }
+    }
+    if (!box.isEmpty()) {
+        box.left = std::max(box.left, -1.0f);
+        box.bottom = std::max(box.bottom, -1.0f);
+        box.right = std::min(box.right, 1.0f);
+        box.top = std::min(box.top, 1.0f);
+    }
+    return box;
+}
+
 bool LAppLive2DManager::FrameWanted(float stillPixels, float idleMotionSeconds) const
 {
     const float moved = LargestMoveSinceDrawn();

@@ -35,6 +35,16 @@ public:
     /// `stillPixels` or more, or anything else changed. While nothing but the idle motion plays,
     /// one comes at most every `idleMotionSeconds` of the models' clock, however it moved.
     bool FrameWanted(float stillPixels, float idleMotionSeconds) const;
+    /// A rectangle of clip space (−1 to 1 on both axes, y upwards) that holds every vertex of
+    /// the last draw, so that nothing it drew lies outside it; empty when it drew no model.
+    struct ClipBox {
+        float left = 1;
+        float bottom = 1;
+        float right = -1;
+        float top = -1;
+        bool isEmpty() const { return left > right || bottom > top; }
+    };
+    ClipBox DrawnClipBox() const;
     /// Whether a parameter of the eyes or the mouth moved by `step` or more since the last draw,
     /// or nothing comparable was drawn.
     bool FaceChangedSinceDrawn(float step) const;

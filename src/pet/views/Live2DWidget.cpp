@@ -106,6 +106,21 @@ void copyRowsFlipped(const unsigned char* bytes, void* context)
         std::memcpy(c->image->scanLine(c->height - 1 - r), bytes + std::size_t(r) * row, row);
 }
 
+/// The pixels of the framebuffer, rows from the top, that hold everything inside `box`.
+QRect pixelArea(const LAppLive2DManager::ClipBox& box, const QSize& pixelSize)
+{
+    if (box.isEmpty())
+        return {};
+    // A pixel is drawn when its centre lies inside a triangle; one more on each side keeps any
+    // rounding inside.
+    const auto column = [&](float x) { return (x + 1) / 2 * float(pixelSize.width()); };
+    const auto row = [&](float y) { return (1 - y) / 2 * float(pixelSize.height()); };
+    const QRect area(
+        QPoint(int(std::floor(column(box.left))) - 1, int(std::floor(row(box.top))) - 1),
+        QPoint(int(std::ceil(column(box.right))) + 1, int(std::ceil(row(box.bottom))) + 1));
+    return area & QRect(QPoint(0, 0), pixelSize);
+}
+
 }
 
 Live2DWidget::Live2DWidget(QWidget* parent)
@@ -456,13 +471,22 @@ void Live2DWidget::markActivity()
         m_idle = false;
         m_idleMotionOnly = false;
         if (m_updateTimer->interval() != kActiveIntervalMs)
-            m_updateTimer->setInterval(kActiveIntervalMs);
+            setFrameInterval(kActiveIntervalMs);
     }
 }
 
 void Live2DWidget::applyFrameInterval()
 {
-    m_updateTimer->setInterval(m_pacing.intervalMs(pacingState()));
+    setFrameInterval(m_pacing.intervalMs(pacingState()));
+}
+
+void Live2DWidget::setFrameInterval(int intervalMs)
+{
+    // The slow tick of the idle motion alone may come a few milliseconds early or late, so that
+    // the system can wake the process for it together with its other timers; the faster ones
+    // pace what moves. The type applies from the restart that the new interval makes.
+    m_updateTimer->setTimerType(intervalMs > kIdleIntervalMs ? Qt::CoarseTimer : Qt::PreciseTimer);
+    m_updateTimer->setInterval(intervalMs);
 }
 
 FramePacing::State Live2DWidget::pacingState() const
@@ -491,19 +515,19 @@ void Live2DWidget::onUpdateTimer()
         m_frameTimer.start();
         if (!m_idle && m_activityTimer.isValid() && m_activityTimer.hasExpired(kIdleAfterMs)) {
             m_idle = true;
-            m_updateTimer->setInterval(kIdleIntervalMs);
+            setFrameInterval(kIdleIntervalMs);
         }
         if (canRender() && (m_initialized || EnsureGlInitialized())
             && renderOffscreenFrame(m_pacing.readsBackWithinTick(pacingState()),
                                     m_idle ? kIdleStillPixels : 0.0f))
-            update();
+            update(changedArea());
         // The models as this tick updated them set the pace of the next.
         if (m_idle) {
             const LAppLive2DManager* manager = LAppLive2DManager::Existing();
             m_idleMotionOnly = manager && manager->OnlyIdleMotionPlays();
             const int interval = m_pacing.intervalMs(pacingState());
             if (m_updateTimer->interval() != interval)
-                m_updateTimer->setInterval(interval);
+                setFrameInterval(interval);
         }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] onUpdateTimer exception: %s", e.what());
@@ -622,9 +646,14 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     const bool takenIn = readFirst && takeInDrawnFrame(pixelSize);
     qint64 readbackMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
+    // Where the models were drawn, when they were drawn whole: nothing outside it changed.
+    std::optional<QRect> drawnArea;
     try {
-        if (updated)
-            LAppLive2DManager::GetInstance()->DrawModels();
+        if (updated) {
+            LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+            manager->DrawModels();
+            drawnArea = pixelArea(manager->DrawnClipBox(), pixelSize);
+        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
     } catch (...) {
@@ -642,7 +671,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     } else if (async) {
         shownChanged = readbackAsync(pixelSize);
     } else {
-        readbackSync(pixelSize);
+        readbackSync(pixelSize, drawnArea);
     }
     readbackMs += step.restart();
     m_framebuffer->release();
@@ -693,25 +722,61 @@ bool Live2DWidget::finishStillFrame(const QSize& pixelSize)
 
 bool Live2DWidget::ensureFrameImage(const QSize& size)
 {
-    if (m_frame.size() != size || m_frame.format() != QImage::Format_ARGB32_Premultiplied)
+    if (m_frame.size() != size || m_frame.format() != QImage::Format_ARGB32_Premultiplied) {
         m_frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_frameContent = m_frame.rect();
+    }
     return !m_frame.isNull();
 }
 
-void Live2DWidget::readbackSync(const QSize& pixelSize)
+void Live2DWidget::markWholeFrameRead()
+{
+    m_frameContent = m_frame.rect();
+    m_frameChanged = m_frame.rect();
+}
+
+void Live2DWidget::readbackSync(const QSize& pixelSize, const std::optional<QRect>& drawnArea)
 {
     m_pendingRead = false;
     if (!ensureFrameImage(pixelSize))
         return;
-    gl::readPixelsBgra(pixelSize.width(), pixelSize.height(), m_frame.bits());
-    const qsizetype line = m_frame.bytesPerLine();
-    QByteArray temporary(line, Qt::Uninitialized);
-    for (int i = 0, j = pixelSize.height() - 1; i < j; ++i, --j) {
-        std::memcpy(temporary.data(), m_frame.scanLine(i), std::size_t(line));
-        std::memcpy(m_frame.scanLine(i), m_frame.scanLine(j), std::size_t(line));
-        std::memcpy(m_frame.scanLine(j), temporary.constData(), std::size_t(line));
-    }
+    // Only the area drawn in is read; what the frame on show held outside it is cleared.
+    const QRect area = drawnArea.value_or(m_frame.rect());
+    const QRect before = m_frameContent;
+    if (!area.contains(before))
+        for (int y = before.top(); y <= before.bottom(); ++y)
+            std::memset(m_frame.scanLine(y) + std::size_t(before.left()) * 4, 0,
+                        std::size_t(before.width()) * 4);
+    m_frameContent = area;
+    m_frameChanged = before | area;
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    if (area.isEmpty())
+        return;
+    // GL counts rows from the bottom: the area's rows come bottom first and are turned over.
+    const int rowPixels = int(m_frame.bytesPerLine() / 4);
+    gl::readPixelsBgra(area.left(), pixelSize.height() - 1 - area.bottom(), area.width(),
+                       area.height(), rowPixels,
+                       m_frame.scanLine(area.top()) + std::size_t(area.left()) * 4);
+    const std::size_t bytes = std::size_t(area.width()) * 4;
+    QByteArray temporary(qsizetype(bytes), Qt::Uninitialized);
+    for (int i = area.top(), j = area.bottom(); i < j; ++i, --j) {
+        uchar* upper = m_frame.scanLine(i) + std::size_t(area.left()) * 4;
+        uchar* lower = m_frame.scanLine(j) + std::size_t(area.left()) * 4;
+        std::memcpy(temporary.data(), upper, bytes);
+        std::memcpy(upper, lower, bytes);
+        std::memcpy(lower, temporary.constData(), bytes);
+    }
+}
+
+QRect Live2DWidget::changedArea() const
+{
+    const QSizeF logical = m_frame.deviceIndependentSize();
+    if (m_frame.isNull() || !fuzzyEqual(logical.width(), width())
+        || !fuzzyEqual(logical.height(), height()))
+        return rect();
+    const qreal dpr = m_frame.devicePixelRatio();
+    const QRectF changed = m_frameChanged.toRectF();
+    return QRectF(changed.topLeft() / dpr, changed.size() / dpr).toAlignedRect() & rect();
 }
 
 bool Live2DWidget::readbackAsync(const QSize& pixelSize)
@@ -723,6 +788,7 @@ bool Live2DWidget::readbackAsync(const QSize& pixelSize)
         RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
         gl::mapPackBuffer(m_pixelBuffers[1 - i], &copyRowsFlipped, &copy);
         m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+        markWholeFrameRead();
     }
     gl::unbindPackBuffer();
     m_pixelBufferIndex = 1 - i;
@@ -740,6 +806,7 @@ bool Live2DWidget::takeInDrawnFrame(const QSize& pixelSize)
     gl::mapPackBuffer(m_pixelBuffers[0], &copyRowsFlipped, &copy);
     gl::unbindPackBuffer();
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    markWholeFrameRead();
     m_pendingRead = false;
     return true;
 }
@@ -760,6 +827,7 @@ bool Live2DWidget::completePendingRead(const QSize& pixelSize)
     gl::mapPackBuffer(m_pixelBuffers[1 - m_pixelBufferIndex], &copyRowsFlipped, &copy);
     gl::unbindPackBuffer();
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    markWholeFrameRead();
     m_pendingRead = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -101,6 +102,7 @@ private:
     void updateTimerState();
     void markActivity();
     void applyFrameInterval();
+    void setFrameInterval(int intervalMs);
     FramePacing::State pacingState() const;
     /// Whether an idle tick whose models moved by `stillPixels` or more, or whose face changed,
     /// draws now.
@@ -119,7 +121,13 @@ private:
     bool finishStillFrame(const QSize& pixelSize);
     bool EnsureFramebuffer(const QSize& pixelSize);
     bool ensureFrameImage(const QSize& size);
-    void readbackSync(const QSize& pixelSize);
+    /// Reads the frame drawn into the frame on show: within `drawnArea` (image pixels) alone,
+    /// where the models were drawn whole, the rest of it cleared.
+    void readbackSync(const QSize& pixelSize, const std::optional<QRect>& drawnArea = {});
+    /// Notes that every pixel of the frame on show was read anew.
+    void markWholeFrameRead();
+    /// The part of the widget that the last read changed.
+    QRect changedArea() const;
     /// Starts reading the frame drawn; whether the read before it was taken into the frame on
     /// show.
     bool readbackAsync(const QSize& pixelSize);
@@ -161,6 +169,10 @@ private:
     QOffscreenSurface* m_surface = nullptr;
     QOpenGLFramebufferObject* m_framebuffer = nullptr;
     QImage m_frame;
+    /// The pixels of the frame on show that may be other than transparent.
+    QRect m_frameContent;
+    /// The pixels of the frame on show that the last read changed.
+    QRect m_frameChanged;
     QSize m_lastLogicalSize{-1, -1};
     bool m_renderUnavailable = false;
     bool m_renderFailedEmitted = false;

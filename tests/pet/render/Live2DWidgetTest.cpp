@@ -233,6 +233,44 @@ TEST(Live2DWidget, AStoppedClockLeavesTheModelsWhereTheyWereDrawn)
     lumiaro::LAppPlatform::SetClockForTesting(nullptr);
 }
 
+// A frame read at once is read only where the models were drawn, and what the frame before held
+// outside that is cleared: it equals the same frame read whole.
+TEST(Live2DWidget, AFrameReadWhereTheModelsWereDrawnEqualsTheWholeFrame)
+{
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false);
+    LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+    // The head and the hair turned far to one side, then to the other: the drawn area moves.
+    for (const float side : {1.0f, -1.0f}) {
+        manager->OnDrag(side, 0.0f);
+        for (int frame = 0; frame < 45; ++frame) {
+            g_fakeSeconds += 1.0 / 45.0;
+            pet.widget->renderNow(true);
+        }
+    }
+    const QImage withinDrawn = pet.widget->frame().copy();
+
+    // The clock stands still: the next frame is the same, read whole as it was drawn the time
+    // before.
+    pet.widget->renderNow(false);
+    pet.widget->renderNow(false);
+    const QImage whole = pet.widget->frame();
+    ASSERT_EQ(whole.size(), withinDrawn.size());
+    int differing = 0, clear = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            differing += whole.pixel(x, y) != withinDrawn.pixel(x, y);
+            clear += qAlpha(whole.pixel(x, y)) == 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(clear, whole.width() * whole.height() / 4) << "the character fills the frame";
+    manager->OnDrag(0.0f, 0.0f);
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+}
+
 // An idle tick draws when the models moved visibly; while the idle motion plays alone it draws at
 // most ten times a second of the models' clock, and a turn of the face, with the swing of the hair
 // after it, at every tick that moves it.
