@@ -329,35 +329,15 @@ void BM_FfmpegLetterboxOfA1440pWindow(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegLetterboxOfA1440pWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-/// The clip encoder's conversion of the canvas: I420 at the canvas's size, then each plane
-/// scaled down to the clip's.
+/// The clip encoder's conversion of the canvas: I420 with each plane scaled down to the clip's,
+/// a few rows at a time.
 bool convertToClip(const lumiaro::vision::FrameLibrary& library, const wgc::CapturedFrame& frame,
-                   std::vector<std::uint8_t>& full, std::vector<std::uint8_t>& clip)
+                   std::vector<std::uint8_t>& clip)
 {
-    const int width = frame.width, height = frame.height;
-    if (library.bgraToI420(frame.bgra.data(), width, height, std::size_t(width) * 4, full.data(),
-                           nullptr, 0)
-        != VISION_FRAMES_OK)
-        return false;
-    const struct {
-        int fromWidth, fromHeight, toWidth, toHeight;
-    } planes[] = {
-        {width, height, kClipWidth, kClipHeight},
-        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
-        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
-    };
-    const std::uint8_t* from = full.data();
-    std::uint8_t* to = clip.data();
-    for (const auto& plane : planes) {
-        if (library.resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
-                           to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
-                           VISION_FRAMES_AREA, nullptr, 0)
-            != VISION_FRAMES_OK)
-            return false;
-        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
-        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
-    }
-    return true;
+    return library.bgraToI420Scaled(frame.bgra.data(), frame.width, frame.height,
+                                    std::size_t(frame.width) * 4, clip.data(), kClipWidth,
+                                    kClipHeight, VISION_FRAMES_AREA, nullptr, 0)
+           == VISION_FRAMES_OK;
 }
 
 void BM_ConversionOfTheCanvasTo720p(benchmark::State& state)
@@ -368,14 +348,13 @@ void BM_ConversionOfTheCanvasTo720p(benchmark::State& state)
         state.SkipWithError("the frame library did not load");
         return;
     }
-    std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
     std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
     ProcessCpu cpu(state, 2.0);
     std::size_t index = 0;
     for (auto _ : state) {
         const auto& frame = canvases()[index++ % kFrames];
         cpu.begin();
-        const bool converted = convertToClip(*library, frame, full, clip);
+        const bool converted = convertToClip(*library, frame, clip);
         cpu.end();
         if (!converted) {
             state.SkipWithError("the conversion failed");
@@ -514,10 +493,9 @@ const std::vector<std::vector<std::uint8_t>>& clipPictures()
         const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
         if (!library)
             return pictures;
-        std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
         for (const auto& frame : canvases()) {
             std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
-            if (!convertToClip(*library, frame, full, clip))
+            if (!convertToClip(*library, frame, clip))
                 return std::vector<std::vector<std::uint8_t>>();
             pictures.push_back(std::move(clip));
         }
