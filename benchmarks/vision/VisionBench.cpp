@@ -7,7 +7,8 @@
 // the same frames beside the letterbox, the conversion and the clip frame; libx264 alone is fed
 // the clip's converted pictures, beside the encoder alone (the clip frame less its conversion),
 // and once more with the baseline profile that the encoder writes. A whole clip, as a speech
-// start makes it with an encoder of its own, is timed beside the clip frame, for a second sum.
+// start makes it with an encoder of its own on a thread of its own, is timed beside the clip
+// frame, for a second sum.
 
 #include "BenchSupport.h"
 #include "PlayShare.h"
@@ -20,6 +21,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -438,18 +441,33 @@ BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 /// A speech start's clip as it is made: a new encoder for the clip, its three frames (the first
 /// an IDR frame) and the JPEG of the newest, then the encoder closed. Counted at one every 6 s.
+/// Each clip is made on a video thread of its own, as the program makes it, where the memory a
+/// clip hands back is that thread's, not the main thread's.
 void BM_WholeClipOfThreeFramesAt720p(benchmark::State& state)
 {
     constexpr int kClipFrames = 3;
     canvases();
+    QThread video;
+    video.setObjectName(QStringLiteral("VideoEncodeThread"));
+    QObject worker;
+    worker.moveToThread(&video);
+    video.start();
     ProcessCpu cpu(state, 6.0);
     std::size_t first = 0;
-    for (auto _ : state) {
-        cpu.begin();
+    bool started = true;
+    // The pages the clip's thread takes fresh from the system, which it clears and then fills.
+    long faults = 0;
+    const auto threadFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    const auto makeClip = [&] {
+        const long faultsBefore = threadFaults();
+        const auto counted = qScopeGuard([&] { faults += threadFaults() - faultsBefore; });
         lumiaro::video::H264ScreenEncoder encoder;
         if (!encoder.init({})) {
-            cpu.end();
-            state.SkipWithError("the encoder did not start");
+            started = false;
             return;
         }
         for (int index = 0; index < kClipFrames; ++index) {
@@ -461,9 +479,21 @@ void BM_WholeClipOfThreeFramesAt720p(benchmark::State& state)
                     JpegUtils::encodeBgra(frame.bgra.data(), frame.width, frame.height));
         }
         encoder.close();
+    };
+    for (auto _ : state) {
+        cpu.begin();
+        QMetaObject::invokeMethod(&worker, makeClip, Qt::BlockingQueuedConnection);
         cpu.end();
+        if (!started) {
+            state.SkipWithError("the encoder did not start");
+            break;
+        }
         first += kClipFrames;
     }
+    video.quit();
+    video.wait();
+    if (state.iterations() > 0)
+        state.counters["page_faults"] = double(faults) / double(state.iterations());
 }
 BENCHMARK(BM_WholeClipOfThreeFramesAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
