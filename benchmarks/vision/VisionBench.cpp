@@ -7,7 +7,8 @@
 // the same frames beside the letterbox, the conversion and the clip frame; libx264 alone is fed
 // the clip's converted pictures, beside the encoder alone (the clip frame less its conversion),
 // and once more with the baseline profile that the encoder writes. A whole clip, as a speech
-// start makes it with an encoder of its own, is timed beside the clip frame, for a second sum.
+// start makes it with an encoder of its own on a thread of its own, is timed beside the clip
+// frame, for a second sum.
 
 #include "BenchSupport.h"
 #include "PlayShare.h"
@@ -20,6 +21,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -329,35 +332,15 @@ void BM_FfmpegLetterboxOfA1440pWindow(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegLetterboxOfA1440pWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-/// The clip encoder's conversion of the canvas: I420 at the canvas's size, then each plane
-/// scaled down to the clip's.
+/// The clip encoder's conversion of the canvas: I420 with each plane scaled down to the clip's,
+/// a few rows at a time.
 bool convertToClip(const lumiaro::vision::FrameLibrary& library, const wgc::CapturedFrame& frame,
-                   std::vector<std::uint8_t>& full, std::vector<std::uint8_t>& clip)
+                   std::vector<std::uint8_t>& clip)
 {
-    const int width = frame.width, height = frame.height;
-    if (library.bgraToI420(frame.bgra.data(), width, height, std::size_t(width) * 4, full.data(),
-                           nullptr, 0)
-        != VISION_FRAMES_OK)
-        return false;
-    const struct {
-        int fromWidth, fromHeight, toWidth, toHeight;
-    } planes[] = {
-        {width, height, kClipWidth, kClipHeight},
-        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
-        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
-    };
-    const std::uint8_t* from = full.data();
-    std::uint8_t* to = clip.data();
-    for (const auto& plane : planes) {
-        if (library.resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
-                           to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
-                           VISION_FRAMES_AREA, nullptr, 0)
-            != VISION_FRAMES_OK)
-            return false;
-        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
-        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
-    }
-    return true;
+    return library.bgraToI420Scaled(frame.bgra.data(), frame.width, frame.height,
+                                    std::size_t(frame.width) * 4, clip.data(), kClipWidth,
+                                    kClipHeight, VISION_FRAMES_AREA, nullptr, 0)
+           == VISION_FRAMES_OK;
 }
 
 void BM_ConversionOfTheCanvasTo720p(benchmark::State& state)
@@ -368,14 +351,13 @@ void BM_ConversionOfTheCanvasTo720p(benchmark::State& state)
         state.SkipWithError("the frame library did not load");
         return;
     }
-    std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
     std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
     ProcessCpu cpu(state, 2.0);
     std::size_t index = 0;
     for (auto _ : state) {
         const auto& frame = canvases()[index++ % kFrames];
         cpu.begin();
-        const bool converted = convertToClip(*library, frame, full, clip);
+        const bool converted = convertToClip(*library, frame, clip);
         cpu.end();
         if (!converted) {
             state.SkipWithError("the conversion failed");
@@ -459,18 +441,33 @@ BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 /// A speech start's clip as it is made: a new encoder for the clip, its three frames (the first
 /// an IDR frame) and the JPEG of the newest, then the encoder closed. Counted at one every 6 s.
+/// Each clip is made on a video thread of its own, as the program makes it, where the memory a
+/// clip hands back is that thread's, not the main thread's.
 void BM_WholeClipOfThreeFramesAt720p(benchmark::State& state)
 {
     constexpr int kClipFrames = 3;
     canvases();
+    QThread video;
+    video.setObjectName(QStringLiteral("VideoEncodeThread"));
+    QObject worker;
+    worker.moveToThread(&video);
+    video.start();
     ProcessCpu cpu(state, 6.0);
     std::size_t first = 0;
-    for (auto _ : state) {
-        cpu.begin();
+    bool started = true;
+    // The pages the clip's thread takes fresh from the system, which it clears and then fills.
+    long faults = 0;
+    const auto threadFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    const auto makeClip = [&] {
+        const long faultsBefore = threadFaults();
+        const auto counted = qScopeGuard([&] { faults += threadFaults() - faultsBefore; });
         lumiaro::video::H264ScreenEncoder encoder;
         if (!encoder.init({})) {
-            cpu.end();
-            state.SkipWithError("the encoder did not start");
+            started = false;
             return;
         }
         for (int index = 0; index < kClipFrames; ++index) {
@@ -482,9 +479,21 @@ void BM_WholeClipOfThreeFramesAt720p(benchmark::State& state)
                     JpegUtils::encodeBgra(frame.bgra.data(), frame.width, frame.height));
         }
         encoder.close();
+    };
+    for (auto _ : state) {
+        cpu.begin();
+        QMetaObject::invokeMethod(&worker, makeClip, Qt::BlockingQueuedConnection);
         cpu.end();
+        if (!started) {
+            state.SkipWithError("the encoder did not start");
+            break;
+        }
         first += kClipFrames;
     }
+    video.quit();
+    video.wait();
+    if (state.iterations() > 0)
+        state.counters["page_faults"] = double(faults) / double(state.iterations());
 }
 BENCHMARK(BM_WholeClipOfThreeFramesAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -514,10 +523,9 @@ const std::vector<std::vector<std::uint8_t>>& clipPictures()
         const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
         if (!library)
             return pictures;
-        std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
         for (const auto& frame : canvases()) {
             std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
-            if (!convertToClip(*library, frame, full, clip))
+            if (!convertToClip(*library, frame, clip))
                 return std::vector<std::vector<std::uint8_t>>();
             pictures.push_back(std::move(clip));
         }

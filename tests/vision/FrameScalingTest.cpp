@@ -136,3 +136,78 @@ TEST(FrameScaling, ConvertsToI420ToTheSameBytesAsOpenCv)
     SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
     convertAll();
 }
+
+// The clip's conversion at its target size is done a few rows at a time where it shrinks by
+// area; it must give the bytes of the whole picture converted and then each plane scaled, as
+// OpenCV does them. The sizes are the canvas's into the clip's, one with whole factors and one
+// enlarged (both in two steps), odd shrinks, a side kept, and a picture of a few rows.
+TEST(FrameScaling, ConvertsToI420AtTheTargetSizeToTheBytesOfTheTwoSteps)
+{
+    const FrameLibrary* library = FrameLibrary::get();
+    ASSERT_NE(library, nullptr) << FrameLibrary::failure();
+    const struct {
+        int width, height, toWidth, toHeight, interpolation;
+    } cases[] = {
+        {1920, 1080, 1280, 720, VISION_FRAMES_AREA}, {1920, 1080, 640, 360, VISION_FRAMES_AREA},
+        {1920, 1080, 1366, 768, VISION_FRAMES_AREA}, {1282, 722, 1280, 720, VISION_FRAMES_AREA},
+        {1000, 998, 1000, 332, VISION_FRAMES_AREA},  {34, 6, 20, 4, VISION_FRAMES_AREA},
+        {640, 360, 1280, 720, VISION_FRAMES_LINEAR},
+    };
+    std::mt19937 random(13);
+    const auto convertAll = [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
+            const std::size_t stride = std::size_t(c.width) * 4 + 64;
+            std::vector<std::uint8_t> pixels(stride * std::size_t(c.height));
+            for (auto& byte : pixels)
+                byte = std::uint8_t(random());
+            const cv::Mat view(c.height, c.width, CV_8UC4, pixels.data(), stride);
+            cv::Mat whole;
+            cv::cvtColor(view, whole, cv::COLOR_BGRA2YUV_I420);
+            std::vector<std::uint8_t> expected;
+            const struct {
+                int offset, width, height, toWidth, toHeight;
+            } planes[] = {
+                {0, c.width, c.height, c.toWidth, c.toHeight},
+                {c.width * c.height, c.width / 2, c.height / 2, c.toWidth / 2, c.toHeight / 2},
+                {c.width * c.height * 5 / 4, c.width / 2, c.height / 2, c.toWidth / 2,
+                 c.toHeight / 2},
+            };
+            for (const auto& plane : planes) {
+                const cv::Mat from(plane.height, plane.width, CV_8UC1, whole.data + plane.offset);
+                cv::Mat to;
+                cv::resize(from, to, cv::Size(plane.toWidth, plane.toHeight), 0, 0,
+                           c.interpolation == VISION_FRAMES_AREA ? cv::INTER_AREA
+                                                                 : cv::INTER_LINEAR);
+                expected.insert(expected.end(), to.data, to.data + to.total());
+            }
+            // Twice in a row: the second reuses what the first left for its size.
+            for (int run = 0; run < 2; ++run) {
+                std::vector<std::uint8_t> got(expected.size(), 17);
+                char error[256] = {};
+                ASSERT_EQ(library->bgraToI420Scaled(pixels.data(), c.width, c.height, stride,
+                                                    got.data(), c.toWidth, c.toHeight,
+                                                    c.interpolation, error, sizeof error),
+                          VISION_FRAMES_OK)
+                    << error;
+                EXPECT_EQ(got, expected) << "run " << run;
+            }
+        }
+        char error[256] = {};
+        std::vector<std::uint8_t> target(1280 * 720 * 3 / 2);
+        const std::vector<std::uint8_t> odd(1281 * 721 * 4);
+        EXPECT_EQ(library->bgraToI420Scaled(odd.data(), 1281, 721, 1281 * 4, target.data(), 1280,
+                                            720, VISION_FRAMES_AREA, error, sizeof error),
+                  VISION_FRAMES_FAILED);
+        EXPECT_STRNE(error, "");
+    };
+    ASSERT_EQ(library->useWideVectors(0), 0);
+    {
+        SCOPED_TRACE("baseline vector units");
+        convertAll();
+    }
+    const bool wide = library->useWideVectors(1) == 1;
+    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
+    convertAll();
+}

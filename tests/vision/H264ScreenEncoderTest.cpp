@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using lumiaro::video::H264ScreenEncoder;
@@ -33,6 +37,37 @@ wgc::CapturedFrame canvas(int width = wgc::kCanvasWidth, int height = wgc::kCanv
             pixel[3] = 255;
         }
     return frame;
+}
+
+/// The types of the NAL units of an Annex B stream, in order.
+std::vector<int> nalTypes(const QByteArray& stream)
+{
+    std::vector<int> types;
+    for (qsizetype at = stream.indexOf(QByteArray("\0\0\1", 3)); at >= 0 && at + 3 < stream.size();
+         at = stream.indexOf(QByteArray("\0\0\1", 3), at + 3))
+        types.push_back(stream[at + 3] & 0x1f);
+    return types;
+}
+
+/// A clip of three frames from a new encoder at the default target, the frames' canvases moved
+/// on by `shift` pixels each; its entries' bytes.
+std::vector<QByteArray> clip(int shift)
+{
+    H264ScreenEncoder encoder;
+    if (!encoder.init({}))
+        return {};
+    std::vector<QByteArray> entries;
+    for (std::int64_t index = 0; index < 3; ++index) {
+        wgc::CapturedFrame frame = canvas();
+        std::rotate(frame.bgra.begin(),
+                    frame.bgra.begin() + std::ptrdiff_t((index + 1) * shift * 4), frame.bgra.end());
+        PendingVideoFrame entry;
+        if (!encoder.encodeFrame(frame, entry, index))
+            return {};
+        entries.push_back(entry.h264);
+    }
+    encoder.close();
+    return entries;
 }
 
 /// What the video tool reads of a raw H.264 stream: "codec,profile,width,height".
@@ -119,4 +154,31 @@ TEST(H264ScreenEncoder, ConvertsEvenPartsOfOddSourcesAndStretchesThemToTheTarget
     const std::uint8_t pixel[4] = {};
     EXPECT_FALSE(encoder.convertBgraToI420(pixel, 1, 1));
     EXPECT_EQ(log.count("BGRA→I420 对齐后尺寸无效: size=0x0"), 1);
+}
+
+// Each clip's encoder takes the input picture that the thread's last one left: a clip after
+// others on one thread must be the clip a first encoder on a new thread makes, byte for byte,
+// starting with its parameter sets and an IDR frame, and its encoder empty once closed.
+TEST(H264ScreenEncoder, AClipAfterOthersOnItsThreadIsTheClipOfAFirstEncoder)
+{
+    std::vector<QByteArray> first;
+    std::thread([&] { first = clip(24); }).join();
+    ASSERT_EQ(first.size(), 3u);
+    std::vector<QByteArray> later;
+    std::thread([&] {
+        clip(7);
+        H264ScreenEncoder other;
+        ASSERT_TRUE(other.init({640, 360, 1}));
+        other.close();
+        EXPECT_TRUE(other.i420().empty());
+        later = clip(24);
+    }).join();
+    EXPECT_EQ(later, first);
+    ASSERT_FALSE(first.empty());
+    const std::vector<int> opening = nalTypes(first.front());
+    ASSERT_GE(opening.size(), 3u);
+    EXPECT_EQ(opening[0], 7); // the sequence parameter set
+    EXPECT_EQ(opening[1], 8); // the picture parameter set
+    EXPECT_EQ(opening.back(), 5); // an IDR slice
+    EXPECT_EQ(probe(first[0] + first[1] + first[2]), "h264,Constrained Baseline,1280,720");
 }

@@ -53,6 +53,11 @@ void applySettings(SEncParamExt& params, int width, int height, int fps)
     params.bEnableSceneChangeDetect = true;
 }
 
+/// The input picture of the encoder closed last on this thread. A clip's encoder is made and
+/// closed for every clip on the same video thread; the next one takes this picture's memory rather
+/// than having fresh pages mapped and cleared by the system for every clip.
+thread_local std::vector<std::uint8_t> t_spareInput;
+
 /// Only an encoder that the frame library made is ever destroyed, so the library is there.
 void destroy(ISVCEncoder*& encoder)
 {
@@ -82,6 +87,8 @@ bool H264ScreenEncoder::init(const VideoSettings& settings)
         writeLog(LogError, kTag, "编码器初始化参数无效: %dx%d@%dfps", m_width, m_height, m_fps);
         return false;
     }
+    if (m_i420.capacity() == 0)
+        m_i420.swap(t_spareInput);
     m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
     const FrameLibrary* frames = FrameLibrary::get();
     ISVCEncoder* encoder = nullptr;
@@ -184,10 +191,11 @@ void H264ScreenEncoder::close()
         destroy(m_encoder);
         writeLog(LogInfo, kTag, "OpenH264 编码器已关闭");
     }
+    // Empty, with its memory left to the thread's next encoder.
     m_i420.clear();
-    m_i420.shrink_to_fit();
-    m_converted.clear();
-    m_converted.shrink_to_fit();
+    if (m_i420.capacity() > t_spareInput.capacity())
+        t_spareInput.swap(m_i420);
+    std::vector<std::uint8_t>().swap(m_i420);
     m_width = kDefaultWidth;
     m_height = kDefaultHeight;
     m_fps = kDefaultFps;
@@ -224,39 +232,16 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
         }
         return true;
     }
-    // The picture at the source's size is kept between frames: a clip's frames share one size,
-    // and a fresh buffer would cost its pages' first touch on every frame.
-    m_converted.resize(std::size_t(evenWidth) * std::size_t(evenHeight) * 3 / 2);
-    if (frames->bgraToI420(data, evenWidth, evenHeight, stride, m_converted.data(), error,
-                           sizeof error)
-        != VISION_FRAMES_OK) {
-        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
-        return false;
-    }
     const int interpolation =
         size_t(m_width) * size_t(m_height) < size_t(evenWidth) * size_t(evenHeight)
             ? VISION_FRAMES_AREA
             : VISION_FRAMES_LINEAR;
-    // The luma plane at full size, then the two chroma planes at half size each way.
-    const struct {
-        int fromWidth, fromHeight, toWidth, toHeight;
-    } planes[] = {
-        {evenWidth, evenHeight, m_width, m_height},
-        {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
-        {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
-    };
-    const std::uint8_t* from = m_converted.data();
-    std::uint8_t* to = m_i420.data();
-    for (const auto& plane : planes) {
-        if (frames->resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
-                           to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
-                           interpolation, error, sizeof error)
-            != VISION_FRAMES_OK) {
-            writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
-            return false;
-        }
-        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
-        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
+    // Each plane is scaled on its own into its place; a shrink is done a few rows at a time.
+    if (frames->bgraToI420Scaled(data, evenWidth, evenHeight, stride, m_i420.data(), m_width,
+                                 m_height, interpolation, error, sizeof error)
+        != VISION_FRAMES_OK) {
+        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
+        return false;
     }
     return true;
 }

@@ -38,7 +38,6 @@ private:
     int m_height = 720;
     int m_fps = 1;
     std::vector<std::uint8_t> m_i420;
-    std::vector<std::uint8_t> m_converted; // the source's picture before it is scaled
 };
 
 }

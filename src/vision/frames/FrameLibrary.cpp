@@ -34,6 +34,8 @@ struct Frames {
         platform::LibraryFunction{"vision_frames_resize", &Functions::resize},
         platform::LibraryFunction{"vision_frames_use_wide_vectors", &Functions::useWideVectors},
         platform::LibraryFunction{"vision_frames_bgra_to_i420", &Functions::bgraToI420},
+        platform::LibraryFunction{"vision_frames_bgra_to_i420_scaled",
+                                  &Functions::bgraToI420Scaled},
         platform::LibraryFunction{"vision_frames_create_h264_encoder",
                                   &Functions::createH264Encoder},
         platform::LibraryFunction{"vision_frames_destroy_h264_encoder",

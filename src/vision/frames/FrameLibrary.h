@@ -19,6 +19,7 @@ public:
     decltype(&vision_frames_resize) resize = nullptr;
     decltype(&vision_frames_use_wide_vectors) useWideVectors = nullptr;
     decltype(&vision_frames_bgra_to_i420) bgraToI420 = nullptr;
+    decltype(&vision_frames_bgra_to_i420_scaled) bgraToI420Scaled = nullptr;
     decltype(&vision_frames_create_h264_encoder) createH264Encoder = nullptr;
     decltype(&vision_frames_destroy_h264_encoder) destroyH264Encoder = nullptr;
 };

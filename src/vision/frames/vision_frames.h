@@ -37,6 +37,14 @@ int vision_frames_use_wide_vectors(int allowed);
 int vision_frames_bgra_to_i420(const uint8_t* source, int width, int height, size_t stride,
                                uint8_t* target, char* error, size_t error_size);
 
+/* Converts packed BGRA of even width and height into planar I420 of the even target size,
+ * target_width × target_height × 3 / 2 bytes: the bytes of vision_frames_bgra_to_i420 at the
+ * source's size, then each plane scaled with `interpolation` into its place. A shrink by area is
+ * done a few rows at a time, without the picture at the source's size. */
+int vision_frames_bgra_to_i420_scaled(const uint8_t* source, int width, int height, size_t stride,
+                                      uint8_t* target, int target_width, int target_height,
+                                      int interpolation, char* error, size_t error_size);
+
 /* The encoder's own creation and destruction: 0 and an encoder, or non-zero. */
 int vision_frames_create_h264_encoder(ISVCEncoder** encoder);
 void vision_frames_destroy_h264_encoder(ISVCEncoder* encoder);

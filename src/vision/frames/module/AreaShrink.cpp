@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The sums below must round exactly as OpenCV's do: a multiply and an add each, never fused, and
@@ -362,6 +363,18 @@ __attribute__((target("avx2"))) void downWide(const float* const* rows, const fl
     }
 }
 
+/// One source row summed across into `row`, by the fastest of the paths that the plan allows.
+__attribute__((target("avx2"))) void acrossWide(Plan& plan, const std::uint8_t* bytes, float* row)
+{
+    if (plan.pairsInRow)
+        pairsAcrossWide(bytes, plan.targetWidth, plan, row);
+    else if (!plan.groupStart.empty())
+        singlePairsAcrossWide(bytes, plan, row);
+    else
+        across(bytes, plan.width, plan.targetWidth, plan.channels, plan.x, plan.converted.data(),
+               row);
+}
+
 /// The same sums as `shrinkByArea`'s own loop, with AVX2 where it pays and the rows that
 /// neighbouring target rows share summed across once.
 __attribute__((target("avx2"))) void shrinkWide(Plan& plan, const std::uint8_t* source,
@@ -380,14 +393,7 @@ __attribute__((target("avx2"))) void shrinkWide(Plan& plan, const std::uint8_t* 
             const std::size_t slot = std::size_t(sy % plan.slots);
             float* row = plan.rows.data() + slot * std::size_t(elements);
             if (plan.rowOf[slot] != sy) {
-                const std::uint8_t* bytes = source + std::size_t(sy) * stride;
-                if (plan.pairsInRow)
-                    pairsAcrossWide(bytes, plan.targetWidth, plan, row);
-                else if (!plan.groupStart.empty())
-                    singlePairsAcrossWide(bytes, plan, row);
-                else
-                    across(bytes, plan.width, plan.targetWidth, plan.channels, plan.x,
-                           plan.converted.data(), row);
+                acrossWide(plan, source + std::size_t(sy) * stride, row);
                 plan.rowOf[slot] = sy;
             }
             rows[std::size_t(k)] = row;
@@ -407,24 +413,98 @@ bool wideAvailable()
     return available;
 }
 
+/// The scales of a shrink that takes OpenCV's general area path, as OpenCV derives them from the
+/// sizes, rounding included; false for any other case.
+bool generalScales(int width, int height, int targetWidth, int targetHeight, int channels,
+                   double& scaleX, double& scaleY)
+{
+    if ((channels != 1 && channels != 4) || width <= 0 || height <= 0 || targetWidth <= 0
+        || targetHeight <= 0 || (width == targetWidth && height == targetHeight))
+        return false;
+    scaleX = 1. / (double(targetWidth) / width);
+    scaleY = 1. / (double(targetHeight) / height);
+    if (scaleX < 1 || scaleY < 1)
+        return false;
+    // Whole factors on both sides take OpenCV's other path, whose sums are its own.
+    const bool whole = std::abs(scaleX - std::lround(scaleX)) < DBL_EPSILON
+                       && std::abs(scaleY - std::lround(scaleY)) < DBL_EPSILON;
+    return !whole;
+}
+
+}
+
+struct RowShrink::State {
+    Plan plan;
+    std::uint8_t* target = nullptr;
+    std::size_t targetStride = 0;
+    int added = 0;
+    int written = 0;
+    std::vector<const float*> rows;
+};
+
+RowShrink::RowShrink()
+    : m_state(std::make_unique<State>())
+{
+}
+
+RowShrink::~RowShrink() = default;
+
+bool RowShrink::start(int width, int height, int targetWidth, int targetHeight, int channels,
+                      std::uint8_t* target, std::size_t targetStride)
+{
+    double scaleX = 0, scaleY = 0;
+    if (!target || targetStride < std::size_t(targetWidth) * std::size_t(std::max(channels, 0))
+        || !generalScales(width, height, targetWidth, targetHeight, channels, scaleX, scaleY)
+        || !wideVectorsInUse())
+        return false;
+    State& state = *m_state;
+    if (!samePlan(state.plan, width, height, targetWidth, targetHeight, channels))
+        makePlan(state.plan, width, height, targetWidth, targetHeight, channels, scaleX, scaleY);
+    // The rows held are the last image's.
+    std::fill(state.plan.rowOf.begin(), state.plan.rowOf.end(), -1);
+    state.rows.resize(std::size_t(state.plan.slots));
+    state.target = target;
+    state.targetStride = targetStride;
+    state.added = state.written = 0;
+    return true;
+}
+
+void RowShrink::add(const std::uint8_t* bytes)
+{
+    State& state = *m_state;
+    Plan& plan = state.plan;
+    if (state.added >= plan.height)
+        return;
+    const int sy = state.added++;
+    const int elements = plan.targetWidth * plan.channels;
+    // Each source row is summed across once, as it arrives. A target row is written as soon as
+    // its last source row is in: the rows it still needs then span at most `slots`, so none of
+    // them has been replaced in its slot.
+    float* row = plan.rows.data() + std::size_t(sy % plan.slots) * std::size_t(elements);
+    acrossWide(plan, bytes, row);
+    plan.rowOf[std::size_t(sy % plan.slots)] = sy;
+    for (; state.written < plan.targetHeight; ++state.written) {
+        const int dy = state.written;
+        const int first = plan.y.first[std::size_t(dy)];
+        const int count = plan.y.first[std::size_t(dy) + 1] - first;
+        if (plan.y.source[std::size_t(first + count - 1)] > sy)
+            break;
+        for (int k = 0; k < count; ++k) {
+            const int from = plan.y.source[std::size_t(first + k)];
+            state.rows[std::size_t(k)] =
+                plan.rows.data() + std::size_t(from % plan.slots) * std::size_t(elements);
+        }
+        downWide(state.rows.data(), plan.y.alpha.data() + first, count, elements,
+                 state.target + std::size_t(dy) * state.targetStride);
+    }
 }
 
 bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t stride,
                   std::uint8_t* target, int targetWidth, int targetHeight, std::size_t targetStride,
                   int channels)
 {
-    if ((channels != 1 && channels != 4) || width <= 0 || height <= 0 || targetWidth <= 0
-        || targetHeight <= 0 || (width == targetWidth && height == targetHeight))
-        return false;
-    // The scales as OpenCV derives them from the sizes, rounding included.
-    const double scaleX = 1. / (double(targetWidth) / width);
-    const double scaleY = 1. / (double(targetHeight) / height);
-    if (scaleX < 1 || scaleY < 1)
-        return false;
-    // Whole factors on both sides take OpenCV's other path, whose sums are its own.
-    const bool whole = std::abs(scaleX - std::lround(scaleX)) < DBL_EPSILON
-                       && std::abs(scaleY - std::lround(scaleY)) < DBL_EPSILON;
-    if (whole)
+    double scaleX = 0, scaleY = 0;
+    if (!generalScales(width, height, targetWidth, targetHeight, channels, scaleX, scaleY))
         return false;
 
     if (wideAllowed.load(std::memory_order_relaxed) && wideAvailable()) {

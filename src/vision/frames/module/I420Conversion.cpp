@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <vector>
+
 namespace vision_frames {
 
 namespace {
@@ -160,6 +162,38 @@ bool bgraToI420(const std::uint8_t* source, int width, int height, std::size_t s
             rowWide(pixels, width, y, u, v);
         else
             rowFrom(0, pixels, width, y, u, v);
+    }
+    return true;
+}
+
+bool bgraToI420Shrunk(const std::uint8_t* source, int width, int height, std::size_t stride,
+                      std::uint8_t* target, int targetWidth, int targetHeight)
+{
+    if (width <= 0 || height <= 0 || width % 2 || height % 2 || targetWidth <= 0
+        || targetHeight <= 0 || targetWidth % 2 || targetHeight % 2
+        || stride < std::size_t(width) * 4)
+        return false;
+    // Each thread that converts frames keeps its planes' shrinks, with their tables, and the two
+    // rows it converts at a time, which stay in the nearest caches.
+    thread_local RowShrink luma, blue, red;
+    thread_local std::vector<std::uint8_t> rows;
+    const std::size_t targetLuma = std::size_t(targetWidth) * std::size_t(targetHeight);
+    const std::size_t targetChromaWidth = std::size_t(targetWidth) / 2;
+    if (!luma.start(width, height, targetWidth, targetHeight, 1, target, std::size_t(targetWidth))
+        || !blue.start(width / 2, height / 2, targetWidth / 2, targetHeight / 2, 1,
+                       target + targetLuma, targetChromaWidth)
+        || !red.start(width / 2, height / 2, targetWidth / 2, targetHeight / 2, 1,
+                      target + targetLuma + targetLuma / 4, targetChromaWidth))
+        return false;
+    // Two luma rows, then their one row of each chroma plane, as `bgraToI420` lays out two rows.
+    const std::size_t rowWidth = std::size_t(width);
+    rows.resize(rowWidth * 3);
+    for (int row = 0; row < height; row += 2) {
+        bgraToI420(source + std::size_t(row) * stride, width, 2, stride, rows.data());
+        luma.add(rows.data());
+        luma.add(rows.data() + rowWidth);
+        blue.add(rows.data() + 2 * rowWidth);
+        red.add(rows.data() + 2 * rowWidth + rowWidth / 2);
     }
     return true;
 }

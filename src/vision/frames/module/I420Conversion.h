@@ -13,4 +13,12 @@ namespace vision_frames {
 bool bgraToI420(const std::uint8_t* source, int width, int height, std::size_t stride,
                 std::uint8_t* target);
 
+/// The same conversion with each plane shrunk by area to `targetWidth` × `targetHeight` as it
+/// goes, two rows at a time: the bytes of `bgraToI420` at the source's size followed by
+/// `shrinkByArea` of each plane, without the picture at the source's size ever being whole in
+/// memory. False, with nothing written, for odd sizes and wherever `RowShrink` does not take
+/// the planes' sizes, which the caller does in two steps.
+bool bgraToI420Shrunk(const std::uint8_t* source, int width, int height, std::size_t stride,
+                      std::uint8_t* target, int targetWidth, int targetHeight);
+
 }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,53 @@ extern "C" int vision_frames_bgra_to_i420(const uint8_t* source, int width, int 
             cv::cvtColor(from, to, cv::COLOR_BGRA2YUV_I420);
         },
         error, error_size);
+}
+
+extern "C" int vision_frames_bgra_to_i420_scaled(const uint8_t* source, int width, int height,
+                                                 size_t stride, uint8_t* target, int target_width,
+                                                 int target_height, int interpolation, char* error,
+                                                 size_t error_size)
+{
+    if (!source || !target || width <= 0 || height <= 0 || width % 2 || height % 2
+        || target_width <= 0 || target_height <= 0 || target_width % 2 || target_height % 2)
+        return failed("invalid conversion arguments", error, error_size);
+    // The whole picture at the source's size would go to memory and come back for each plane.
+    if (interpolation == VISION_FRAMES_AREA
+        && vision_frames::bgraToI420Shrunk(source, width, height, stride, target, target_width,
+                                           target_height))
+        return VISION_FRAMES_OK;
+    // Otherwise in two steps, through a picture at the source's size that each thread keeps: a
+    // clip's frames share one size.
+    thread_local std::vector<uint8_t> whole;
+    const int sized = guarded(
+        [&] { whole.resize(std::size_t(width) * std::size_t(height) * 3 / 2); }, error, error_size);
+    if (sized != VISION_FRAMES_OK)
+        return sized;
+    const int converted =
+        vision_frames_bgra_to_i420(source, width, height, stride, whole.data(), error, error_size);
+    if (converted != VISION_FRAMES_OK)
+        return converted;
+    // The luma plane at full size, then the two chroma planes at half size each way.
+    const struct {
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } planes[] = {
+        {width, height, target_width, target_height},
+        {width / 2, height / 2, target_width / 2, target_height / 2},
+        {width / 2, height / 2, target_width / 2, target_height / 2},
+    };
+    const uint8_t* from = whole.data();
+    uint8_t* to = target;
+    for (const auto& plane : planes) {
+        const int resized =
+            vision_frames_resize(from, plane.fromWidth, plane.fromHeight,
+                                 std::size_t(plane.fromWidth), to, plane.toWidth, plane.toHeight,
+                                 std::size_t(plane.toWidth), 1, interpolation, error, error_size);
+        if (resized != VISION_FRAMES_OK)
+            return resized;
+        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
+        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
+    }
+    return VISION_FRAMES_OK;
 }
 
 extern "C" int vision_frames_create_h264_encoder(ISVCEncoder** encoder)
