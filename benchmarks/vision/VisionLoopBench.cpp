@@ -130,6 +130,13 @@ std::map<std::string, double>& loopShares()
     return shares;
 }
 
+/// Shares of runs that are not a play session's steady state, printed without its target.
+std::map<std::string, double>& otherShares()
+{
+    static std::map<std::string, double> shares;
+    return shares;
+}
+
 double processCpuSeconds()
 {
     timespec now{};
@@ -228,8 +235,12 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
         state.counters["capture_to_upload_max_ms"] = double(latencyMax);
         // The whole process while the game is watched: capture, letterbox, uploads, recognition.
         state.counters["core_share_%"] = cpuShare;
-        loopShares()["the play loop over a 1080p game until " + std::to_string(kUploads)
-                     + " uploads (the GUI thread's 1 ms probe included)"] = cpuShare;
+        // A few seconds from the watch's start, in which the benchmark's own 1 ms probe and its
+        // polls of the server for the uploads run too: not a play session's share (the minutes'
+        // run is), so it has no target.
+        otherShares()["the play loop over a 1080p game until " + std::to_string(kUploads)
+                      + " uploads, from its start (the GUI thread's 1 ms probe included)"] =
+            cpuShare;
     }
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -381,4 +392,7 @@ void vision_bench::printLoopShares()
         std::printf("%s: %.2f %% of one core, the whole process (under %.0f %%): %s\n",
                     what.c_str(), share, kPlayShareLimit,
                     share < kPlayShareLimit ? "ok" : "TOO BUSY");
+    for (const auto& [what, share] : otherShares())
+        std::printf("%s: %.2f %% of one core, the whole process (no target)\n", what.c_str(),
+                    share);
 }
