@@ -97,7 +97,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     connect(&m_fit, &StrategyFit::sizeSaved, this, &GameStrategyWidget::sizeSaved);
     connect(&m_fit, &StrategyFit::positionSaved, this, &GameStrategyWidget::positionSaved);
     m_fit.bindScreen(nullptr);
-    relayout();
+    m_fit.relayout();
 }
 
 /// The settling after a change of geometry, what the content tells, the close after a video
@@ -190,7 +190,7 @@ GameStrategyWidget::~GameStrategyWidget()
     player()->resetPlayback(media::VideoPlayerWidget::Empty);
     m_pointer->endSurfacePress();
     m_bars->hide();
-    saveGeometry();
+    m_fit.save();
 }
 
 VideoControlOverlay* GameStrategyWidget::bottomBar() const
@@ -318,11 +318,6 @@ void GameStrategyWidget::applyScale(double x)
     m_pages->setTextFont(text);
 }
 
-void GameStrategyWidget::relayout()
-{
-    m_fit.relayout();
-}
-
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
     m_fit.applyPreferredWidth(widthDp);
@@ -344,16 +339,11 @@ void GameStrategyWidget::setVisible(bool visible)
         create();
         applyToolWindowStyle();
         if (m_fit.placed())
-            relayout();
+            m_fit.relayout();
         else
             m_fit.placeInitially();
     }
     QWidget::setVisible(visible);
-}
-
-void GameStrategyWidget::saveGeometry()
-{
-    m_fit.save();
 }
 
 void GameStrategyWidget::settle()
@@ -361,9 +351,9 @@ void GameStrategyWidget::settle()
     if (!m_fit.steady() || !isVisible())
         return;
     m_fit.bindScreen(screen());
-    relayout();
+    m_fit.relayout();
     m_geometryLog.now();
-    saveGeometry();
+    m_fit.save();
 }
 
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
@@ -373,7 +363,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     const bool ours = widget && m_pointer->owns(widget);
     m_restack.notice(widget, type, ours);
     if (watched == this && type == QEvent::WinIdChange && windowHandle()) {
-        applyNativeFrame();
+        m_frame.apply();
         applyToolWindowStyle();
     }
     if (!ours)
@@ -392,21 +382,6 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
 {
     return StrategyStacking::isFloatPopupWindow(widget);
-}
-
-void GameStrategyWidget::scheduleRestack()
-{
-    m_restack.schedule();
-}
-
-void GameStrategyWidget::restack()
-{
-    m_restack.now();
-}
-
-void GameStrategyWidget::applyNativeFrame()
-{
-    m_frame.apply();
 }
 
 /// The window stays out of the task bar; only a refusal of that is told, never shown in the window.
@@ -430,7 +405,7 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
         m_fit.setPreferredSizeDp(m_pointer->sizingDesignSize(width()));
     if (!m_fit.relayouting() && !m_pointer->sizing())
         m_fit.applyScale();
-    applyNativeFrame();
+    m_frame.apply();
     m_pages->coverPages();
     placeBars();
     m_pointer->scheduleHover();
@@ -464,24 +439,24 @@ void GameStrategyWidget::leaveEvent(QEvent* event)
 void GameStrategyWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    applyNativeFrame();
+    m_frame.apply();
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
             m_fit.bindScreen(screen);
-            relayout();
+            m_fit.relayout();
         });
     }
     m_fit.bindScreen(screen());
-    relayout();
+    m_fit.relayout();
     m_content.updateLoading();
     m_pointer->scheduleHover();
-    restack();
+    m_restack.now();
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
         m_fit.desktopSettled();
-        restack();
+        m_restack.now();
     });
 }
 
@@ -497,15 +472,15 @@ void GameStrategyWidget::changeEvent(QEvent* event)
             });
             break;
         }
-        relayout();
+        m_fit.relayout();
         m_pointer->updateHover();
         m_content.updateLoading();
         break;
     case QEvent::PaletteChange:
-        applyNativeFrame();
+        m_frame.apply();
         break;
     case QEvent::ActivationChange:
-        scheduleRestack();
+        m_restack.schedule();
         break;
     default:
         break;
@@ -514,7 +489,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
-    saveGeometry();
+    m_fit.save();
     m_content.close();
     QWidget::closeEvent(event);
 }
@@ -528,7 +503,7 @@ void GameStrategyWidget::hideEvent(QHideEvent* event)
     m_pointer->endDrag();
     m_pointer->endSizing();
     player()->controller()->pause();
-    saveGeometry();
+    m_fit.save();
     QWidget::hideEvent(event);
 }
 
