@@ -122,18 +122,8 @@ void GameStrategyWidget::followMedium()
             &StrategyContent::videoLoading);
     connect(&m_videoWatch, &StrategyVideoWatch::invalid, &m_content,
             &StrategyContent::videoInvalid);
-    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this](quint64 requestId) {
-        if (m_content.followsVideo(requestId))
-            m_autoClose.ended(requestId);
-    });
-    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this](quint64 requestId) {
-        if (m_content.followsVideo(requestId))
-            m_autoClose.playing();
-    });
-    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this](quint64 requestId) {
-        if (m_content.followsVideo(requestId))
-            m_autoClose.cancel();
-    });
+    m_autoClose.follow(m_videoWatch,
+                       [this](quint64 requestId) { return m_content.followsVideo(requestId); });
 }
 
 /// The pointer over the window and its bars, which the window hands every event of its own
