@@ -7,8 +7,6 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/toast/ToastWidget.h"
 
-#include <QPushButton>
-
 namespace lumiaro {
 namespace {
 
@@ -90,11 +88,7 @@ void FloatHotkeyCoordinator::onPlayToggle()
 
 void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
 {
-    auto* button = ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn"));
-    if (button)
-        button->setIcon(
-            QIcon(on ? QStringLiteral(":/Lumiaro/resources/float_press_voice_on.png")
-                     : QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+    ball_->showPressVoice(on);
 }
 
 void FloatHotkeyCoordinator::onPressVoicePressed()

@@ -30,8 +30,6 @@
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
-#include <QPushButton>
-
 namespace lumiaro {
 namespace {
 
@@ -289,12 +287,8 @@ void FloatWindowCoordinator::makePressTalk()
              page_call_->setActive(false);
          },
          [this] {
-             if (!popup_ball_)
-                 return;
-             if (auto* button =
-                     popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
-                 button->setIcon(
-                     QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+             if (popup_ball_)
+                 popup_ball_->showPressVoice(false);
          }},
         this);
 }

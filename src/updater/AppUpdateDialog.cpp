@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -189,7 +190,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
 
 AppUpdateDialog* AppUpdateDialog::find(QWidget* host)
 {
-    return host ? host->findChild<AppUpdateDialog*>(Qt::FindDirectChildrenOnly) : nullptr;
+    return openOver<AppUpdateDialog>(host, OpenOverRule::Any);
 }
 
 void AppUpdateDialog::setPageSessionSource(PageSession source)

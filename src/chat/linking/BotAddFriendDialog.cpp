@@ -10,6 +10,7 @@
 #include "core/log/Log.h"
 #include "net/UserSession.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -37,13 +38,9 @@ using DesignScale::roundAway;
 BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& botName,
                                              AgentInfoManager& agents)
 {
-    if (parent)
-        for (auto* open : parent->findChildren<BotAddFriendDialog*>(Qt::FindDirectChildrenOnly)) {
-            open->show();
-            open->raise();
-            return open;
-        }
-    auto* dialog = new BotAddFriendDialog(parent, botName, agents);
+    auto* dialog = openOver<BotAddFriendDialog>(parent, OpenOverRule::Any);
+    if (!dialog)
+        dialog = new BotAddFriendDialog(parent, botName, agents);
     dialog->show();
     dialog->raise();
     return dialog;
@@ -60,31 +57,25 @@ BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName,
     , m_botName(botName)
     , m_agents(agents)
     , m_identityLinking(UserSession::instance().userInfo().user_id_type() == kSecondMessenger)
-    , m_panel(new QWidget(this))
-    , m_title(new QLabel(QStringLiteral("添加角色好友"), m_panel))
-    , m_close(new QPushButton(m_panel))
-    , m_divider(new QWidget(m_panel))
-    , m_content(new QWidget(m_panel))
+    , m_shell(new QWidget(this),
+              {.title = QStringLiteral("添加角色好友"),
+               .titleColour = Palette::kInk,
+               .panelShadow = {.colour = Palette::kLinkingDialogShadow},
+               .closeIcon = QStringLiteral(":/Lumiaro/resources/titlebar_close.png")},
+              [this] { dismiss(); })
+    , m_divider(new QWidget(m_shell.panel()))
+    , m_content(new QWidget(m_shell.panel()))
     , m_column1(new QWidget(m_content))
     , m_column2(new QWidget(m_content))
     , m_hint(new QLabel(
           QStringLiteral("添加角色YQ好友，随时随地用手机和她聊天，连接后电脑和YQ记忆共享"),
           m_content))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_StyledBackground, false);
-    m_panel->setObjectName(QStringLiteral("botAddFriendDialogPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setColor(Palette::kLinkingDialogShadow);
-    m_panel->setGraphicsEffect(shadow);
+    m_shell.panel()->setObjectName(QStringLiteral("botAddFriendDialogPanel"));
+    m_shell.panel()->setAttribute(Qt::WA_StyledBackground);
     m_divider->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_divider->setAttribute(Qt::WA_StyledBackground);
     m_divider->setStyleSheet(StyleSheet::fill(Palette::kLinkingDivider));
-    m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
-    m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(StyleSheet::closeButton(4));
-    connect(m_close, &QPushButton::clicked, this, &BotAddFriendDialog::dismiss);
     for (QWidget* box : {m_content, m_column1, m_column2})
         box->setStyleSheet(StyleSheet::clear());
 
@@ -167,32 +158,27 @@ void BotAddFriendDialog::relayoutPanel()
     m_panelScale = f;
     const auto px = [f](double v) { return roundAway(v * f); };
 
-    m_panel->setFixedSize(pw, ph);
-    centre(m_panel);
+    m_shell.placePanel({pw, ph});
     m_panelRadius = px(20);
-    m_panel->setStyleSheet(
+    m_shell.panel()->setStyleSheet(
         StyleSheet::card(Palette::kCream, m_panelRadius, "QWidget#botAddFriendDialogPanel"));
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
-        shadow->setBlurRadius(std::max(8, m_panelRadius));
-        shadow->setOffset(px(2), px(2));
-    }
+    m_shell.panelShadow()->setBlurRadius(std::max(8, m_panelRadius));
+    m_shell.panelShadow()->setOffset(px(2), px(2));
     m_divider->setFixedSize(pw, std::max(1, px(2)));
     m_divider->move(0, px(85));
     m_divider->lower();
 
-    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
+    QLabel* title = m_shell.title();
     QFont titleFont = FontManager::font(FontManager::Bold, std::max(10, px(22)));
     titleFont.setLetterSpacing(QFont::PercentageSpacing, 105);
-    m_title->setFont(titleFont);
-    m_title->adjustSize();
-    m_title->move((pw - m_title->width()) / 2, px(33));
-    m_title->raise();
+    title->setFont(titleFont);
+    title->adjustSize();
+    title->move((pw - title->width()) / 2, px(33));
+    title->raise();
 
     const int b = px(48);
-    m_close->setFixedSize(b, b);
-    m_close->setIconSize(QSize(px(28), px(28)));
-    m_close->move(pw - px(23) - b, px(47) - b / 2);
-    m_close->raise();
+    m_shell.placeClose({pw - px(23) - b, px(47) - b / 2}, b, px(28));
+    m_shell.closeButton()->raise();
 
     const int cw = px(410);
     // Rounded one by one, the two columns and their gap can come out a pixel wider than the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/dialogs/DialogShell.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 class AgentInfoManager;
@@ -8,7 +9,6 @@ class BotIdentityCard;
 class BotQrCodeCard;
 class BotStepHeader;
 class QLabel;
-class QPushButton;
 
 /// How to reach the character from the messenger on the phone: add it as a friend by its QR
 /// code, and, for a user who signed in with the second messenger, link the identity with a code
@@ -29,7 +29,7 @@ public:
     void loadQrCodeImage();
 
     bool usesIdentityLinking() const { return m_identityLinking; }
-    QWidget* panel() const { return m_panel; }
+    QWidget* panel() const { return m_shell.panel(); }
     BotStepHeader* stepHeader(int step) const { return step == 1 ? m_header1 : m_header2; }
     BotAccountCard* accountCard() const { return m_accountCard; }
     BotIdentityCard* identityCard() const { return m_identityCard; }
@@ -47,9 +47,7 @@ private:
     QString m_botName;
     AgentInfoManager& m_agents;
     bool m_identityLinking;
-    QWidget* m_panel;
-    QLabel* m_title;
-    QPushButton* m_close;
+    DialogShell m_shell;
     QWidget* m_divider;
     QWidget* m_content;
     QWidget* m_column1;

@@ -4,6 +4,7 @@
 #include "account/AgentMaterialKeys.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/common/MainPageStyle.h"
 #include "chat/mainpage/common/PageSession.h"
@@ -607,7 +608,8 @@ void BotPanels::relayoutPetCloseWidget()
 
 QWidget* BotPanels::homeButton() const
 {
-    return m_page->findChild<QWidget*>(QStringLiteral("homeBtn"));
+    ChatTopBar* top = m_page->topBar();
+    return top ? top->homeButton() : nullptr;
 }
 
 void BotPanels::openPetPanel()

@@ -17,7 +17,8 @@ BotSection::BotSection(ChatMainPage* page)
 void BotSection::build(QWidget* gamesCard)
 {
     m_panels->build();
-    m_guides = new PageGuides(m_page);
+    m_guides =
+        new PageGuides(m_page, {.gamesCard = gamesCard, .abilities = m_panels->abilityColumn()});
     m_panels->setGamesCard(gamesCard);
     connect(m_panels, &BotPanels::botNameChanged, m_page, &ChatMainPage::botNameChanged);
     connect(m_panels, &BotPanels::skinPageRequested, m_page, &ChatMainPage::openSkinPage);

@@ -45,9 +45,10 @@ QSize logicalSize(const QPixmap& picture)
 
 }
 
-PageGuides::PageGuides(ChatMainPage* page)
+PageGuides::PageGuides(ChatMainPage* page, const TutorialTargets& targets)
     : QObject(page)
     , m_page(page)
+    , m_targets(targets)
 {
 }
 
@@ -108,7 +109,7 @@ void PageGuides::showNoviceTutorialIfNeeded()
     QList<NoviceTutorialStep> steps;
 
     NoviceTutorialStep games;
-    if (QWidget* card = m_page->findChild<QWidget*>(QStringLiteral("gamesCard")))
+    if (QWidget* card = m_targets.gamesCard)
         games.target = inWindow(card);
     games.picture =
         HiDpiIcon::LoadPixmap(QString::fromLatin1(kGamePicture), px(465), px(176), ratio);
@@ -119,7 +120,7 @@ void PageGuides::showNoviceTutorialIfNeeded()
     steps.append(games);
 
     NoviceTutorialStep abilities;
-    if (QWidget* column = m_page->findChild<QWidget*>(QStringLiteral("botAbilityContainer")))
+    if (QWidget* column = m_targets.abilities)
         abilities.target = inWindow(column);
     abilities.cornerRadius = 20;
     abilities.horizontalMargin = 0;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 namespace lumiaro {
 
@@ -20,7 +21,13 @@ class PageGuides : public QObject {
 public:
     static constexpr int kTutorialDelayMs = 700;
 
-    explicit PageGuides(ChatMainPage* page);
+    /// The widgets the newcomer's tutorial points at; either may be absent.
+    struct TutorialTargets {
+        QPointer<QWidget> gamesCard;
+        QPointer<QWidget> abilities;
+    };
+
+    PageGuides(ChatMainPage* page, const TutorialTargets& targets);
 
     /// The page calls this on every show.
     void onPageShown();
@@ -42,6 +49,7 @@ protected:
 
 private:
     ChatMainPage* m_page;
+    TutorialTargets m_targets;
     QPointer<NoviceTutorialMask> m_noviceMask;
     QPointer<QObject> m_watchedWindow;
     bool m_featureGuideStarted = false;

@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -509,6 +510,14 @@ void VyrPopupBall::setMinimizedTransient(bool minimized)
 void VyrPopupBall::setCallActive(bool active)
 {
     states_->setCallActive(active);
+}
+
+void VyrPopupBall::showPressVoice(bool listening)
+{
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
+        button->setIcon(
+            QIcon(listening ? QStringLiteral(":/Lumiaro/resources/float_press_voice_on.png")
+                            : QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
 }
 
 void VyrPopupBall::setGameRunning(bool running)

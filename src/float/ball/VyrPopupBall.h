@@ -115,6 +115,9 @@ public:
 
     void setMinimizedTransient(bool minimized);
     void setCallActive(bool active);
+    /// The press-to-talk button's icon, listening or not; nothing when the ball has no button
+    /// of that name.
+    void showPressVoice(bool listening);
     void setGameRunning(bool running);
     void resetState();
     void onPetStyleSelected(int style);

@@ -816,8 +816,7 @@ void PopupMiniMenuBar::storePosition()
 
 QRect PopupMiniMenuBar::volumeButtonRect() const
 {
-    const QWidget* button =
-        play_area_ ? play_area_->findChild<QWidget*>(QStringLiteral("playAreaVolumeBtn")) : nullptr;
+    const QWidget* button = play_area_ ? play_area_->volumeButton() : nullptr;
     if (!button || !button->isVisible())
         return {};
     return {button->mapToGlobal(QPoint()), button->size()};

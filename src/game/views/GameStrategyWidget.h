@@ -7,6 +7,7 @@
 #include "game/views/StrategyGeometry.h"
 #include "game/views/StrategyGeometryLog.h"
 #include "game/views/StrategyNativeFrame.h"
+#include "game/views/StrategyPages.h"
 #include "game/views/StrategyPointer.h"
 #include "game/views/StrategyRestack.h"
 #include "game/views/StrategyVideoWatch.h"
@@ -22,18 +23,14 @@
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
-class QStackedWidget;
-class ImageView;
 
 namespace lumiaro {
 
 namespace media {
 class VideoPlayerWidget;
-class PlaybackControlWidget;
 }
 class PlayMediaUrlService;
-class StrategyAutoWakeSwitch;
+class StrategyBars;
 class VideoControlOverlay;
 
 /// The small always-on-top window that shows the running game's strategy video or image over the
@@ -69,11 +66,11 @@ public:
 
     ContentType contentType() const { return ContentType(m_content.type()); }
     bool isBusy() const { return m_content.loadingShown(); }
-    QLabel* errorLabel() const { return m_errorLabel; }
+    QLabel* errorLabel() const { return m_pages->errorCover(); }
     QCheckBox* autoWakeCheck() const;
-    VideoControlOverlay* bottomBar() const { return m_bottomBar; }
-    VideoControlOverlay* actionBar() const { return m_actionBar; }
-    media::VideoPlayerWidget* player() const { return m_player; }
+    VideoControlOverlay* bottomBar() const;
+    VideoControlOverlay* actionBar() const;
+    media::VideoPlayerWidget* player() const { return m_pages->player(); }
     bool hasRoundedCorners() const { return m_frame.roundedCorners(); }
     bool isHovered() const { return m_pointer->hovered(); }
     bool isSizing() const { return m_pointer->sizing(); }
@@ -110,19 +107,11 @@ protected:
 
 private:
     void followMedium();
-    void buildPages();
-    void buildBottomBar();
-    void buildActionBar();
     void followPointer();
     void placeBars();
     void applyScale(double scale);
-    void relayout();
-    void saveGeometry();
     void settle();
-    void applyNativeFrame();
     void applyToolWindowStyle();
-    void scheduleRestack();
-    void restack();
 
     // The pages, the player and the bars as the content's loading drives them.
     bool shown() const override;
@@ -140,22 +129,13 @@ private:
 
     PlayMediaUrlService& m_media;
     StrategyNativeFrame m_frame{*this};
-    QStackedWidget* m_stack = nullptr;
-    media::VideoPlayerWidget* m_player = nullptr;
-    ImageView* m_imageView = nullptr;
-    StrategyErrorCover* m_errorLabel = nullptr;
+    std::unique_ptr<StrategyPages> m_pages;
     QMetaObject::Connection m_imageConnection;
     StrategyVideoWatch m_videoWatch;
     StrategyContent m_content{*this, kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
-    VideoControlOverlay* m_bottomBar = nullptr;
-    media::PlaybackControlWidget* m_controlBar = nullptr;
-    QWidget* m_separator = nullptr;
-    StrategyAutoWakeSwitch* m_autoWake = nullptr;
-    VideoControlOverlay* m_actionBar = nullptr;
-    QPushButton* m_dragButton = nullptr;
-    QPushButton* m_closeButton = nullptr;
+    std::unique_ptr<StrategyBars> m_bars;
     QPointer<QWidget> m_videoSurface;
     std::unique_ptr<StrategyPointer> m_pointer;
     StrategyFit m_fit;

@@ -1,5 +1,7 @@
 #include "game/views/StrategyAutoClose.h"
 
+#include "game/views/StrategyVideoWatch.h"
+
 namespace lumiaro {
 
 StrategyAutoClose::StrategyAutoClose(int delayMs, QObject* parent)
@@ -35,6 +37,23 @@ void StrategyAutoClose::ended(quint64 requestId)
     m_hasPlayed = false;
     m_requestId = requestId;
     m_timer.start();
+}
+
+void StrategyAutoClose::follow(const StrategyVideoWatch& watch,
+                               std::function<bool(quint64)> current)
+{
+    connect(&watch, &StrategyVideoWatch::ended, this, [this, current](quint64 requestId) {
+        if (current(requestId))
+            ended(requestId);
+    });
+    connect(&watch, &StrategyVideoWatch::playing, this, [this, current](quint64 requestId) {
+        if (current(requestId))
+            playing();
+    });
+    connect(&watch, &StrategyVideoWatch::seeked, this, [this, current](quint64 requestId) {
+        if (current(requestId))
+            cancel();
+    });
 }
 
 }

@@ -3,7 +3,11 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace lumiaro {
+
+class StrategyVideoWatch;
 
 /// When the strategy window closes itself after a video: a while after the video of a request
 /// played to its end, unless it is sought or played again in between. A video that never played
@@ -25,6 +29,10 @@ public:
     /// The video of `requestId` reached its end: armed when it had played since the last arming.
     void ended(quint64 requestId);
     bool armed() const { return m_timer.isActive(); }
+
+    /// Hears the play, the end and the seeks that `watch` tells, of the requests for which
+    /// `current` holds only; `watch` outlives this.
+    void follow(const StrategyVideoWatch& watch, std::function<bool(quint64)> current);
 
 signals:
     /// The delay after the end of the video of `requestId` passed.

@@ -1,5 +1,7 @@
 #include "game/views/StrategyRestack.h"
 
+#include "game/views/StrategyStacking.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +27,23 @@ void StrategyRestack::schedule()
         m_queued = false;
         now();
     });
+}
+
+void StrategyRestack::notice(const QWidget* widget, QEvent::Type type, bool ours)
+{
+    switch (type) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowActivate:
+    case QEvent::WindowStateChange:
+    case QEvent::ZOrderChange:
+    case QEvent::WinIdChange:
+        if (widget && widget->isWindow() && (ours || StrategyStacking::isFloatPopupWindow(widget)))
+            schedule();
+        break;
+    default:
+        break;
+    }
 }
 
 void StrategyRestack::now()

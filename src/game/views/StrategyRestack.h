@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 #include <functional>
@@ -22,6 +23,10 @@ public:
     void schedule();
     /// Restacks at once.
     void now();
+    /// Restacks once the event loop turns after an event of `type` that may change what lies
+    /// above what, on a window of its own that is one of the strategy window's (`ours`) or a
+    /// float popup.
+    void notice(const QWidget* widget, QEvent::Type type, bool ours);
 
 private:
     bool shows() const;

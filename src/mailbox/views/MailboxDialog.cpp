@@ -9,6 +9,7 @@
 #include "sdk/pharox/Events.h"
 #include "ui/controls/GradientPanel.h"
 #include "ui/controls/LoadStateWidget.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -61,12 +62,7 @@ QGraphicsDropShadowEffect* shadow(QObject* parent, double blur, const QColor& co
 
 MailboxDialog* MailboxDialog::open(MailboxService& mailbox, RedDotService& dots, QWidget* parent)
 {
-    MailboxDialog* dialog = nullptr;
-    if (parent)
-        for (MailboxDialog* child :
-             parent->findChildren<MailboxDialog*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
-                dialog = child;
+    MailboxDialog* dialog = openOver<MailboxDialog>(parent, OpenOverRule::Visible);
     if (!dialog) {
         dialog = new MailboxDialog(mailbox, parent);
         dialog->show();
@@ -83,9 +79,18 @@ MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
     , m_panel(new GradientPanel(GradientPanel::From::Top,
                                 {{0, Palette::kMailboxPanelTop}, {1, Palette::kMailboxPanelBottom}},
                                 kPanelRadius, this))
-    , m_titleIcon(new QLabel(m_panel))
-    , m_title(new QLabel(m_panel))
-    , m_close(new QPushButton(m_panel))
+    , m_shell(
+          m_panel,
+          {.title = QStringLiteral("邮件"),
+           .titleColour = Palette::kMailboxTitle,
+           .titleShadow = DialogShell::Shadow{.colour = Palette::kMailboxPanelShadow,
+                                              .blur = 4,
+                                              .offset = {0, 0}},
+           .titlePicture = true,
+           .panelShadow = {.colour = Palette::kMailboxPanelShadow, .blur = 10, .offset = {0, 0}},
+           .closeIcon = QStringLiteral(":/Lumiaro/resources/titlebar_close_white.png"),
+           .flatClose = true},
+          [this] { dismiss(); })
     , m_content(new GradientPanel(GradientPanel::From::Right,
                                   {{0, Palette::kMailboxPaperEdge},
                                    {0.56, Palette::kMailboxPaperMiddle},
@@ -104,17 +109,9 @@ MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
                                         Palette::kMailboxStateText, m_content))
     , m_empty(new MailboxEmptyWidget(m_content))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_StyledBackground, false);
     // The card's faint white rim.
     m_panel->setRim(
         QPen(Palette::kMailboxPanelRim, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    m_panel->setGraphicsEffect(shadow(m_panel, 10, Palette::kMailboxPanelShadow));
-
-    m_title->setText(QStringLiteral("邮件"));
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title->setStyleSheet(StyleSheet::label(Palette::kMailboxTitle));
-    m_title->setGraphicsEffect(shadow(m_title, 4, Palette::kMailboxPanelShadow));
 
     const double ratio = devicePixelRatioF();
     const DesignScale::Scaler px(this);
@@ -123,14 +120,8 @@ MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
         const int side = DesignScale::roundAway(px(40) * ratio);
         icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         icon.setDevicePixelRatio(ratio);
-        m_titleIcon->setPixmap(icon);
+        m_shell.titlePicture()->setPixmap(icon);
     }
-
-    m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close_white.png")));
-    m_close->setFlat(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(StyleSheet::closeButton(4));
-    connect(m_close, &QPushButton::clicked, this, &MailboxDialog::dismiss);
 
     m_content->setGraphicsEffect(shadow(m_content, 8, Palette::kMailboxPaperShadow));
     for (QWidget* divider : {m_listDivider, m_topDivider}) {
@@ -304,16 +295,13 @@ void MailboxDialog::relayoutAll()
 void MailboxDialog::layoutHeader()
 {
     const DesignScale::Scaler px(this);
-    m_panel->setFixedSize(px(kPanelWidth), px(kPanelHeight));
+    m_shell.placePanel({px(kPanelWidth), px(kPanelHeight)});
     m_panel->setRadius(kPanelRadius * DesignScale::scale(m_panel));
-    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
-    m_title->setFont(FontManager::font(FontManager::Medium, px(24)));
-    m_titleIcon->setFixedSize(px(40), px(40));
-    m_titleIcon->move(px(28.2), px(33));
-    m_title->setGeometry(px(76.2), px(35), px(72), px(36));
-    m_close->setFixedSize(px(30), px(30));
-    m_close->setIconSize(QSize(px(30), px(30)));
-    m_close->move(px(944.2), px(38));
+    m_shell.title()->setFont(FontManager::font(FontManager::Medium, px(24)));
+    m_shell.titlePicture()->setFixedSize(px(40), px(40));
+    m_shell.titlePicture()->move(px(28.2), px(33));
+    m_shell.title()->setGeometry(px(76.2), px(35), px(72), px(36));
+    m_shell.placeClose({px(944.2), px(38)}, px(30), px(30));
     m_content->setGeometry(px(kContentLeft), px(kContentTop), px(kContentWidth),
                            px(kContentHeight));
     m_content->setRadius(kContentRadius * DesignScale::scale(m_content));

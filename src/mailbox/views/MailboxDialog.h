@@ -2,6 +2,7 @@
 
 #include "proto/push_common.pb.h"
 #include "ui/controls/GradientPanel.h"
+#include "ui/dialogs/DialogShell.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 #include <QList>
@@ -15,7 +16,6 @@ class MailboxDetailWidget;
 class MailboxEmptyWidget;
 class MailboxListItem;
 class MailboxService;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class RedDotService;
@@ -42,7 +42,7 @@ public:
     LoadStateWidget* detailState() const { return m_detailState; }
     MailboxEmptyWidget* emptyView() const { return m_empty; }
     QScrollArea* listScrollArea() const { return m_scroll; }
-    QPushButton* closeButton() const { return m_close; }
+    QPushButton* closeButton() const { return m_shell.closeButton(); }
     GradientPanel* panel() const { return m_panel; }
     int selectedIndex() const { return m_selectedIndex; }
     bool isListLoading() const { return m_listLoading; }
@@ -62,9 +62,7 @@ private:
 
     MailboxService& m_mailbox;
     GradientPanel* m_panel;
-    QLabel* m_titleIcon;
-    QLabel* m_title;
-    QPushButton* m_close;
+    DialogShell m_shell;
     GradientPanel* m_content;
     QWidget* m_listDivider;
     QWidget* m_topDivider;

@@ -7,6 +7,7 @@
 #include "game/views/StrategyRequest.h"
 #include "game/views/StrategyScreen.h"
 #include "game/views/StrategySurfaceClick.h"
+#include "game/views/StrategyVideoWatch.h"
 #include "game/views/StrategyWindowDrag.h"
 
 #include "support/LogCapture.h"
@@ -372,4 +373,38 @@ TEST(StrategyScreen, BindsThePrimaryScreenForNoneAndTellsOfTheBoundScreensChange
     emit primary->geometryChanged(primary->geometry());
     emit primary->physicalDotsPerInchChanged(primary->physicalDotsPerInch());
     EXPECT_EQ(changed.count(), 4);
+}
+
+TEST(StrategyAutoClose, FollowsOnlyWhatTheWatchTellsOfTheCurrentRequest)
+{
+    using Told = std::function<void(StrategyVideoWatch&)>;
+    const auto played = [](quint64 id) -> Told { return [id](auto& w) { emit w.playing(id); }; };
+    const auto ended = [](quint64 id) -> Told { return [id](auto& w) { emit w.ended(id); }; };
+    const auto sought = [](quint64 id) -> Told { return [id](auto& w) { emit w.seeked(id); }; };
+    constexpr quint64 kCurrent = 7;
+    constexpr quint64 kOld = 6;
+    const struct {
+        const char* name;
+        std::vector<Told> told;
+        bool armed;
+    } cases[] = {
+        {"the current video played to its end", {played(kCurrent), ended(kCurrent)}, true},
+        {"an old video played to its end", {played(kOld), ended(kOld)}, false},
+        {"only an old video played", {played(kOld), ended(kCurrent)}, false},
+        {"an old video's seek after the end",
+         {played(kCurrent), ended(kCurrent), sought(kOld)},
+         true},
+        {"a seek after the end", {played(kCurrent), ended(kCurrent), sought(kCurrent)}, false},
+        {"an old video played after the end",
+         {played(kCurrent), ended(kCurrent), played(kOld)},
+         true},
+    };
+    for (const auto& [name, told, armed] : cases) {
+        StrategyVideoWatch watch;
+        StrategyAutoClose close(kShortMs);
+        close.follow(watch, [](quint64 id) { return id == kCurrent; });
+        for (const Told& each : told)
+            each(watch);
+        EXPECT_EQ(close.armed(), armed) << name;
+    }
 }

@@ -61,6 +61,7 @@ public:
     HoverHintBubble* hintBubble() const { return m_hintBubble; }
     QWidget* infoOption() const { return m_infoOptionContainer; }
     QPushButton* micMuteButton() const { return m_micMuteBtn; }
+    QPushButton* volumeButton() const { return m_volumeBtn; }
 
     PlayAreaState state() const { return m_state; }
     QString displayGameId() const { return m_displayGameId; }

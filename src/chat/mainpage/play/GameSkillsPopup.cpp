@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/PlayStyle.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -142,7 +143,7 @@ GameSkillsPopup* GameSkillsPopup::showIn(QWidget* host, const QString& installPa
         writeLog(LogWarning, kLogTag,
                  "Show: host 当前不可见（visible=false, %dx%d），弹窗将随宿主一起隐藏",
                  host->width(), host->height());
-    auto* popup = host->findChild<GameSkillsPopup*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* popup = openOver<GameSkillsPopup>(host, OpenOverRule::Any);
     if (!popup)
         popup = new GameSkillsPopup(host);
     popup->setGeometry(host->rect());
@@ -166,9 +167,7 @@ GameSkillsPopup* GameSkillsPopup::showIn(QWidget* host, const QString& installPa
 
 bool GameSkillsPopup::isOpenIn(QWidget* host)
 {
-    if (!host)
-        return false;
-    auto* popup = host->findChild<GameSkillsPopup*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* popup = openOver<GameSkillsPopup>(host, OpenOverRule::Any);
     return popup && !popup->isHidden();
 }
 
