@@ -12,6 +12,25 @@
 
 using lumiaro::vision::FrameLibrary;
 
+namespace {
+
+/// Runs the cases on the baseline vector units and then, where the processor has them, on the
+/// wider ones.
+template <typename Cases>
+void onEachVectorWidth(const FrameLibrary& library, const Cases& cases)
+{
+    ASSERT_EQ(library.useWideVectors(0), 0);
+    {
+        SCOPED_TRACE("baseline vector units");
+        cases();
+    }
+    const bool wide = library.useWideVectors(1) == 1;
+    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
+    cases();
+}
+
+}
+
 // The frame library shrinks by area on its own path where OpenCV's is slow; the pictures must be
 // OpenCV's to the byte. Noise reaches every value and every rounding; the sizes are the canvas's,
 // the clip's planes, odd ones and ones that leave OpenCV's path. Each runs on the baseline vector
@@ -65,14 +84,7 @@ TEST(FrameScaling, ShrinksByAreaToTheSameBytesAsOpenCv)
             expectSameBytes();
         }
     };
-    ASSERT_EQ(library->useWideVectors(0), 0);
-    {
-        SCOPED_TRACE("baseline vector units");
-        shrinkAll();
-    }
-    const bool wide = library->useWideVectors(1) == 1;
-    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
-    shrinkAll();
+    onEachVectorWidth(*library, shrinkAll);
 }
 
 // The clip's colour conversion is the library's own too, and must give OpenCV's bytes: every
@@ -127,14 +139,7 @@ TEST(FrameScaling, ConvertsToI420ToTheSameBytesAsOpenCv)
             expectSameBytes(pixels, width, height, stride);
         }
     };
-    ASSERT_EQ(library->useWideVectors(0), 0);
-    {
-        SCOPED_TRACE("baseline vector units");
-        convertAll();
-    }
-    const bool wide = library->useWideVectors(1) == 1;
-    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
-    convertAll();
+    onEachVectorWidth(*library, convertAll);
 }
 
 // The clip's conversion at its target size is done a few rows at a time where it shrinks by
@@ -202,12 +207,5 @@ TEST(FrameScaling, ConvertsToI420AtTheTargetSizeToTheBytesOfTheTwoSteps)
                   VISION_FRAMES_FAILED);
         EXPECT_STRNE(error, "");
     };
-    ASSERT_EQ(library->useWideVectors(0), 0);
-    {
-        SCOPED_TRACE("baseline vector units");
-        convertAll();
-    }
-    const bool wide = library->useWideVectors(1) == 1;
-    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
-    convertAll();
+    onEachVectorWidth(*library, convertAll);
 }
