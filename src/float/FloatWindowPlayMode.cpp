@@ -21,7 +21,6 @@
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
@@ -227,15 +226,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         popup_ball_->setGameRunning(playing);
         if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
             vm->onInPlayModeChanged(playing);
-        HotkeyManager& keys = keys_;
         if (playing) {
-            const QString gameId = play().currentGameId();
-            if (gameId.isEmpty()) {
-                mic_mute_->forgetGameKey();
-                keys.StopWatchingGameMicKeys();
-            } else {
-                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
-            }
+            mic_mute_->enterPlay(keys_, play().currentGameId());
             play_form_->enterPlay();
             if (page_call_->bound() && !page_call_->active())
                 page_call_->startForPlay();
@@ -249,9 +241,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             return;
         }
         room_speech_->quiet();
-        mic_mute_->forgetGameKey();
-        keys.StopWatchingGameMicKeys();
-        SetMicMuted(false);
+        mic_mute_->leavePlay(keys_);
         play_reports_->playEnded();
         play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
                               UserConfig::isFloatWindowVisible());
