@@ -131,6 +131,10 @@ void FloatWindowCoordinator::makePlayEntry()
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
          &triggerLogUpload, &PlaySession::isGameStillRunning},
         this);
+    // The session's word of a known game's start and end reaches the follow through this window.
+    session_.setFollowHandOff(
+        this, {[this](const QString& gameId, int method) { OnGameProcessStarted(gameId, method); },
+               [this](const QString& gameId) { OnGameProcessStopped(gameId); }});
 }
 
 void FloatWindowCoordinator::makePlayReports()
@@ -170,12 +174,12 @@ QString FloatWindowCoordinator::currentGameId() const
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
 {
-    session_.follow().gameProcessStarted(gameId, method);
+    play_entry_->onGameProcessStarted(gameId, method);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
 {
-    session_.follow().gameProcessStopped(gameId);
+    play_entry_->onGameProcessStopped(gameId);
 }
 
 bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
