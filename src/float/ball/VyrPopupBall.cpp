@@ -82,10 +82,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
         clearChatTextDisplay();
         emit sendButtonClicked();
     });
-    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
-            [this] { presence_->wantFocus(true); });
-    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
-            [this] { presence_->wantFocus(false); });
+    chat_input_->askFocusOf(*presence_);
     form_ = std::make_unique<lumiaro::BallFormLayout>(
         lumiaro::BallFormLayout::Parts{.window = *this,
                                        .panel = *expanded_panel_,
@@ -195,24 +192,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
                         .avatar = *avatar_panel_,
                         .panel = *expanded_panel_,
                         .dockedAvatar = *mini_avatar_label_});
-    connect(
-        &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
-            writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                     int(agent_layout_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
-            if (showsLive2DForCurrentBot())
-                flushDeferredAgentLayout();
-            applyPetStyleVisibility();
-        });
-    connect(pet_view_, &lumiaro::BallPetView::fellBackToPicture, this, [this] {
-        try {
-            flushDeferredAgentLayout();
-            applyPetStyleVisibility();
-        } catch (const std::exception& error) {
-            writeLog(LogWarning, kTag, "renderUnavailable handler exception: %s", error.what());
-        } catch (...) {
-            writeLog(LogWarning, kTag, "renderUnavailable handler unknown exception");
-        }
-    });
+    agent_layout_->followPet(*pet_view_, [this] { applyPetStyleVisibility(); });
 
     applyScaleToLayout();
     expanded_panel_->hide();
@@ -275,11 +255,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
             .agentId = [this] { return currentAgentId(); },
             .clicked = [this] { emit clicked(); },
             .moved = [this] { emit floatBallMoved(); }});
-    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] { drag_->grab(); });
-    connect(pointer_, &lumiaro::BallPointer::followed, this,
-            [this](QPoint topLeft) { drag_->follow(topLeft); });
-    connect(pointer_, &lumiaro::BallPointer::released, this,
-            [this](bool dragged) { drag_->release(dragged); });
+    drag_->answer(*pointer_);
     connect(pointer_, &lumiaro::BallPointer::doubleClicked, this, &VyrPopupBall::doubleClicked);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
