@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 #include "game/FullscreenWindowDetector.h"
+#include "game/PlaySession.h"
+#include "vision/capture/FindGameWindow.h"
 
 #include <exception>
 
@@ -37,6 +39,20 @@ bool FloatFullscreenWatch::stop()
     m_detector->stop();
     m_confirmed = false;
     return true;
+}
+
+void FloatFullscreenWatch::halt()
+{
+    m_detector->stop();
+}
+
+void FloatFullscreenWatch::followGameWindows(PlaySession& session)
+{
+    m_detector->setWindowFinder(vision::FindGameWindow);
+    connect(
+        m_detector, &FullscreenWindowDetector::gameWindowChanged, this,
+        [&session](quint64 window) { session.followGameWindow(platform::WindowHandle(window)); });
+    writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
 }
 
 void FloatFullscreenWatch::onFullscreenWindowChanged(bool fullscreen)

@@ -11,6 +11,7 @@ class BuddyPlayStatus;
 }
 
 class FullscreenWindowDetector;
+class PlaySession;
 
 /// Watches whether the played game holds the screen in full screen, and keeps the ball out of its
 /// way: hidden while the game is full screen, back once it is not (when the switch or play still
@@ -40,6 +41,11 @@ public:
     bool start();
     /// Stops the detector and forgets the confirmed state; false when it was not running.
     bool stop();
+    /// Stops the detector whether it runs or not, as the float window goes.
+    void halt();
+    /// Finds the played game's own window as the detector watches, and hands each new one to
+    /// `session` for its capture; `session` must outlive the watch.
+    void followGameWindows(PlaySession& session);
     /// The last full-screen state the detector confirmed while watching.
     bool confirmed() const { return m_confirmed; }
 

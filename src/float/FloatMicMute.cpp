@@ -2,7 +2,9 @@
 
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/model/room/RoomVoice.h"
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 
 #include <utility>
@@ -34,6 +36,23 @@ void FloatMicMute::setMuted(bool muted)
     } catch (...) {
         writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
     }
+}
+
+void FloatMicMute::enterPlay(HotkeyManager& keys, const QString& gameId)
+{
+    if (gameId.isEmpty()) {
+        forgetGameKey();
+        keys.StopWatchingGameMicKeys();
+        return;
+    }
+    keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
+}
+
+void FloatMicMute::leavePlay(HotkeyManager& keys)
+{
+    forgetGameKey();
+    keys.StopWatchingGameMicKeys();
+    setMuted(false);
 }
 
 void FloatMicMute::onGameMicKeyPressed(const QString& gameId)

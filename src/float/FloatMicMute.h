@@ -10,6 +10,7 @@ class FloatMiniMenuViewModel;
 namespace lumiaro {
 
 class ChatRoomViewModel;
+class HotkeyManager;
 
 /// The companion's microphone as the float window switches it: muted by the user, or for as
 /// long as the played game's own talk key is held, so that the game's voice chat does not reach
@@ -40,6 +41,10 @@ public:
     void onGameMicKeyReleased(const QString& gameId);
     /// The talk key's mute is the user's from now on (the key's game is no longer watched).
     void forgetGameKey() { muted_by_game_key_ = false; }
+    /// Play began for `gameId`: `keys` watches that game's own talk keys, or none without a game.
+    void enterPlay(HotkeyManager& keys, const QString& gameId);
+    /// Play ended: no game's talk key is watched any more and the microphone is open again.
+    void leavePlay(HotkeyManager& keys);
 
 private:
     Links links_;

@@ -72,6 +72,12 @@ PopupMiniMenuBar* FloatMiniMenuCoordinator::miniMenu() const
     return mini_menu_;
 }
 
+void FloatMiniMenuCoordinator::hideStandaloneBar()
+{
+    if (mini_menu_)
+        mini_menu_->hide();
+}
+
 void FloatMiniMenuCoordinator::forceCheck()
 {
     if (!ball_)

@@ -44,6 +44,8 @@ public:
     /// The standalone bar's volume, microphone and tool card reports go there; may be null.
     void setAnalytics(lumiaro::FloatAnalyticsReporter* reporter);
     PopupMiniMenuBar* miniMenu() const;
+    /// Hides the standalone bar, when there is one, while a game holds the screen.
+    void hideStandaloneBar();
 
     /// The chat page's call, which the dialog mode starts and ends.
     struct PageCall {

@@ -21,10 +21,8 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
 #include "ui/window/FirstShownWindow.h"
-#include "vision/capture/FindGameWindow.h"
 
 #include <memory>
 #include <optional>
@@ -111,8 +109,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this] { return ensureBall(); },
             [this] {
                 applyPopupBallVisible(false, QStringLiteral("fullscreenEnter"));
-                if (PopupMiniMenuBar* bar = mini_menu_coordinator_->miniMenu())
-                    bar->hide();
+                mini_menu_coordinator_->hideStandaloneBar();
             },
             [this] { analytics_reporter_->reportGameFullScreenEvent(); },
             [this] { return UserConfig::isFloatWindowVisible() || play().playing(); },
@@ -121,10 +118,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     fullscreen_detector_ = fullscreen_watch_->detector();
     makePlayEntry();
     makePlayReports();
-    fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
-    connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
-            [this](quint64 window) { session_.followGameWindow(platform::WindowHandle(window)); });
-    writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
+    fullscreen_watch_->followGameWindows(session_);
     bot_state_ = new BotStateNotifier(agents_, this);
     connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
@@ -143,7 +137,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
 
 FloatWindowCoordinator::~FloatWindowCoordinator()
 {
-    fullscreen_detector_->stop();
+    fullscreen_watch_->halt();
     bindRoom(nullptr);
     delete popup_ball_.data();
     // The program is ending: the pet's framework goes with the float window.

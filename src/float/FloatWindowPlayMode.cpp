@@ -21,7 +21,6 @@
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
@@ -130,6 +129,10 @@ void FloatWindowCoordinator::makePlayEntry()
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
          &triggerLogUpload, &PlaySession::isGameStillRunning},
         this);
+    // The session's word of a known game's start and end reaches the follow through this window.
+    session_.setFollowHandOff(
+        this, {[this](const QString& gameId, int method) { OnGameProcessStarted(gameId, method); },
+               [this](const QString& gameId) { OnGameProcessStopped(gameId); }});
 }
 
 void FloatWindowCoordinator::makePlayReports()
@@ -169,12 +172,12 @@ QString FloatWindowCoordinator::currentGameId() const
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
 {
-    session_.follow().gameProcessStarted(gameId, method);
+    play_entry_->onGameProcessStarted(gameId, method);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
 {
-    session_.follow().gameProcessStopped(gameId);
+    play_entry_->onGameProcessStopped(gameId);
 }
 
 bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
@@ -225,15 +228,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         popup_ball_->setGameRunning(playing);
         if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
             vm->onInPlayModeChanged(playing);
-        HotkeyManager& keys = keys_;
         if (playing) {
-            const QString gameId = play().currentGameId();
-            if (gameId.isEmpty()) {
-                mic_mute_->forgetGameKey();
-                keys.StopWatchingGameMicKeys();
-            } else {
-                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
-            }
+            mic_mute_->enterPlay(keys_, play().currentGameId());
             play_form_->enterPlay();
             if (page_call_->bound() && !page_call_->active())
                 page_call_->startForPlay();
@@ -247,9 +243,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             return;
         }
         room_speech_->quiet();
-        mic_mute_->forgetGameKey();
-        keys.StopWatchingGameMicKeys();
-        SetMicMuted(false);
+        mic_mute_->leavePlay(keys_);
         play_reports_->playEnded();
         play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
                               UserConfig::isFloatWindowVisible());

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace lumiaro {
 namespace {
@@ -147,6 +148,28 @@ bool PlaySession::isGameStillRunning(const QString& gameId)
     return !game::ProcessMonitor::findRunningProcesses(namesOf(*game)).isEmpty();
 }
 
+void PlaySession::setFollowHandOff(QObject* context, FollowHandOff handOff)
+{
+    m_handOffContext = context;
+    m_handOff = std::move(handOff);
+}
+
+void PlaySession::followGameStarted(const QString& gameId, int method)
+{
+    if (m_handOffContext && m_handOff.started)
+        m_handOff.started(gameId, method);
+    else
+        m_follow->gameProcessStarted(gameId, method);
+}
+
+void PlaySession::followGameStopped(const QString& gameId)
+{
+    if (m_handOffContext && m_handOff.stopped)
+        m_handOff.stopped(gameId);
+    else
+        m_follow->gameProcessStopped(gameId);
+}
+
 void PlaySession::togglePlay(PlayOrigin origin)
 {
     m_follow->toggle(origin);
@@ -202,7 +225,7 @@ void PlaySession::onGameStopped(const QString& gameId)
         writeLog(LogInfo, kLogTag, "[FloatWindow] 游戏停止: %s, floatSwitch=%s → 退出陪玩模式",
                  qUtf8Printable(gameId), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
     }
-    m_follow->gameProcessStopped(gameId);
+    followGameStopped(gameId);
     emit processStopped(gameId);
 }
 
@@ -212,7 +235,7 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     if (granted) {
         for (const game::GameCardData& card : m_games.getAllCardData()) {
             if (isGameRunning(card.gameId)) {
-                m_follow->gameProcessStarted(card.gameId, kMethodSeenByPage);
+                followGameStarted(card.gameId, kMethodSeenByPage);
                 emit processStarted(card.gameId, kMethodSeenByPage);
                 return;
             }
@@ -233,7 +256,7 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // The game still runs, so its stop would keep play going: without the permission nothing
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
-    m_follow->gameProcessStopped(current);
+    followGameStopped(current);
     emit processStopped(current);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -182,6 +183,13 @@ public:
 
     /// What the float window shows of play is decided here; the float window performs it.
     PlayFollow& follow() const { return *m_follow; }
+    /// Where a known game's start and end go on their way to the follow: the float window's own
+    /// entry, which hands them on, for as long as `context` lives; the follow itself otherwise.
+    struct FollowHandOff {
+        std::function<void(const QString& gameId, int method)> started;
+        std::function<void(const QString& gameId)> stopped;
+    };
+    void setFollowHandOff(QObject* context, FollowHandOff handOff);
     /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
     /// counted as a click), or the play hotkey.
     void togglePlay(PlayOrigin origin);
@@ -272,6 +280,9 @@ private:
     class AutoStartSession;
 
     void apply(PlayInput input, const QString& gameId, PlayOrigin origin);
+    /// A known game's start or end for the follow, through the hand-off while it lives.
+    void followGameStarted(const QString& gameId, int method);
+    void followGameStopped(const QString& gameId);
     void dropAutoPlayWait();
     void showOnPageWindow(const QString& text);
     PageState pageState() const;
@@ -299,6 +310,8 @@ private:
     QString m_startingGameId;
     PlayOrigin m_origin = PlayOrigin::DetectedByPage;
     std::unique_ptr<PlayFollow> m_follow;
+    QPointer<QObject> m_handOffContext;
+    FollowHandOff m_handOff;
 };
 
 }

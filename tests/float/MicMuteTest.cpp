@@ -1,5 +1,7 @@
 #include "float/FloatMicMute.h"
 
+#include "float/hotkeys/HotkeyManager.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -66,6 +68,36 @@ TEST(FloatMicMute, AMuteTakenOverFromTheKeyOutlastsItsRelease)
         mute.onGameMicKeyReleased(play.game);
         EXPECT_TRUE(mute.muted()) << byUser;
     }
+}
+
+// Play watches the played game's own talk keys (none without a game); its end stops the watch
+// and opens the microphone, whoever muted it, and a key still held then no longer counts.
+TEST(FloatMicMute, PlayWatchesThePlayedGamesKeysAndItsEndOpensTheMicrophone)
+{
+    const Play play;
+    lumiaro::HotkeyManager keys;
+    lumiaro::FloatMicMute mute(linksTo(play), nullptr);
+    mute.enterPlay(keys, play.game);
+    EXPECT_EQ(keys.watchedGameId(), play.game);
+    mute.onGameMicKeyPressed(play.game);
+    ASSERT_TRUE(mute.muted());
+    mute.leavePlay(keys);
+    EXPECT_FALSE(mute.muted());
+    EXPECT_TRUE(keys.watchedGameId().isEmpty());
+    mute.setMuted(true);
+    mute.onGameMicKeyReleased(play.game);
+    EXPECT_TRUE(mute.muted());
+
+    for (const bool userMuted : {false, true}) {
+        mute.enterPlay(keys, play.game);
+        if (userMuted)
+            mute.setMuted(true);
+        mute.leavePlay(keys);
+        EXPECT_FALSE(mute.muted()) << userMuted;
+    }
+    mute.enterPlay(keys, play.game);
+    mute.enterPlay(keys, QString());
+    EXPECT_TRUE(keys.watchedGameId().isEmpty());
 }
 
 }

@@ -3,7 +3,6 @@
 #include "chat/mainpage/BackgroundSection.h"
 #include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
-#include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/InputSection.h"
 #include "chat/mainpage/LayoutTrace.h"
@@ -17,10 +16,8 @@
 #include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/VoiceSection.h"
-#include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
-#include "ui/style/DesignScale.h"
 
 #include <QResizeEvent>
 #include <QTimer>
@@ -126,10 +123,9 @@ ChatMainPage::~ChatMainPage()
         disconnect(m_viewModel, nullptr, this, nullptr);
         disconnect(m_viewModel, nullptr, m_voiceBubbles, nullptr);
         m_voice->leave();
+        if (m_messages)
+            m_messages->leaveMessages();
     }
-    if (m_messageModel)
-        disconnect(m_messageModel, nullptr, this, nullptr);
-    m_messageModel = nullptr;
 }
 
 ReportParams ChatMainPage::extraParams() const
@@ -196,7 +192,6 @@ void ChatMainPage::setupViewModel(ChatRoomViewModel* room)
 {
     qRegisterMetaType<ChatMessage>("ChatMessage");
     m_viewModel = room;
-    m_messageModel = m_viewModel->messageModel();
     connectViewModel();
     buildTopBar();
 }
@@ -214,17 +209,6 @@ void ChatMainPage::connectViewModel()
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
             &ChatMainPage::onViewModelFeedbackRolledBack);
-    connect(vm, &ChatRoomViewModel::voiceCallInterruptRequested, this,
-            [this] { chatpage::VoiceSection::interruptCall(m_boundChatInput); });
-    connect(m_messageModel, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (m_messages)
-            m_messages->clearSizeCache();
-    });
-    connect(m_messageModel, &QAbstractItemModel::modelReset, this, [this] {
-        resetMessageListState();
-        if (m_messages)
-            m_messages->clearSizeCache();
-    });
 }
 
 void ChatMainPage::buildTopBar()
@@ -487,18 +471,14 @@ void ChatMainPage::relayoutMessageList()
 {
     if (!m_messages)
         return;
-    const double scale = DesignScale::scale(this);
-    m_messages->place(chatpage::chatPageGeometry(size(), scale).messageList, scale);
+    m_messages->placeOnPage();
 }
 
 void ChatMainPage::relayoutInputBar()
 {
     if (!m_input)
         return;
-    const double scale = DesignScale::scale(this);
-    const chatpage::ChatPageGeometry geometry = chatpage::chatPageGeometry(size(), scale);
-    m_input->place(geometry);
-    m_trace->inputPlaced(scale, geometry.input);
+    m_input->placeOnPage(*m_trace);
 }
 
 bool ChatMainPage::isHostSettling() const

@@ -21,7 +21,6 @@ class ChatRoomViewModel;
 class GamePlayAreaView;
 class PageGames;
 class PlayFlow;
-class MessageListModel;
 class VideoPageBackground;
 
 namespace chatpage {
@@ -178,7 +177,6 @@ private:
     std::unique_ptr<chatpage::LayoutTrace> m_trace;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
-    MessageListModel* m_messageModel = nullptr;
     chatpage::BackgroundSection* m_background = nullptr;
     chatpage::ChatSkinRoom* m_skins = nullptr;
     chatpage::VoiceBubbles* m_voiceBubbles = nullptr;

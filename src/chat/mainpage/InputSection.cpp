@@ -2,6 +2,7 @@
 
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatPageLayout.h"
+#include "chat/mainpage/LayoutTrace.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
@@ -38,6 +39,14 @@ InputSection::InputSection(QWidget* page, ChatRoomViewModel& room,
 QList<QWidget*> InputSection::widgets() const
 {
     return {m_input, m_aiTag};
+}
+
+void InputSection::placeOnPage(const LayoutTrace& trace)
+{
+    const double scale = DesignScale::scale(m_page);
+    const ChatPageGeometry geometry = chatPageGeometry(m_page->size(), scale);
+    place(geometry);
+    trace.inputPlaced(scale, geometry.input);
 }
 
 void InputSection::place(const ChatPageGeometry& geometry)

@@ -16,6 +16,7 @@ class ChatRoomViewModel;
 namespace lumiaro::chatpage {
 
 struct ChatPageGeometry;
+class LayoutTrace;
 
 /// The chat page's input and the AI tag under it: the input made for the room in text mode with
 /// the page's placeholder, the tag that marks the replies as a machine's, and where both lie over
@@ -40,6 +41,9 @@ public:
     /// Puts the input and the tag where `geometry` says, over the parts laid before them; the
     /// tag's picture is drawn at its size for the screen's pixels.
     void place(const ChatPageGeometry& geometry);
+    /// Places both where the page's geometry puts them for the page's size and scale; `trace`
+    /// writes where the input went.
+    void placeOnPage(const LayoutTrace& trace);
 
 private:
     QWidget* m_page;

@@ -3,6 +3,7 @@
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/mainpage/MessageMenuController.h"
@@ -11,6 +12,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
+#include "ui/style/DesignScale.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>
@@ -70,9 +72,17 @@ private:
 MessageSection::MessageSection(QWidget* page, ChatRoomViewModel* room, VoiceBubbles& voice,
                                AgentInfoManager& agents)
     : QObject(page)
+    , m_page(page)
     , m_room(room)
 {
     MessageListModel* messages = room->messageModel();
+    // Before the list takes the model: the rows' heights are forgotten as rows go, and a new list
+    // starts reading again.
+    connect(messages, &QAbstractItemModel::rowsRemoved, this, [this] { clearSizeCache(); });
+    connect(messages, &QAbstractItemModel::modelReset, this, [this] {
+        reset();
+        clearSizeCache();
+    });
     m_list = new MessageListPane(page, messages, page);
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(page);
@@ -112,6 +122,17 @@ MessageSection::MessageSection(QWidget* page, ChatRoomViewModel* room, VoiceBubb
 }
 
 MessageSection::~MessageSection() = default;
+
+void MessageSection::placeOnPage()
+{
+    const double scale = DesignScale::scale(m_page);
+    place(chatPageGeometry(m_page->size(), scale).messageList, scale);
+}
+
+void MessageSection::leaveMessages()
+{
+    disconnect(m_room->messageModel(), nullptr, this, nullptr);
+}
 
 /// The message menu over a bubble, with the room's actions and the dialog of a dislike's reasons.
 void MessageSection::buildMenu(QWidget* page, AgentInfoManager& agents)

@@ -51,12 +51,16 @@ public:
 
     /// Places the list at `geometry` for the page's `scale`; a move forgets the rows' heights.
     void place(const QRect& geometry, double scale);
+    /// Places the list where the page's geometry puts it for the page's size and scale.
+    void placeOnPage();
     void clearSizeCache();
     void scrollToBottom();
     void scrollToBottomDeferred();
     bool isAtBottom() const;
     /// A new list of messages: the reading position starts again and the menu closes.
     void reset();
+    /// The room's messages are no longer followed; the page is going.
+    void leaveMessages();
     /// A click at `pos` of the view's viewport.
     void handleClick(QPoint pos);
     void preloadPendingImages(const QList<PendingImage>& images);
@@ -73,6 +77,7 @@ signals:
 private:
     void buildMenu(QWidget* page, AgentInfoManager& agents);
 
+    QWidget* m_page;
     ChatRoomViewModel* m_room;
     MessageListPane* m_list = nullptr;
     BubbleDelegate* m_delegate = nullptr;

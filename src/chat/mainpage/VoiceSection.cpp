@@ -35,6 +35,8 @@ VoiceSection::VoiceSection(QWidget* page, ChatRoomViewModel* room, ChatInputWidg
             &VoiceSection::ttsPlaybackFinished);
     connect(m_calls, &VoiceCallController::floatWindowVisibilityChangeRequested, this,
             &VoiceSection::floatWindowVisibilityChangeRequested);
+    connect(room, &ChatRoomViewModel::voiceCallInterruptRequested, this,
+            [input = QPointer<ChatInputWidget>(input)] { interruptCall(input); });
 }
 
 void VoiceSection::stopVoiceCall()
@@ -79,6 +81,7 @@ void VoiceSection::leave()
         return;
     if (m_calls)
         disconnect(m_room, nullptr, m_calls, nullptr);
+    disconnect(m_room, nullptr, this, nullptr);
     m_room->voice()->endVoiceCall();
 }
 

@@ -36,7 +36,8 @@ public:
     /// null, turns off.
     static void interruptCall(ChatInputWidget* input);
 
-    /// The page goes: the room reaches the controller no more, and the room's call ends.
+    /// The page goes: the room reaches the controller and this section no more, and the room's call
+    /// ends.
     void leave();
 
 signals:

@@ -2,8 +2,11 @@
 
 #include "core/log/Log.h"
 #include "float/ball/AvatarZoom.h"
+#include "float/ball/BallPetView.h"
 #include "float/ball/BallWindowPlace.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PopupBallModel.h"
+#include "pet/views/VyrLive2DPet.h"
 
 #include <QWidget>
 
@@ -24,6 +27,29 @@ BallAgentLayout::BallAgentLayout(const Parts& parts, Ball ball, QObject* parent)
     , ball_(std::move(ball))
 {
     connect(&deferral_, &AgentLayoutDeferral::timedOut, this, &BallAgentLayout::flush);
+}
+
+void BallAgentLayout::followPet(BallPetView& pet, std::function<void()> restyle)
+{
+    // Written as the ball's own lines.
+    static constexpr char kBallTag[] = "VyrPopupBall";
+    connect(&pet.pet(), &VyrLive2DPet::modelSettled, this, [this, restyle](const QString& key) {
+        writeLog(LogInfo, kBallTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                 int(pending()), qUtf8Printable(addressForLog(key)));
+        if (ball_.modelShown())
+            flush();
+        restyle();
+    });
+    connect(&pet, &BallPetView::fellBackToPicture, this, [this, restyle] {
+        try {
+            flush();
+            restyle();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kBallTag, "renderUnavailable handler exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kBallTag, "renderUnavailable handler unknown exception");
+        }
+    });
 }
 
 bool BallAgentLayout::shouldDefer(const QString& agentId, const QString& live2dUrl) const

@@ -13,6 +13,7 @@ class QWidget;
 namespace lumiaro {
 
 class AvatarZoom;
+class BallPetView;
 class PopupBallModel;
 
 /// The character's layout on the ball: the zoom stored for it, the sizes and side that follow
@@ -44,6 +45,11 @@ public:
     };
 
     BallAgentLayout(const Parts& parts, Ball ball, QObject* parent);
+
+    /// A wait ends as `pet`'s model settles while it shows the character, or as the pet falls
+    /// back to the picture; either way `restyle` shows the character's form anew after it.
+    /// `pet` outlives this.
+    void followPet(BallPetView& pet, std::function<void()> restyle);
 
     /// Whether a layout waits.
     bool pending() const { return deferral_.pending(); }

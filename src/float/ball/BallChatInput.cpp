@@ -1,5 +1,6 @@
 #include "float/ball/BallChatInput.h"
 
+#include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -79,6 +80,14 @@ void BallChatInput::listen()
     send_->setEnabled(false);
     connect(send_, &QPushButton::clicked, this, &BallChatInput::send);
     connect(input_, &QTextEdit::textChanged, this, &BallChatInput::onTextChanged);
+}
+
+void BallChatInput::askFocusOf(BallDesktopPresence& presence)
+{
+    connect(this, &BallChatInput::focusWanted, &presence,
+            [&presence] { presence.wantFocus(true); });
+    connect(this, &BallChatInput::focusLeftWindow, &presence,
+            [&presence] { presence.wantFocus(false); });
 }
 
 void BallChatInput::send()

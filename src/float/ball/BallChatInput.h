@@ -14,6 +14,7 @@ class QTextEdit;
 
 namespace lumiaro {
 
+class BallDesktopPresence;
 class PopupBallModel;
 
 /// What the ball's chat input holds: the user's words until they are sent, or a line of the
@@ -31,6 +32,8 @@ public:
     /// From now on a click on the send button sends, and each change of the words typed is
     /// followed; the send button starts off, at its first icon size.
     void listen();
+    /// The window takes the keyboard focus when the input wants it and gives it up as it leaves.
+    void askFocusOf(BallDesktopPresence& presence);
     /// Sends the words typed, if any: `sending` with them, then the input is empty, then `sent`.
     void send();
     /// A document holding `text` in the input's font, owned by the input until it is shown.

@@ -2,6 +2,7 @@
 
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallHoverWatch.h"
+#include "float/ball/BallPointer.h"
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/PopupBallModel.h"
 
@@ -15,6 +16,16 @@ BallDragAnswer::BallDragAnswer(Parts parts, Links links)
     : parts_(parts)
     , links_(std::move(links))
 {
+}
+
+void BallDragAnswer::answer(BallPointer& pointer)
+{
+    QWidget* window = &parts_.window;
+    QObject::connect(&pointer, &BallPointer::grabbed, window, [this] { grab(); });
+    QObject::connect(&pointer, &BallPointer::followed, window,
+                     [this](QPoint topLeft) { follow(topLeft); });
+    QObject::connect(&pointer, &BallPointer::released, window,
+                     [this](bool dragged) { release(dragged); });
 }
 
 void BallDragAnswer::grab()

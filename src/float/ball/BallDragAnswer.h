@@ -10,6 +10,7 @@ class QWidget;
 namespace lumiaro {
 
 class BallDesktopPresence;
+class BallPointer;
 class BallHoverWatch;
 class BallWindowPlace;
 class PopupBallModel;
@@ -42,6 +43,9 @@ public:
 
     /// The parts outlive this.
     BallDragAnswer(Parts parts, Links links);
+
+    /// Answers `pointer`'s grab, drag and release from now on, for as long as the window lives.
+    void answer(BallPointer& pointer);
 
     void grab();
     void follow(QPoint topLeft);

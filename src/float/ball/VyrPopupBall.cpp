@@ -16,6 +16,7 @@
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallInputRegion.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallMaterials.h"
 #include "float/ball/BallOpenPanels.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
@@ -83,10 +84,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
         clearChatTextDisplay();
         emit sendButtonClicked();
     });
-    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
-            [this] { presence_->wantFocus(true); });
-    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
-            [this] { presence_->wantFocus(false); });
+    chat_input_->askFocusOf(*presence_);
     form_ = std::make_unique<lumiaro::BallFormLayout>(
         lumiaro::BallFormLayout::Parts{.window = *this,
                                        .panel = *expanded_panel_,
@@ -112,12 +110,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
          .goTo = [this](QPoint stored) { animateWindowTo(clampWindowToKeepImageVisible(stored)); }},
         this);
     remote_pictures_ = new lumiaro::BallRemotePictures(this);
-    connect(remote_pictures_, &lumiaro::BallRemotePictures::largePictureLoaded, this,
-            &VyrPopupBall::takeRemoteMaxBg);
-    connect(remote_pictures_, &lumiaro::BallRemotePictures::framesLoaded, this, [this](bool mini) {
-        if (!mini)
-            frame_controller_->setFrames(remote_pictures_->frames(false));
-    });
     speaking_ = new lumiaro::BallSpeaking(this);
     connect(speaking_, &lumiaro::BallSpeaking::settled, this,
             &VyrPopupBall::onRequestUpdateSpeakingState);
@@ -196,24 +188,18 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
                         .avatar = *avatar_panel_,
                         .panel = *expanded_panel_,
                         .dockedAvatar = *mini_avatar_label_});
-    connect(
-        &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
-            writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                     int(agent_layout_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
-            if (showsLive2DForCurrentBot())
-                flushDeferredAgentLayout();
-            applyPetStyleVisibility();
-        });
-    connect(pet_view_, &lumiaro::BallPetView::fellBackToPicture, this, [this] {
-        try {
-            flushDeferredAgentLayout();
-            applyPetStyleVisibility();
-        } catch (const std::exception& error) {
-            writeLog(LogWarning, kTag, "renderUnavailable handler exception: %s", error.what());
-        } catch (...) {
-            writeLog(LogWarning, kTag, "renderUnavailable handler unknown exception");
-        }
-    });
+    agent_layout_->followPet(*pet_view_, [this] { applyPetStyleVisibility(); });
+    materials_ =
+        new lumiaro::BallMaterials({.pet = *pet_view_,
+                                    .pictures = *remote_pictures_,
+                                    .picture = shown_picture_->picture(),
+                                    .layout = *agent_layout_,
+                                    .frames = *frame_controller_},
+                                   {.agentId = [this] { return currentAgentId(); },
+                                    .refreshPicture = [this] { refreshLeftImageDisplay(); },
+                                    .restyle = [this] { applyPetStyleVisibility(); },
+                                    .modelShown = [this] { return showsLive2DForCurrentBot(); }},
+                                   this);
 
     applyScaleToLayout();
     expanded_panel_->hide();
@@ -276,11 +262,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
             .agentId = [this] { return currentAgentId(); },
             .clicked = [this] { emit clicked(); },
             .moved = [this] { emit floatBallMoved(); }});
-    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] { drag_->grab(); });
-    connect(pointer_, &lumiaro::BallPointer::followed, this,
-            [this](QPoint topLeft) { drag_->follow(topLeft); });
-    connect(pointer_, &lumiaro::BallPointer::released, this,
-            [this](bool dragged) { drag_->release(dragged); });
+    drag_->answer(*pointer_);
     connect(pointer_, &lumiaro::BallPointer::doubleClicked, this, &VyrPopupBall::doubleClicked);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
@@ -657,9 +639,7 @@ bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString
 
 void VyrPopupBall::onMaxBgReady()
 {
-    refreshLeftImageDisplay();
-    if (!showsLive2DForCurrentBot())
-        flushDeferredAgentLayout();
+    materials_->largePictureReady();
 }
 
 void VyrPopupBall::flushDeferredAgentLayout()
@@ -746,43 +726,12 @@ void VyrPopupBall::wheelEvent(QWheelEvent* event)
 
 void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
 {
-    try {
-        writeLog(LogInfo, kTag, "onFloatPageMaterialsChanged: %s",
-                 qUtf8Printable(lumiaro::addressesForLog(materials_json)));
-        pet_view_->setMaterials(lumiaro::FloatPageMaterials::fromJson(materials_json));
-        const lumiaro::FloatPageMaterials& materials = pet_view_->materials();
-        const QString agent = currentAgentId();
-        const QString live2d = materials.float_live2d_url;
-        remote_pictures_->holdFor(agent);
-        loadDesktopBgForAgent(agent);
-        const bool defer = shouldDeferAgentLayout(agent, live2d);
-        if (defer)
-            agent_layout_->defer(agent);
-        else
-            applyAgentLayoutForAgent(agent);
-        if (!defer)
-            refreshLeftImageDisplay();
-        pet_view_->pet().handleMaterialsChange(live2d);
-        applyPetStyleVisibility();
-        remote_pictures_->loadListed(materials, agent);
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged unknown exception");
-    }
+    materials_->take(materials_json);
 }
 
 void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
 {
-    if (!remote_pictures_->loadLargePicture(url))
-        onMaxBgReady();
-}
-
-void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
-{
-    if (!picture.isNull())
-        shown_picture_->picture().replace(picture);
-    onMaxBgReady();
+    materials_->loadLargePicture(url);
 }
 
 void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool for_mini_slot,

@@ -38,6 +38,7 @@ class BallFormLayout;
 class BallFormPlace;
 class BallHoverWatch;
 class BallInputRegion;
+class BallMaterials;
 class BallOpenPanels;
 class BallShownSpeaker;
 class BallPetView;
@@ -229,8 +230,6 @@ private:
     void updateInputRegion();
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
-    /// The large picture from the server came in (null when it failed).
-    void takeRemoteMaxBg(const QPixmap& picture);
 
     lumiaro::PlaySession& session_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
@@ -254,6 +253,8 @@ private:
     std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
     lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::BallAgentLayout* agent_layout_ = nullptr;
+    /// The character's materials as they come, and the remote pictures they list.
+    lumiaro::BallMaterials* materials_ = nullptr;
     lumiaro::BallDesktopPresence* presence_ = nullptr;
     std::unique_ptr<lumiaro::BallInputRegion> input_region_;
     lumiaro::BallWindowGlide* glide_ = nullptr;

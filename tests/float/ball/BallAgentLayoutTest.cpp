@@ -1,11 +1,14 @@
 #include "float/ball/BallAgentLayout.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/AvatarZoom.h"
+#include "float/ball/BallPetView.h"
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/PopupBallModel.h"
+#include "pet/views/VyrLive2DPet.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QList>
 #include <QPoint>
 #include <QWidget>
@@ -97,6 +100,39 @@ TEST_F(AgentLayout, TheWindowGoesWhereTheUserLeftTheCharacterAndTheDockedBallNev
     EXPECT_EQ(laidOut, 2) << "the docked ball takes the zoom only";
     EXPECT_EQ(wentTo.size(), 1);
     EXPECT_FALSE(layout.shouldDefer(kB, QString())) << "the docked ball never waits";
+}
+
+// The pet ends a wait when its model settles on show, or when it falls back to the picture; the
+// character's form is shown anew each time, whether a wait ended or not.
+TEST_F(AgentLayout, ThePetsSettledModelOrItsFallBackEndsAWaitAndRestylesTheBall)
+{
+    QLabel still(&avatar);
+    lumiaro::BallPetView pet(avatar, still, nullptr);
+    int restyled = 0;
+    layout.followPet(pet, [&restyled] { ++restyled; });
+    const struct {
+        const char* what;
+        bool modelShown;
+        bool fallBack;
+        bool ends;
+    } cases[] = {
+        {"a model that settles unseen", false, false, false},
+        {"a model that settles on show", true, false, true},
+        {"a fall back to the picture", false, true, true},
+    };
+    for (const auto& c : cases) {
+        layout.defer(kB);
+        const int before = laidOut;
+        modelShown = c.modelShown;
+        if (c.fallBack)
+            emit pet.fellBackToPicture();
+        else
+            emit pet.pet().modelSettled(QStringLiteral("model-1"));
+        EXPECT_EQ(layout.pending(), !c.ends) << c.what;
+        EXPECT_EQ(laidOut, before + int(c.ends)) << c.what;
+        layout.cancel();
+    }
+    EXPECT_EQ(restyled, 3);
 }
 
 }

@@ -1,10 +1,12 @@
 #include "float/ball/BallChatInput.h"
 
+#include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/PopupBallModel.h"
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -226,6 +228,25 @@ TEST(BallChatInputLook, TheInputAndTheSendButtonTakeTheirPlacesAtEachScale)
         EXPECT_EQ(input.font().pixelSize(), int(std::lround(14 * scale))) << scale;
         EXPECT_FALSE(input.placeholderText().isEmpty());
     }
+}
+
+// A press into the input asks the window for the keyboard focus, which it then takes; a press
+// elsewhere asks nothing.
+TEST_F(BallChatInputTest, APressIntoTheInputMakesTheWindowTakeTheFocus)
+{
+    QWidget window;
+    auto* presence = new lumiaro::BallDesktopPresence(window);
+    chat.askFocusOf(*presence);
+    ASSERT_FALSE(presence->focusWanted());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    chat.handleEvent(&press);
+    EXPECT_TRUE(presence->focusWanted());
+    presence->wantFocus(false);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    chat.handleEvent(&release);
+    EXPECT_FALSE(presence->focusWanted());
 }
 
 }

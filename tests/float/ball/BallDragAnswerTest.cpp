@@ -2,6 +2,7 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallHoverWatch.h"
+#include "float/ball/BallPointer.h"
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/PopupBallModel.h"
 
@@ -98,6 +99,24 @@ TEST_F(DragAnswer, ADragOfTheOpenBallIsStoredForTheCharacterAndAnyOtherReleaseIs
         EXPECT_EQ(BallWindowPlace::stored(kAgent).has_value(), stored);
     }
     EXPECT_EQ(BallWindowPlace::stored(kAgent), QPoint(300, 200));
+}
+
+// Once it answers a pointer, that pointer's grab, drag and release hold, move and let go of the
+// window, and a release without a drag is the click.
+TEST_F(DragAnswer, AnAnsweredPointersGrabDragAndReleaseMoveTheWindowAndClick)
+{
+    QWidget avatar(&window);
+    QWidget docked(&window);
+    lumiaro::BallPointer pointer(
+        {.window = window, .avatar = avatar, .dockedAvatar = docked, .model = model}, nullptr);
+    answer.answer(pointer);
+    emit pointer.grabbed();
+    EXPECT_EQ(window.cursor().shape(), Qt::ClosedHandCursor);
+    emit pointer.followed(QPoint(40, 30));
+    EXPECT_EQ(window.pos(), QPoint(40, 30) + kKeptBy);
+    emit pointer.released(false);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(told, (std::vector<std::string>{"side", "click"}));
 }
 
 }

@@ -133,6 +133,39 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
     EXPECT_FALSE(play.playing());
 }
 
+// The follow's hand-off hears a granted permission's start and a game's end before the session's
+// own signals tell them, and nothing once its context is gone.
+TEST_F(GameEvents, TheFollowsHandOffHearsEachStartAndEndFirstWhileItsContextLives)
+{
+    QStringList heard;
+    auto context = std::make_unique<QObject>();
+    events.setFollowHandOff(
+        context.get(),
+        {[&](const QString& gameId, int method) {
+             heard << QStringLiteral("start %1 %2 after %3")
+                          .arg(gameId)
+                          .arg(method)
+                          .arg(started.count());
+         },
+         [&](const QString& gameId) {
+             heard << QStringLiteral("stop %1 after %2").arg(gameId).arg(stopped.count());
+         }});
+    test::FakeGame aster(windowlessGame(ownGameImage("aster")));
+    events.onScreenPermissionChanged(true);
+    play.beginSession("4");
+    play.SetPlaying(true);
+    events.onScreenPermissionChanged(false);
+    events.onGameStopped("5");
+    EXPECT_EQ(heard, (QStringList{"start 4 3 after 0", "stop 4 after 0", "stop 5 after 1"}));
+
+    context.reset();
+    events.onScreenPermissionChanged(true);
+    events.onGameStopped("5");
+    EXPECT_EQ(heard.size(), 3);
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(stopped.count(), 3);
+}
+
 TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
 {
     game::HostGameWatch watch{games};
