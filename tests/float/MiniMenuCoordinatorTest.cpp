@@ -1,4 +1,5 @@
 #include "account/AgentInfoManager.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
@@ -238,7 +239,8 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     AgentInfoManager agents;
     lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/AgentInfoManager.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
@@ -12,7 +13,8 @@
 struct OwnPlay {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::HotkeyManager keys;
     AgentInfoManager agents;
     lumiaro::CallModeVolumeService callVolume;

@@ -1,3 +1,4 @@
+#include "audio/devices/ProcessAudioOutput.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatFullscreenWatch.h"
 #include "float/FloatPlayEntry.h"
@@ -60,7 +61,8 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};
     bool callActive = false;

@@ -1,3 +1,4 @@
+#include "audio/devices/ProcessAudioOutput.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
 #include "support/game/OwnGameImages.h"
@@ -123,7 +124,8 @@ protected:
     std::vector<std::string> seen;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};
     bool ballBuildable = true;

@@ -1,3 +1,4 @@
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -183,7 +184,8 @@ TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
 
 TEST_F(StrategyEntry, FollowingTheSessionTheWindowClosesWhenPlayEndsNotWhenAWaitEnds)
 {
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     coordinator.setProcessStateSource(&session);
     menuPlay().media().setMediaUrl(false, picture("first"));
     const QPointer<GameStrategyWidget> window = openByClick();

@@ -1,4 +1,5 @@
 #include "float/ball/BallStates.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "float/ball/PopupBallModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -17,7 +18,8 @@ class BallStates : public testing::Test {
 protected:
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::PopupBallModel model;
     lumiaro::BallStates states{model, session};
 };
