@@ -1,7 +1,6 @@
 #include "float/FloatWindowCoordinator.h"
 #include "OwnPlay.h"
 #include "account/AgentInfoManager.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -611,7 +610,7 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     HotkeyManager keys;
     AgentInfoManager agents;

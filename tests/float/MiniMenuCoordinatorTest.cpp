@@ -1,5 +1,4 @@
 #include "account/AgentInfoManager.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
@@ -14,6 +13,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +239,7 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     AgentInfoManager agents;
     lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);

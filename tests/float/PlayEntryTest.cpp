@@ -1,4 +1,3 @@
-#include "audio/devices/ProcessAudioOutput.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatFullscreenWatch.h"
 #include "float/FloatPlayEntry.h"
@@ -8,6 +7,7 @@
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};

@@ -1,5 +1,5 @@
-#include "audio/devices/ProcessAudioOutput.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/FakeGame.h"
 #include "support/game/OwnGameImages.h"
 #include "support/server/Wait.h"
@@ -124,7 +124,7 @@ protected:
     std::vector<std::string> seen;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};

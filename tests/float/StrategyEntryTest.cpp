@@ -1,4 +1,3 @@
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -12,6 +11,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/views/GameStrategyWidget.h"
 #include "platform/desktop/WindowStacking.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
 
 TEST_F(StrategyEntry, FollowingTheSessionTheWindowClosesWhenPlayEndsNotWhenAWaitEnds)
 {
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     coordinator.setProcessStateSource(&session);
     menuPlay().media().setMediaUrl(false, picture("first"));

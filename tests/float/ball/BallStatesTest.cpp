@@ -1,10 +1,10 @@
 #include "float/ball/BallStates.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "float/ball/PopupBallModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class BallStates : public testing::Test {
 protected:
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::PopupBallModel model;
     lumiaro::BallStates states{model, session};
