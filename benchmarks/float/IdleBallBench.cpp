@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 
+#include "audio/devices/ProcessAudioOutput.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
@@ -78,7 +79,8 @@ void idleBall(benchmark::State& state)
     for (auto _ : state) {
         lumiaro::buddy::BuddyPlayStatus play;
         lumiaro::game::GameListManager games;
-        lumiaro::PlaySession session(play, games);
+        ProcessAudioOutput audioOutput;
+        lumiaro::PlaySession session(play, games, audioOutput);
         VyrPopupBall ball{session};
         ball.move(100, 0);
         ball.show();

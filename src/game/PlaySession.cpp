@@ -1,6 +1,6 @@
 #include "game/PlaySession.h"
 
-#include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/devices/AudioOutputProbe.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
@@ -98,12 +98,12 @@ private:
 };
 
 PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
-                         QObject* parent)
+                         AudioOutputProbe& audio, QObject* parent)
     : QObject(parent)
     , m_status(status)
     , m_games(games)
-    , m_audio{[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
-              [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }}
+    , m_audioProbe(audio)
+    , m_audio{[&audio] { return audio.probing(); }, [&audio] { return audio.missing(); }}
     , m_autoStartSession(std::make_unique<AutoStartSession>(*this))
     , m_autoStart(std::make_unique<AutoPlayStart>(*m_autoStartSession))
     , m_follow(std::make_unique<PlayFollow>(*this))
@@ -351,14 +351,13 @@ void PlaySession::waitForAudioOutput(const QObject* owner, std::function<void()>
     wait.answered = std::move(answered);
     wait.timedOut = std::move(timedOut);
     // Copies run: what they call may end the wait and drop it.
-    wait.probe = connect(AudioDeviceWatcher::instance(), &AudioDeviceWatcher::initialOutputReady,
-                         this, [this, owner] {
-                             const auto found = m_audioWaits.find(owner);
-                             if (found == m_audioWaits.end())
-                                 return;
-                             if (const std::function<void()> answered = found->second.answered)
-                                 answered();
-                         });
+    wait.probe = m_audioProbe.whenAnswered(this, [this, owner] {
+        const auto found = m_audioWaits.find(owner);
+        if (found == m_audioWaits.end())
+            return;
+        if (const std::function<void()> answered = found->second.answered)
+            answered();
+    });
     if (!wait.timer) {
         wait.timer = new QTimer(this);
         wait.timer->setSingleShot(true);

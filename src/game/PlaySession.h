@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class AudioOutputProbe;
 class QTimer;
 
 namespace lumiaro {
@@ -96,12 +97,14 @@ public:
         std::function<bool()> missing;
     };
 
-    /// Reads the sound output from the device watcher until `setAudioOutput`. `status` and
-    /// `games` (the known games, in their order) must outlive it.
+    /// Reads the sound output from `audio`, which tells too when its first probe answers.
+    /// `status`, `games` (the known games, in their order) and `audio` must outlive it.
     PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
-                QObject* parent = nullptr);
+                AudioOutputProbe& audio, QObject* parent = nullptr);
     ~PlaySession() override;
 
+    /// Answers in place of the probe's own whether it is probing and whether an output is
+    /// missing; the waits still end when the probe answers.
     void setAudioOutput(AudioOutput output) { m_audio = std::move(output); }
 
     /// What the page that would start play knows of itself.
@@ -292,6 +295,7 @@ private:
 
     buddy::BuddyPlayStatus& m_status;
     game::GameListManager& m_games;
+    AudioOutputProbe& m_audioProbe;
     Hooks m_hooks;
     StartPage m_page;
     AudioOutput m_audio;

@@ -3,6 +3,7 @@
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -163,7 +164,8 @@ protected:
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     RedDotService redDots;
     SettingsSyncService sync;
     AgentInfoManager agents;

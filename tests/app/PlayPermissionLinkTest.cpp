@@ -1,4 +1,5 @@
 #include "app/links/SettingsLink.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -21,9 +22,10 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::HotkeyManager keys;
+    ProcessAudioOutput audioOutput;
     QObject app;
     lumiaro::settings::SettingsHost settings;
-    auto* events = new PlaySession(play, games, &app);
+    auto* events = new PlaySession(play, games, audioOutput, &app);
     lumiaro::linkSettings(app, windows, keys, settings, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);

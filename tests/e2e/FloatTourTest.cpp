@@ -1,6 +1,7 @@
 #include "Screens.h"
 
 #include "app/links/FloatLink.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
@@ -102,7 +103,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     UserConfig::setFloatWindowVisible(true);
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::HotkeyManager keys;
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(

@@ -1,7 +1,6 @@
 #include "float/FloatWindowCoordinator.h"
 #include "OwnPlay.h"
 #include "account/AgentInfoManager.h"
-#include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -24,6 +23,7 @@
 #include "game/detect/ProcessConfig.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/FakeGame.h"
 #include "ui/toast/ToastWidget.h"
 #include "vision/capture/GameWindowRules.h"
@@ -67,7 +67,8 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audio;
+    lumiaro::PlaySession session{play, games, audio};
     HotkeyManager keys;
     AgentInfoManager agents;
     lumiaro::CallModeVolumeService callVolume;
@@ -459,8 +460,8 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     coordinator.bindChatPage(page.get());
     lumiaro::PlayFlow* flow = page->playFlow();
     flow->setEnvironment({.session = &session});
-    // A fresh watcher has not probed the output yet, so the page waits for game 40.
-    AudioDeviceWatcher::resetForTests();
+    // The output has not been probed yet, so the page waits for game 40.
+    audio.probingNow = true;
     flow->requestAutoPlay(QStringLiteral("40"), true);
     ASSERT_TRUE(flow->loadingActive());
     play.beginSession(QStringLiteral("40"));
@@ -478,9 +479,6 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     play.SetPlaying(false);
     coordinator.bindChatPage(nullptr);
     page.reset();
-    session.setAudioOutput(
-        {[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
-         [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }});
 }
 
 }
@@ -612,7 +610,8 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     HotkeyManager keys;
     AgentInfoManager agents;
     lumiaro::CallModeVolumeService callVolume;

@@ -13,6 +13,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,8 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     AgentInfoManager agents;
     lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();

@@ -7,6 +7,7 @@
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};
     bool callActive = false;

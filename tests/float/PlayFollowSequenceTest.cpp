@@ -1,4 +1,5 @@
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/FakeGame.h"
 #include "support/game/OwnGameImages.h"
 #include "support/server/Wait.h"
@@ -123,7 +124,8 @@ protected:
     std::vector<std::string> seen;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::FloatFullscreenWatch watch{
         play, {[] { return true; }, [] {}, [] {}, [] { return false; }, [] {}}};
     bool ballBuildable = true;

@@ -11,6 +11,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/views/GameStrategyWidget.h"
 #include "platform/desktop/WindowStacking.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,8 @@ TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
 
 TEST_F(StrategyEntry, FollowingTheSessionTheWindowClosesWhenPlayEndsNotWhenAWaitEnds)
 {
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     coordinator.setProcessStateSource(&session);
     menuPlay().media().setMediaUrl(false, picture("first"));
     const QPointer<GameStrategyWidget> window = openByClick();

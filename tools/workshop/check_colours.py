@@ -4,8 +4,13 @@ style with has a name in src/ui/style (and the header generated from the art's p
 A colour written out is, in a string: "#rgb", "#rgba", "#rrggbb", "#aarrggbb", rgb()/rgba(),
 hsl()/hsla()/hsv()/hsva(), or a named colour given to a colour property of a style sheet ("color:
 white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/
-fromHsl… or an rgb()/rgba() helper with a number first, one of Qt's named colours (Qt::white…,
+fromHsl… or an rgb()/rgba() helper with a number first, a number taken as a QRgb (QRgb(0x…),
+static_cast<QRgb>(…), a QRgb initialised with one), one of Qt's named colours (Qt::white…,
 Qt::GlobalColor::white…), or a colour's name given to QColor (QColor("red"), QColor::fromString…).
+A colour put together from a format is one too: a text that is all "#" with place markers and hex
+digits ("#%1", "#FF%1%2"), or a colour property whose value is such a "#%1…" in a sheet handed
+straight to QColor or to setStyleSheet. Arithmetic on a pixel's channels (qRgba(a * qRed(p) / 255,
+…)) starts with no number and passes.
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
 Literals that the compiler joins (side by side, or added with `+`, each alone or in QStringLiteral
 and its kin) are read as one text, so a property and its colour may lie on two lines; and a
@@ -64,6 +69,11 @@ NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+(?:\.\d*)?)"
 CODE_COLOUR = re.compile(
     rf"\b(?:QColor(?:\s+\w+)?\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
     rf"qRgba?\s*\(|qRgba64\s*\(|(?<!\.)(?<!->)\brgba?\s*\()\s*{NUMBER}")
+# A number taken as a pixel's colour: a cast to QRgb or a QRgb (or an array of them) initialised
+# with one.
+QRGB_COLOUR = re.compile(
+    rf"(?:\bQRgb\s*[({{]|\bstatic_cast\s*<\s*QRgb\s*>\s*\(|"
+    rf"\bQRgb\s+\w+\s*(?:\[[^\]]*\]\s*)?(?:=\s*\{{?|[({{]))\s*{NUMBER}")
 GLOBAL_COLOUR = re.compile(
     r"\bQt\s*::\s*(?:GlobalColor\s*::\s*)?(?:white|black|red|darkRed|green|darkGreen|blue|"
     r"darkBlue|cyan|darkCyan|magenta|darkMagenta|yellow|darkYellow|gray|darkGray|lightGray)\b")
@@ -74,6 +84,15 @@ COLOUR_FROM_TEXT = re.compile(
     r"(?:\bQColor(?:\s+\w+)?\s*[({]|\bQColor\s*::\s*fromString\s*\(|\bsetNamedColor\s*\()\s*"
     r"(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString\s*::\s*fromUtf8|"
     r"QString\s*::\s*fromLatin1|QAnyStringView|QString)\s*\(\s*)?(?:u8|[uUL])?$")
+
+# A colour's hex digits with place markers among them, filled in at run time: "#%1", "#FF%1%2".
+FORMAT_COLOUR = rf"#(?:{HEX}|%\d+)*%\d+(?:{HEX}|%\d+)*"
+FORMAT_COLOUR_TEXT = re.compile(rf"\s*{FORMAT_COLOUR}\s*")
+FORMAT_COLOUR_IN_TEXT = re.compile(rf"(?<![\w&#]){FORMAT_COLOUR}(?![\w-])")
+# What hands the sheet of the string literal that follows it straight to a widget.
+SHEET_FROM_TEXT = re.compile(
+    r"\bsetStyleSheet\s*\(\s*(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|"
+    r"QString\s*::\s*fromUtf8|QString\s*::\s*fromLatin1|QString)\s*\(\s*)?(?:u8|[uUL])?$")
 
 # A string or character literal (raw strings included), or a comment.
 LEXEME = re.compile(
@@ -154,14 +173,15 @@ def masked(source, lexemes):
 
 def joined_literals(source, literals):
     """The texts the compiler makes of the string literals (start, end, text start, text), each
-    as (text, offsets): literals joined side by side or with `+`, and line splices taken out;
-    `offsets` gives each character's place in the source."""
+    as (start, text, offsets): literals joined side by side or with `+`, and line splices taken
+    out; `start` is where the first of them begins and `offsets` gives each character's place in
+    the source."""
     runs, last_end = [], None
     for start, end, text_start, text in literals:
         between = COMMENT.sub(" ", source[last_end:start]) if last_end is not None else None
         if between is None or not LITERAL_GLUE.fullmatch(between):
-            runs.append(([], []))
-        chars, offsets = runs[-1]
+            runs.append((start, [], []))
+        _start, chars, offsets = runs[-1]
         kept = 0
         for splice in list(SPLICE.finditer(text)) + [None]:
             upto = splice.start() if splice else len(text)
@@ -169,7 +189,22 @@ def joined_literals(source, literals):
             offsets.extend(range(text_start + kept, text_start + upto))
             kept = splice.end() if splice else kept
         last_end = end
-    return [("".join(chars), offsets) for chars, offsets in runs]
+    return [(start, "".join(chars), offsets) for start, chars, offsets in runs]
+
+
+def format_colour(text):
+    """(offset, what) when the whole text of a string literal is a colour's format."""
+    if FORMAT_COLOUR_TEXT.fullmatch(text):
+        return [(len(text) - len(text.lstrip()), text.strip())]
+    return []
+
+
+def handed_format_colours(text):
+    """(offset, what) for the value of each colour property that a sheet handed straight to
+    QColor or to a widget puts together from a format."""
+    return [(declaration.start(1) + colour.start(), colour.group(0))
+            for declaration in COLOUR_PROPERTY.finditer(text)
+            for colour in FORMAT_COLOUR_IN_TEXT.finditer(declaration.group(1))]
 
 
 def findings(source):
@@ -187,14 +222,20 @@ def findings(source):
         else:
             lexemes.append(("other", lexeme.start(), lexeme.end()))
     hits = []
-    for text, offsets in joined_literals(source, literals):
-        hits += [(offsets[at], colour) for at, colour in colours_in_text(text)]
     code = masked(source, lexemes)
+    for start, text, offsets in joined_literals(source, literals):
+        hits += [(offsets[at], colour) for at, colour in colours_in_text(text)]
+        before = COMMENT.sub(" ", code[max(0, start - 120):start])
+        if COLOUR_FROM_TEXT.search(before) or SHEET_FROM_TEXT.search(before):
+            hits += [(offsets[at], colour) for at, colour in handed_format_colours(text)]
+    for _start, _end, text_start, text in literals:
+        hits += [(text_start + at, colour) for at, colour in format_colour(text)]
     for start, _end, text_start, text in literals:
         if text.strip().lower() in NAMED_COLOURS and COLOUR_FROM_TEXT.search(
                 COMMENT.sub(" ", code[max(0, start - 120):start])):
             hits.append((text_start, text.strip()))
     hits += [(m.start(), m.group(0) + "…") for m in CODE_COLOUR.finditer(code)]
+    hits += [(m.start(), m.group(0) + "…") for m in QRGB_COLOUR.finditer(code)]
     hits += [(m.start(), m.group(0)) for m in GLOBAL_COLOUR.finditer(code)]
     return sorted({(source.count("\n", 0, at) + 1, shown(what)) for at, what in hits})
 

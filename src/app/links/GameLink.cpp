@@ -1,5 +1,6 @@
 #include "app/links/GameLink.h"
 
+#include "audio/devices/ProcessAudioOutput.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -14,8 +15,10 @@ GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlaySt
 {
     // The program's one list; it stays until the process ends, after every screen that reads it.
     static game::GameListManager games;
+    // The sound output a start waits for, as the process's device watcher finds it once asked.
+    static ProcessAudioOutput audio;
     auto* watch = new game::HostGameWatch(games, &app);
-    auto* session = new PlaySession(play, games, &app);
+    auto* session = new PlaySession(play, games, audio, &app);
     play.setGameLookup({[] { return buddy::findRunningGameId(games); },
                         [] { return buddy::firstListedGameId(games); }});
     // The rooms and their pages read the session's record that the owner was made over.

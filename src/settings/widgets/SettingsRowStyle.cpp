@@ -72,7 +72,8 @@ QString guideScrollStyleSheet()
 {
     return StyleSheet::clear("QScrollArea", "border: none;")
            + StyleSheet::clear("QScrollArea > QWidget > QWidget")
-           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3);
+           + StyleSheet::scrollArea(
+               {.handle = Palette::kScrollHandle, .width = 6, .handleRadius = 3, .area = false});
 }
 
 int wrappedHeight(const QLabel* description, int width)

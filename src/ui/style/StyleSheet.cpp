@@ -146,16 +146,6 @@ QString clearScrollArea()
     return clear("QScrollArea") + clear("QScrollArea > QWidget > QWidget");
 }
 
-QString thinScrollBar(const QColor& handle, int width, int handleRadius)
-{
-    return QString("QScrollBar:vertical { width: %1px; background: %2; }"
-                   "QScrollBar::handle:vertical { background: %3; border-radius: %4px; }")
-               .arg(width)
-               .arg(colour(Palette::kClear), colour(handle))
-               .arg(handleRadius)
-           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
-}
-
 QString scrollArea(const ScrollBarLook& bar)
 {
     const QString track = colour(Palette::kClear);

@@ -77,11 +77,13 @@ struct ScrollBarLook {
     QColor handle;
     int width = 0;
     int handleRadius = 0;
+    /// The shortest the handle gets; at 0 it shrinks with the share of the content on show.
     int handleMinHeight = 0;
     /// The handle under the pointer; an invalid colour keeps it as it is.
     QColor handleHover = {};
     /// Whether the sheet also makes the scroll area itself clear and frameless; without it the
-    /// sheet styles only the bars, for a list view or for a bar's own sheet.
+    /// sheet styles only the bars, for a list view, for a bar's own sheet or beside an area's
+    /// rules of its own.
     bool area = true;
     /// No bar at all: both the vertical and the horizontal bar take no room and show nothing, and
     /// the handle's colours and sizes go unused.
@@ -91,10 +93,6 @@ struct ScrollBarLook {
 /// A clear scroll area over a clear content widget, its frame and bars as the style draws them:
 /// the area's whole sheet.
 QString clearScrollArea();
-
-/// Every vertical bar under the sheet: a rounded handle of the colour over a clear track of the
-/// width, without arrows.
-QString thinScrollBar(const QColor& handle, int width, int handleRadius);
 
 /// A frameless clear scroll area with the vertical bar `bar`: the area's whole sheet, or only the
 /// bars' rules when the look leaves the area out.

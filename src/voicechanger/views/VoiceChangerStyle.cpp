@@ -87,7 +87,8 @@ QString successBody(int fontPixels)
 QString previewGrid()
 {
     return StyleSheet::clear("QScrollArea")
-           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2);
+           + StyleSheet::scrollArea(
+               {.handle = Palette::kScrollHandle, .width = 4, .handleRadius = 2, .area = false});
 }
 
 }

@@ -1,4 +1,5 @@
 #include "InputFixture.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 
@@ -292,7 +293,8 @@ TEST_F(Panel, FollowingTheSessionTheCallEndsWithPlayNotWithAWaitThatEnds)
 {
     ASSERT_TRUE(chat_input_test::microphoneReady());
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     layer->setPlaySession(&session);
     panel->setCallActive(true);
     QSignalSpy layerToggled(layer, &ChatInputFloatingLayer::callToggled);

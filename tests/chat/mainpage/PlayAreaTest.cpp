@@ -1,3 +1,4 @@
+#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
@@ -53,7 +54,8 @@ protected:
     BuddyPlayStatus play;
     QWidget host;
     game::GameListManager games;
-    PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    PlaySession session{play, games, audioOutput};
     lumiaro::CallModeVolumeService callVolume;
     GamePlayAreaView view{play, games, callVolume, &host};
 };
@@ -156,7 +158,8 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     game::GameListManager games;
     games.updateCache({info});
     BuddyPlayStatus play;
-    PlaySession events{play, games};
+    ProcessAudioOutput audioOutput;
+    PlaySession events{play, games, audioOutput};
     QWidget host;
     lumiaro::CallModeVolumeService callVolume;
     // As the mini menu holds it, made before the game starts and told by nothing else.

@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/PlayFlow.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/devices/ProcessAudioOutput.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -48,7 +49,8 @@ protected:
 
     BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    PlaySession session{play, games};
+    ProcessAudioOutput audioOutput;
+    PlaySession session{play, games, audioOutput};
     QStringList running{"1", "5"};
     QWidget page;
     PlayFlow* flow = new PlayFlow(&page);

@@ -4,6 +4,7 @@
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ class BallStates : public testing::Test {
 protected:
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    lumiaro::PlaySession session{play, games};
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::PopupBallModel model;
     lumiaro::BallStates states{model, session};
 };

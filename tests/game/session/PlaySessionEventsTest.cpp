@@ -1,10 +1,10 @@
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/game/FakeGame.h"
 #include "support/game/OwnGameImages.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
-#include "audio/devices/AudioDeviceWatcher.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -48,7 +48,8 @@ protected:
 
     game::GameListManager games;
     buddy::BuddyPlayStatus play;
-    PlaySession events{play, games};
+    test::AudioOutputStandIn audio;
+    PlaySession events{play, games, audio};
     QSignalSpy state{&events, &PlaySession::gameProcessStateChanged};
     QSignalSpy started{&events, &PlaySession::processStarted};
     QSignalSpy stopped{&events, &PlaySession::processStopped};
@@ -313,7 +314,7 @@ TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers
     EXPECT_EQ(log.count("wait_begin game=4 mode=auto timeoutMs=30000 windowVisible=0"), 1);
 
     probing = false;
-    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    audio.answer();
     ASSERT_TRUE(test::waitUntil([&] { return play.playing() && !events.loadingActive(); }));
     EXPECT_EQ(play.currentGameId(), "4");
     EXPECT_EQ(events.origin(), PlayOrigin::DetectedByPage);

@@ -1,4 +1,3 @@
-#include "audio/devices/AudioDeviceWatcher.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -7,6 +6,7 @@
 #include "game/session/PlayVision.h"
 
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -94,7 +94,8 @@ protected:
 
     BuddyPlayStatus status;
     lumiaro::game::GameListManager games;
-    PlaySession session{status, games};
+    test::AudioOutputStandIn audio;
+    PlaySession session{status, games, audio};
     QSignalSpy changes{&session, &PlaySession::stateChanged};
 };
 
@@ -178,12 +179,12 @@ TEST_F(PlaySessionOwner, ItsWaitForTheAudioOutputIsEachOwnersAndEndsWithItsAnswe
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), PlaySession::kAudioWaitMs);
     }
-    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    audio.answer();
     EXPECT_EQ(firstAnswers, 1);
     EXPECT_EQ(secondAnswers, 1);
 
     session.endAudioOutputWait(&first);
-    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    audio.answer();
     EXPECT_EQ(firstAnswers, 1);
     EXPECT_EQ(secondAnswers, 2);
     // The second owner's time runs out: it hears that once, and the first nothing.
@@ -403,7 +404,8 @@ TEST(PlaySessionInputs, WhatTheFloatWindowTellsTheOwnerMovesTheRecordThroughItsS
         SCOPED_TRACE(each.what);
         BuddyPlayStatus status;
         lumiaro::game::GameListManager games;
-        PlaySession owner{status, games};
+        test::AudioOutputStandIn audio;
+        PlaySession owner{status, games, audio};
         status.beginSession("7");
         if (each.before == Before::Playing)
             status.SetPlaying(true);
@@ -461,7 +463,8 @@ TEST(PlaySessionInputs, TheCaptureFollowsTheGamesNewWindowOnlyWhileAGameIsPlayed
     CaptureVision vision;
     status.setVision(&vision);
     lumiaro::game::GameListManager games;
-    PlaySession owner{status, games};
+    test::AudioOutputStandIn audio;
+    PlaySession owner{status, games, audio};
     constexpr auto kWindow = platform::WindowHandle{0x4a00007};
 
     EXPECT_FALSE(owner.followGameWindow(kWindow));

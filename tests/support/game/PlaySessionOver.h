@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/devices/ProcessAudioOutput.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -11,7 +12,7 @@ namespace testing_support {
 class PlaySessionOver {
 public:
     explicit PlaySessionOver(lumiaro::buddy::BuddyPlayStatus& play)
-        : m_session(play, m_games)
+        : m_session(play, m_games, m_audio)
     {
     }
 
@@ -19,6 +20,7 @@ public:
 
 private:
     lumiaro::game::GameListManager m_games;
+    ProcessAudioOutput m_audio;
     lumiaro::PlaySession m_session;
 };
 

@@ -56,6 +56,52 @@ class ColourCheck(unittest.TestCase):
                 self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
                                        "name it in the palette (src/ui/style)"])
 
+    def test_a_number_taken_as_a_pixels_colour_or_a_colour_put_together_from_a_format_is_refused(
+            self):
+        cases = [
+            ("auto rim = QRgb(0xFF336699);", "QRgb(0xFF336699…"),
+            ("pixel[x] = QRgb{0x80000000};", "QRgb{0x80000000…"),
+            ("auto rim = static_cast<QRgb>(0xFF336699);", "static_cast<QRgb>(0xFF336699…"),
+            ("constexpr QRgb kRim = 0xFF336699;", "QRgb kRim = 0xFF336699…"),
+            ("const QRgb kRim{0xFF336699};", "QRgb kRim{0xFF336699…"),
+            ("const QRgb kRims[] = {0xFF000000, 0xFFFFFFFF};", "QRgb kRims[] ={0xFF000000…"),
+            ("auto tint = QColor(QRgb(0xFF336699));", "QRgb(0xFF336699…"),
+            ('auto tint = QColor("#%1").arg(hex);', "#%1"),
+            ('auto tint = QColor(QStringLiteral("#%1%2").arg(red, green));', "#%1%2"),
+            ('auto tint = QColor(QString("#%1").arg(rgb, 6, 16, QLatin1Char(\'0\')));', "#%1"),
+            ('auto hex = QStringLiteral("#FF%1%2").arg(green).arg(blue);', "#FF%1%2"),
+            ('auto sheet = "color: " + QStringLiteral("#%1").arg(hex) + ";";', "#%1"),
+            ('label->setStyleSheet(QStringLiteral("QLabel { color: #%1; }").arg(hex));', "#%1"),
+            ('label->setStyleSheet("QLabel { border: 1px solid " "#%1%2; }");', "#%1%2"),
+            ('auto tint = QColor(QStringLiteral("border: 1px solid #%1;").arg(hex));', "#%1"),
+        ]
+        for line, what in cases:
+            with self.subTest(line=line):
+                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
+                                       "name it in the palette (src/ui/style)"])
+
+    def test_arithmetic_on_pixels_and_formats_of_other_things_pass(self):
+        source = "\n".join([
+            '#include "ui/style/Palette.h"',
+            "auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));",
+            "const QRgb clear = Palette::kClear.rgba();",
+            "pixel[x] = qRgba(fadedOpaque * qRed(pixel[x]) / 255,",
+            "                 fadedOpaque * qGreen(pixel[x]) / 255,",
+            "                 fadedOpaque * qBlue(pixel[x]) / 255, fadedOpaque);",
+            "pixel[x] = qRgba(faded * qRed(pixel[x]) / alpha, faded * qGreen(pixel[x]) / alpha,",
+            "                 faded * qBlue(pixel[x]) / alpha, faded);",
+            "line[x] = QRgb(blurred[std::size_t(y) * width + x]) << 24;",
+            "auto shade = QRgb(Palette::kInk.rgba());",
+            'auto rule = QStringLiteral("QPushButton#%1 { border: none; }").arg(name);',
+            'button->setStyleSheet(QStringLiteral("QPushButton#%1 { border: none; }").arg(name));',
+            'auto room = QStringLiteral("房间#%1").arg(number);',
+            'auto anchor = QStringLiteral("page#%1").arg(section);',
+            'label->setStyleSheet(QStringLiteral("font-size: %1px;").arg(size));',
+        ]) + "\n"
+        self.assertEqual(run_check({"src/chat/mainpage/FadeEffect.cpp": source}), (0, []))
+
     def test_what_is_no_colour_passes(self):
         source = "\n".join([
             '#include "ui/style/Palette.h"',
