@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "roomscene/RoomScenePage.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/scene/QuickKit.h"
 #include "ui/scene/SharedQuickKit.h"
 
@@ -11,10 +12,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace lumiaro::roomscene {
 namespace {
@@ -51,6 +54,10 @@ RoomSceneWarmUp* RoomSceneWarmUp::running()
 RoomSceneWarmUp::RoomSceneWarmUp()
     : QObject(QCoreApplication::instance())
 {
+    // The room's widgets read pictures whose format they do not name, which loads every image
+    // plug-in of the system; a worker loads them while the steps below run.
+    m_steps.emplace_back([] { preloadImagePlugins(); });
+    m_steps.emplace_back([this] { loadDriverLibraries(); });
     m_steps.emplace_back([this] { loadGraphicsDriver(); });
     m_steps.emplace_back([] { drawTextOffScreen(QGuiApplication::font()); });
     // Qt Quick's libraries load with its plug-in, a step of their own.
@@ -85,9 +92,29 @@ void RoomSceneWarmUp::runNextStep()
     clock.start();
     m_steps[m_next++]();
     m_longestStepMs = std::max(m_longestStepMs, double(clock.nsecsElapsed()) / 1e6);
-    // The scene's step goes on when the loader's thread has compiled it.
-    if (!m_compiling)
+    // A step that waits for another thread goes on when that thread is done.
+    if (!m_waiting)
         scheduleNextStep();
+}
+
+void RoomSceneWarmUp::loadDriverLibraries()
+{
+    // Loading the driver's libraries is most of the driver's start; only the rest needs the GUI
+    // thread.
+    m_waiting = true;
+    QThreadPool::globalInstance()->start([self = QPointer(this)] {
+        platform::loadGraphicsDriverLibraries();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [self] {
+                if (self && std::exchange(self->m_waiting, false))
+                    self->scheduleNextStep();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void RoomSceneWarmUp::loadGraphicsDriver()
@@ -134,12 +161,12 @@ void RoomSceneWarmUp::compileScene()
     // engine finds them; the component is never created.
     if (!m_engine)
         return;
-    m_compiling = true;
+    m_waiting = true;
     m_engine->compileInBackground(QUrl(QString::fromLatin1(RoomScenePage::kSceneUrl)), this,
                                   [this](const std::optional<QString>& error) {
-                                      if (!m_compiling)
+                                      if (!m_waiting)
                                           return;
-                                      m_compiling = false;
+                                      m_waiting = false;
                                       if (error)
                                           writeLog(LogWarning, kTag, "the room's files: %s",
                                                    qUtf8Printable(*error));

@@ -12,12 +12,11 @@ class QuickCompiler;
 
 namespace lumiaro::roomscene {
 
-/// Readies, in small steps on the GUI thread's idle time, what the first room needs once per
-/// process but no room owns: the OpenGL driver, the fonts of pictures drawn off the screen, Qt
-/// Quick's libraries, its modules and their types, and the room's components compiled into the QML
-/// disk cache. It
-/// builds no room, no view model and no page, logs nothing of the room's and asks nothing of a
-/// server. GUI thread.
+/// Readies, in small steps on the GUI thread's idle time and on workers, what the first room needs
+/// once per process but no room owns: the image plug-ins, the OpenGL driver (its libraries loaded
+/// on a worker), the fonts of pictures drawn off the screen, Qt Quick's libraries, its modules and
+/// their types, and the room's components compiled into the QML disk cache. It builds no room, no
+/// view model and no page, logs nothing of the room's and asks nothing of a server. GUI thread.
 class RoomSceneWarmUp : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +34,7 @@ private:
     RoomSceneWarmUp();
     void runNextStep();
     void scheduleNextStep();
+    void loadDriverLibraries();
     void loadGraphicsDriver();
     static void drawTextOffScreen(const QFont& font);
     void startEngine();
@@ -46,7 +46,8 @@ private:
     std::size_t m_next = 0;
     std::unique_ptr<QuickCompiler> m_engine;
     double m_longestStepMs = 0;
-    bool m_compiling = false;
+    /// Set while a step waits for another thread.
+    bool m_waiting = false;
 };
 
 }

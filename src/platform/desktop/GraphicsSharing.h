@@ -10,6 +10,11 @@ namespace platform {
 /// in place of setting the attribute before it. GUI thread.
 void shareGraphicsContextsOnFirstUse();
 
+/// Loads the GL driver's libraries without starting the driver: most of the time that making the
+/// shared context takes is the loading of those libraries, which any thread may do, so that
+/// `shareGraphicsContextNow` then finds them loaded. Blocks while it loads. Any thread.
+void loadGraphicsDriverLibraries();
+
 /// Makes the shared context now unless it exists; false when the driver could make none. GUI
 /// thread.
 bool shareGraphicsContextNow();

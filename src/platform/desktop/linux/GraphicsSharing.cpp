@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibrary>
 #include <QOpenGLContext>
 #include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
@@ -42,6 +43,12 @@ protected:
 
 FirstGlUse* g_watch = nullptr;
 
+/// The GL dispatcher hands each screen to its vendor's library, named for the vendor, which loads
+/// the driver; without a vendor named for the process, the system's own drivers.
+constexpr char kVendorVariable[] = "__GLX_VENDOR_LIBRARY_NAME";
+constexpr char kDefaultVendor[] = "mesa";
+constexpr int kVendorLibraryVersion = 0;
+
 void releaseSharedContext()
 {
     delete qt_gl_global_share_context();
@@ -56,6 +63,16 @@ void shareGraphicsContextsOnFirstUse()
         return;
     g_watch = new FirstGlUse(qApp);
     qApp->installEventFilter(g_watch);
+}
+
+void loadGraphicsDriverLibraries()
+{
+    QString vendor = qEnvironmentVariable(kVendorVariable);
+    if (vendor.isEmpty())
+        vendor = QString::fromLatin1(kDefaultVendor);
+    // Left loaded: the dispatcher's own load of it then only counts a reference.
+    QLibrary driver(QStringLiteral("GLX_%1").arg(vendor), kVendorLibraryVersion);
+    driver.load();
 }
 
 bool shareGraphicsContextNow()
