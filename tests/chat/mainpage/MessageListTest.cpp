@@ -1,10 +1,13 @@
 #include "TestMessages.h"
 
+#include "chat/bubbles/BubbleDelegate.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/FadeEffect.h"
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageListScrolling.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/model/MessageListModel.h"
+#include "chat/model/RecentMessageProxyModel.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -256,6 +259,49 @@ TEST(ChatMessageList, PrependedHistoryKeepsTheReadingPosition)
 
     EXPECT_EQ(list.topElementId(), anchored);
     EXPECT_EQ(list.filter.rowCount(), 160);
+}
+
+TEST(ChatMessageList, APageInFrontOfALongHistoryKeepsTheRowOnScreenAndMeasuresOnlyItself)
+{
+    constexpr int kRows = 5000;
+    constexpr int kPage = 20;
+    QWidget window;
+    window.resize(kDesignWindow);
+    lumiaro::MessageListModel messages;
+    QList<lumiaro::ChatMessage> all;
+    for (int i = 1; i <= kRows; ++i)
+        all.append(TestMessages::text(100'000 + i, QString("第 %1 条：今晚一起打副本吗？").arg(i)));
+    messages.resetMessages(all);
+    lumiaro::RecentMessageProxyModel filter;
+    filter.setSourceModel(&messages);
+    MessageListPane pane(&window, &messages, &window);
+    pane.setDisplayModel(&filter);
+    auto* bubbles = new lumiaro::BubbleDelegate(&window);
+    pane.view()->setItemDelegate(bubbles);
+    pane.setGeometry(kListGeometry, 1.0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QScrollBar* bar = pane.view()->verticalScrollBar();
+    bar->setValue(bar->maximum() - 3 * pane.view()->viewport()->height());
+    QTest::qWait(60);
+    const QModelIndex top = pane.view()->indexAt(QPoint(0, 0));
+    const qint64 anchored = top.data(ElementMsgIdRole).toLongLong();
+    ASSERT_GT(anchored, 100'000);
+    const quint64 missesBefore = bubbles->stats().missCount;
+
+    QList<lumiaro::ChatMessage> older;
+    for (int i = 1; i <= kPage; ++i)
+        older.append(TestMessages::text(i, QString("更早的消息 %1").arg(i)));
+    messages.prependMessages(older);
+    QTest::qWait(60);
+
+    const QModelIndex after = pane.view()->indexAt(QPoint(0, 0));
+    EXPECT_EQ(after.data(ElementMsgIdRole).toLongLong(), anchored);
+    EXPECT_EQ(pane.view()->visualRect(after).top(), 0) << "the row read last lies at the top";
+    EXPECT_EQ(filter.rowCount(), kRows + kPage);
+    // The rows put in front are measured, at most at the two widths the view lays rows out and
+    // places them at; the rows below keep the sizes they had.
+    EXPECT_LE(bubbles->stats().missCount - missesBefore, quint64(2 * kPage));
 }
 
 TEST(ChatMessageList, ReachingTheTopAsksForHistoryAtMostOncePerSecond)
