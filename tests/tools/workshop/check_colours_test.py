@@ -22,6 +22,15 @@ def run_check(files):
 
 
 class ColourCheck(unittest.TestCase):
+    def assert_each_refused(self, cases):
+        """Each line, alone in a source, is refused at its line as the colour named."""
+        for line, what in cases:
+            with self.subTest(line=line):
+                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
+                                       "name it in the palette (src/ui/style)"])
+
     def test_each_way_of_writing_a_colour_is_refused_at_its_line(self):
         cases = [
             ('label->setStyleSheet("color: #333333;");', "#333333"),
@@ -49,12 +58,7 @@ class ColourCheck(unittest.TestCase):
             ('QColor tint{QLatin1String("white")};', "white"),
             ('tint.setNamedColor("black");', "black"),
         ]
-        for line, what in cases:
-            with self.subTest(line=line):
-                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
-                self.assertEqual(code, 1, out)
-                self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
-                                       "name it in the palette (src/ui/style)"])
+        self.assert_each_refused(cases)
 
     def test_a_number_taken_as_a_pixels_colour_or_a_colour_put_together_from_a_format_is_refused(
             self):
@@ -75,12 +79,7 @@ class ColourCheck(unittest.TestCase):
             ('label->setStyleSheet("QLabel { border: 1px solid " "#%1%2; }");', "#%1%2"),
             ('auto tint = QColor(QStringLiteral("border: 1px solid #%1;").arg(hex));', "#%1"),
         ]
-        for line, what in cases:
-            with self.subTest(line=line):
-                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
-                self.assertEqual(code, 1, out)
-                self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
-                                       "name it in the palette (src/ui/style)"])
+        self.assert_each_refused(cases)
 
     def test_arithmetic_on_pixels_and_formats_of_other_things_pass(self):
         source = "\n".join([
