@@ -1,7 +1,7 @@
 #include "chat/mainpage/MainSkillCard.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/common/CardPictures.h"
+#include "chat/mainpage/common/CardButton.h"
 #include "chat/mainpage/common/MainPageStyle.h"
 #include "chat/mainpage/common/PageSession.h"
 #include "core/config/UserConfig.h"
@@ -9,11 +9,8 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <array>
 
@@ -40,7 +37,7 @@ struct SkillEntry {
     const char* itemId;
 };
 
-const std::array<SkillEntry, 2> kEntries{{
+constexpr std::array<SkillEntry, 2> kEntries{{
     {MainSkillCard::VoiceChanger, "变声", ":/Lumiaro/resources/main_voice_changer.png",
      ":/Lumiaro/resources/main_voice_changer_hover.png", "4"},
     {MainSkillCard::MouthSubstitute, "嘴替", ":/Lumiaro/resources/main_speak.png",
@@ -50,24 +47,15 @@ const std::array<SkillEntry, 2> kEntries{{
 }
 
 MainSkillCard::MainSkillCard(AgentInfoManager& agents, QWidget* parent)
-    : QWidget(parent)
+    : PictureCard(QStringLiteral("mainSkillCard"), kSize, kBackground, kLogTag, parent)
     , m_agents(agents)
 {
     qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
-    setObjectName(QStringLiteral("mainSkillCard"));
-    setFixedSize(DesignScale::Scaler(this)(kSize));
-    m_backgroundLabel = cardpictures::makeBackground(this);
-    m_backgroundLabel->setGeometry(rect());
-    applyBackground();
+    showBackground();
     buildButtons();
 }
 
-void MainSkillCard::applyBackground()
-{
-    cardpictures::showBackground(m_backgroundLabel, kBackground, kLogTag);
-}
-
-void MainSkillCard::placeButton(QPushButton* button, int index) const
+void MainSkillCard::placeButton(CardButton* button, int index) const
 {
     const DesignScale::Scaler px(this);
     button->setFixedSize(px(kButtonSize));
@@ -75,81 +63,56 @@ void MainSkillCard::placeButton(QPushButton* button, int index) const
                  px(kButtonTop) + index * (px(kButtonGap) + px(kButtonSize.height())));
 }
 
+void MainSkillCard::fitCaption(QLabel* caption) const
+{
+    const DesignScale::Scaler px(this);
+    caption->setMinimumHeight(px(kFontPixels) + px(kSpacing));
+    caption->setFont(FontManager::font(1, px(kFontPixels)));
+}
+
 void MainSkillCard::buildButtons()
 {
+    static_assert(kEntries.size() == std::tuple_size_v<decltype(m_buttons)>);
     const DesignScale::Scaler px(this);
     for (int i = 0; i < int(kEntries.size()); ++i) {
         const SkillEntry& entry = kEntries[i];
-        auto* button = new QPushButton(this);
+        auto* button = new CardButton(px(kIconSide), px(kSpacing), this);
         button->setObjectName(QStringLiteral("skillBtn_%1").arg(i));
-        button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(MainPageStyle::skillButton());
         button->setProperty("skillId", int(entry.id));
         placeButton(button, i);
 
-        auto* layout = new QVBoxLayout(button);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(px(kSpacing));
-        layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-        QLabel* icon = cardpictures::addIcon(button, px(kIconSide));
-        layout->addWidget(icon, 0, Qt::AlignHCenter);
-
         auto* text = new QLabel(QString::fromUtf8(entry.caption), button);
         text->setObjectName(QStringLiteral("textLabel"));
         text->setAlignment(Qt::AlignCenter);
-        text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
-        text->setFont(FontManager::font(1, px(kFontPixels)));
+        fitCaption(text);
         text->setStyleSheet(MainPageStyle::skillCaption());
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
+        button->setCaption(text);
 
-        cardpictures::loadPictures(button, icon, QString::fromUtf8(entry.icon),
-                                   QString::fromUtf8(entry.hoverIcon));
+        button->loadPictures(QString::fromUtf8(entry.icon), QString::fromUtf8(entry.hoverIcon));
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this,
                 [this, id = entry.id] { emit skillClicked(id); });
+        m_buttons[i] = button;
     }
 }
 
 QPushButton* MainSkillCard::skillButton(int index) const
 {
-    return findChild<QPushButton*>(QStringLiteral("skillBtn_%1").arg(index),
-                                   Qt::FindDirectChildrenOnly);
+    return index >= 0 && index < int(m_buttons.size()) ? m_buttons[index] : nullptr;
 }
 
 void MainSkillCard::relayout()
 {
     const DesignScale::Scaler px(this);
-    setFixedSize(px(kSize));
-    applyBackground();
-    static const QRegularExpression pattern(QStringLiteral("^skillBtn_(\\d+)$"));
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        const QRegularExpressionMatch match = pattern.match(button->objectName());
-        if (!match.hasMatch())
-            continue;
-        placeButton(button, match.captured(1).toInt());
-        if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
-            icon->setFixedSize(px(kIconSide), px(kIconSide));
-            cardpictures::showButtonIcon(button, button->underMouse());
-        }
-        if (auto* text = button->findChild<QLabel*>(QStringLiteral("textLabel"))) {
-            text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
-            text->setFont(FontManager::font(1, px(kFontPixels)));
-        }
-        if (QLayout* layout = button->layout()) {
-            layout->setSpacing(px(kSpacing));
-            layout->setGeometry(button->rect());
-            layout->invalidate();
-            layout->activate();
-        }
+    fitSize();
+    showBackground();
+    for (int i = 0; i < int(m_buttons.size()); ++i) {
+        placeButton(m_buttons[i], i);
+        fitCaption(m_buttons[i]->caption());
+        m_buttons[i]->rescale(px(kIconSide), px(kSpacing));
     }
-}
-
-bool MainSkillCard::eventFilter(QObject* watched, QEvent* event)
-{
-    cardpictures::followPointer(watched, event);
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainSkillCard::showEvent(QShowEvent* event)

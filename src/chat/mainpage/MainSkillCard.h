@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "chat/mainpage/common/PictureCard.h"
+
+#include <array>
 
 class AgentInfoManager;
 class QLabel;
@@ -8,10 +10,12 @@ class QPushButton;
 
 namespace lumiaro {
 
+class CardButton;
+
 /// The small card that drops out of the skills entry: the voice changer and the mouth substitute,
 /// each an icon over a caption that swaps to its hover picture under the pointer. It only tells
 /// which skill was clicked; both buttons are reported as seen on the card's first show.
-class MainSkillCard : public QWidget {
+class MainSkillCard : public PictureCard {
     Q_OBJECT
 
 public:
@@ -30,17 +34,16 @@ signals:
     void skillClicked(lumiaro::MainSkillCard::SkillId id);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyBackground();
     void buildButtons();
-    void placeButton(QPushButton* button, int index) const;
+    void placeButton(CardButton* button, int index) const;
+    void fitCaption(QLabel* caption) const;
     void reportExposure();
 
     AgentInfoManager& m_agents;
-    QLabel* m_backgroundLabel = nullptr;
+    std::array<CardButton*, 2> m_buttons{};
     bool m_exposureReported = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "commerce/views/CoinPurchaseDialog.h"
 #include "commerce/views/MinorPayment.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QWidget>
@@ -17,12 +18,11 @@ void showCoinPurchaseDialog(CommerceService& service, QObject* parent, int scene
     }
     if (blockPaymentForMinor(parent))
         return;
-    if (host)
-        for (CoinPurchaseDialog* open : host->findChildren<CoinPurchaseDialog*>())
-            if (open->isVisible()) {
-                open->raise();
-                return;
-            }
+    if (auto* open =
+            openOver<CoinPurchaseDialog>(host, OpenOverRule::Visible, OpenOverReach::Descendants)) {
+        open->raise();
+        return;
+    }
     auto* dialog = new CoinPurchaseDialog(service, host, scene, fromId);
     dialog->show();
     dialog->raise();

@@ -11,6 +11,7 @@
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QKeyEvent>
@@ -235,10 +236,8 @@ void EnergyExchangeDialog::updateConfirmText()
 
 void EnergyExchangeDialog::onExchangeBtnClicked()
 {
-    for (ConfirmDialog* open : window()->findChildren<ConfirmDialog*>()) {
-        if (open->isVisible())
-            return;
-    }
+    if (openOver<ConfirmDialog>(window(), OpenOverRule::Visible, OpenOverReach::Descendants))
+        return;
     const EnergyExchangeFlow::Exchange exchange = m_flow.exchangeOf(m_selection);
     const ReportParams params =
         m_reports.exchange(exchange.goodsId, exchange.count, exchange.energy);

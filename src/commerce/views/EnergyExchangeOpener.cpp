@@ -2,6 +2,7 @@
 
 #include "commerce/views/EnergyExchangeDialog.h"
 #include "core/log/Log.h"
+#include "ui/dialogs/OpenOverHost.h"
 
 EnergyExchangeDialog* showEnergyExchangeDialog(CommerceService& service, QObject* parent, int scene,
                                                int fromId)
@@ -11,11 +12,10 @@ EnergyExchangeDialog* showEnergyExchangeDialog(CommerceService& service, QObject
         writeLog(LogWarning, "Commerce", "showEnergyExchangeDialog: 没有可承载的父窗口");
         return nullptr;
     }
-    for (EnergyExchangeDialog* open : host->findChildren<EnergyExchangeDialog*>()) {
-        if (open->isVisible()) {
-            open->raise();
-            return open;
-        }
+    if (auto* open = openOver<EnergyExchangeDialog>(host, OpenOverRule::Visible,
+                                                    OpenOverReach::Descendants)) {
+        open->raise();
+        return open;
     }
     auto* dialog = new EnergyExchangeDialog(service, host, scene, fromId);
     dialog->show();

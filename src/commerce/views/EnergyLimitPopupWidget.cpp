@@ -4,6 +4,7 @@
 #include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/ImageManager.h"
 #include "ui/style/DesignScale.h"
@@ -220,7 +221,8 @@ EnergyLimitPopupWidget* openEnergyLimitPopup(const CommerceService& service, QWi
             writeLog(LogWarning, kTag, "openEnergyLimitPopup: host 为空，拒绝打开");
             return nullptr;
         }
-        auto* popup = host->findChild<EnergyLimitPopupWidget*>();
+        auto* popup =
+            openOver<EnergyLimitPopupWidget>(host, OpenOverRule::Any, OpenOverReach::Descendants);
         if (!popup) {
             popup = new EnergyLimitPopupWidget(service, host);
             QObject::connect(popup, &EnergyLimitPopupWidget::dismissRequested, popup,

@@ -103,6 +103,40 @@ std::optional<int> parseId(const QString& text)
 
 }
 
+/// The editor of one row as the delegate built it: the key over a text field for a plain
+/// parameter, or over the candidate models' radio buttons (and the free entry, when allowed), or
+/// over a line saying the candidates could not be had.
+class ProfileSettingsDialog::RowEditor : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    /// The editor `widget` lies in, or null.
+    static RowEditor* of(QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (auto* row = dynamic_cast<RowEditor*>(widget))
+                return row;
+        return nullptr;
+    }
+
+    /// The candidates' radio buttons in their order, then the free entry's.
+    QList<QRadioButton*> allRadios() const
+    {
+        QList<QRadioButton*> all = radios;
+        if (customRadio)
+            all.append(customRadio);
+        return all;
+    }
+
+    QLabel* key = nullptr;
+    QLineEdit* valueEdit = nullptr;
+    QLabel* fallback = nullptr;
+    QWidget* radioBox = nullptr;
+    QList<QRadioButton*> radios;
+    QRadioButton* customRadio = nullptr;
+    QLineEdit* customEdit = nullptr;
+};
+
 ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
     : OverlayDialog(parent)
     , m_mode(mode)
@@ -310,10 +344,10 @@ bool ProfileSettingsDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         guarded("custom edit focus handler failed", [&] {
             auto* edit = qobject_cast<QLineEdit*>(watched);
-            if (!edit || edit->objectName() != QLatin1String("profileItemCustomEdit"))
+            RowEditor* row = RowEditor::of(edit);
+            if (!row || row->customEdit != edit)
                 return;
-            auto* radio = edit->parentWidget()->findChild<QRadioButton*>(
-                QStringLiteral("profileItemCustomRadio"));
+            QRadioButton* radio = row->customRadio;
             if (radio && !radio->isChecked())
                 radio->setChecked(true);
         });
@@ -399,7 +433,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
                                                              const QStyleOptionViewItem&,
                                                              const QModelIndex& index) const
 {
-    auto* container = new QWidget(parent);
+    auto* container = new RowEditor(parent);
     container->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -411,6 +445,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     key->setFixedHeight(20);
     key->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(key);
+    container->key = key;
     if (index.data(SetTypeRole).toInt() == nexo::qz::common::PST_TEXT_MODEL) {
         layout->addWidget(createModelEditor(container, index));
         return container;
@@ -424,10 +459,11 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     connect(edit, &QLineEdit::textEdited, dialog,
             [this, rowKey](const QString& text) { emit dialog->lineEditChanged(rowKey, text); });
     layout->addWidget(edit);
+    container->valueEdit = edit;
     return container;
 }
 
-QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* container,
+QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(RowEditor* container,
                                                                   const QModelIndex& index) const
 {
     const ModelCandidateList candidates = index.data(CandidatesRole).value<ModelCandidateList>();
@@ -441,11 +477,13 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* conta
         fallback->setFixedHeight(geometry::kValueHeight);
         fallback->setToolTip(
             QStringLiteral("后台未下发可选模型，可改用 vyr://profile_edit 手输模型 ID"));
+        container->fallback = fallback;
         return fallback;
     }
     auto* box = new QWidget(container);
     box->setObjectName(QStringLiteral("profileItemValueRadio"));
     box->setAttribute(Qt::WA_TranslucentBackground);
+    container->radioBox = box;
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(24);
@@ -461,10 +499,12 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* conta
         grid->addWidget(radio, i / 2, i % 2, Qt::AlignLeft | Qt::AlignVCenter);
         radios.append(radio);
     }
+    container->radios = radios;
     if (allowCustom)
-        createCustomOption(box, int((candidates.size() + 1) / 2), index, !candidates.isEmpty());
-    auto* customRadio = box->findChild<QRadioButton*>(QStringLiteral("profileItemCustomRadio"));
-    auto* customEdit = box->findChild<QLineEdit*>(QStringLiteral("profileItemCustomEdit"));
+        createCustomOption(container, int((candidates.size() + 1) / 2), index,
+                           !candidates.isEmpty());
+    QRadioButton* customRadio = container->customRadio;
+    QLineEdit* customEdit = container->customEdit;
     if (customRadio)
         group->addButton(customRadio);
 
@@ -523,10 +563,11 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* conta
     return box;
 }
 
-void ProfileSettingsDialog::EditorDelegate::createCustomOption(QWidget* radioBox, int row,
+void ProfileSettingsDialog::EditorDelegate::createCustomOption(RowEditor* container, int row,
                                                                const QModelIndex&,
                                                                bool hasCandidates) const
 {
+    QWidget* radioBox = container->radioBox;
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
@@ -545,6 +586,8 @@ void ProfileSettingsDialog::EditorDelegate::createCustomOption(QWidget* radioBox
     line->addWidget(edit);
     line->addStretch();
     static_cast<QGridLayout*>(radioBox->layout())->addLayout(line, row, 0, 1, 2);
+    container->customRadio = radio;
+    container->customEdit = edit;
 }
 
 QString ProfileSettingsDialog::EditorDelegate::valueOrFallback(const QString& text,
@@ -557,40 +600,36 @@ QString ProfileSettingsDialog::EditorDelegate::valueOrFallback(const QString& te
 void ProfileSettingsDialog::EditorDelegate::setEditorData(QWidget* editor,
                                                           const QModelIndex& index) const
 {
+    auto* row = static_cast<RowEditor*>(editor);
     if (!index.isValid() || !index.model())
         return;
-    if (auto* key = editor->findChild<QLabel*>(QStringLiteral("profileItemKeyLabel"))) {
+    if (QLabel* key = row->key) {
         const QString name = index.data(NameRole).toString();
         key->setText(name.isEmpty() ? index.data(KeyRole).toString() : name);
         key->setToolTip(QString());
     }
-    if (editor->findChild<QWidget*>(QStringLiteral("profileItemValueRadio"))) {
-        setModelEditorData(editor, index);
+    if (row->radioBox) {
+        setModelEditorData(row, index);
         return;
     }
-    if (editor->findChild<QLabel*>(QStringLiteral("profileItemValueFallback")))
+    if (row->fallback)
         return;
-    if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("profileItemValueEdit"));
-        edit && !edit->hasFocus())
+    if (QLineEdit* edit = row->valueEdit; edit && !edit->hasFocus())
         edit->setText(index.data(Qt::EditRole).toString());
 }
 
-void ProfileSettingsDialog::EditorDelegate::setModelEditorData(QWidget* editor,
+void ProfileSettingsDialog::EditorDelegate::setModelEditorData(RowEditor* editor,
                                                                const QModelIndex& index) const
 {
-    auto* customEdit = editor->findChild<QLineEdit*>(QStringLiteral("profileItemCustomEdit"));
-    const QList<QRadioButton*> all = editor->findChildren<QRadioButton*>();
+    QLineEdit* customEdit = editor->customEdit;
+    const QList<QRadioButton*> all = editor->allRadios();
     if ((customEdit && customEdit->hasFocus())
         || std::any_of(all.begin(), all.end(), [](QRadioButton* r) { return r->hasFocus(); }))
         return;
     const QString current = index.data(Qt::EditRole).toString();
     const std::optional<int> currentId = parseId(current);
     const ModelCandidateList candidates = index.data(CandidatesRole).value<ModelCandidateList>();
-    QList<QRadioButton*> radios;
-    for (QRadioButton* radio : all) {
-        if (!radio->property("customOption").toBool())
-            radios.append(radio);
-    }
+    const QList<QRadioButton*>& radios = editor->radios;
     QRadioButton* match = nullptr;
     QRadioButton* firstDefault = nullptr;
     for (int i = 0; i < radios.size(); ++i) {
@@ -614,12 +653,13 @@ void ProfileSettingsDialog::EditorDelegate::setModelEditorData(QWidget* editor,
     }
 }
 
-void ProfileSettingsDialog::EditorDelegate::selectCustomOption(QWidget* editor, const QString& key,
+void ProfileSettingsDialog::EditorDelegate::selectCustomOption(RowEditor* editor,
+                                                               const QString& key,
                                                                const QString& value) const
 {
     guarded("selectCustomOption failed", [&] {
-        auto* radio = editor->findChild<QRadioButton*>(QStringLiteral("profileItemCustomRadio"));
-        auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("profileItemCustomEdit"));
+        QRadioButton* radio = editor->customRadio;
+        QLineEdit* edit = editor->customEdit;
         if (radio && !radio->isChecked()) {
             const QSignalBlocker quiet(radio);
             radio->setChecked(true);
@@ -634,17 +674,18 @@ void ProfileSettingsDialog::EditorDelegate::selectCustomOption(QWidget* editor, 
 void ProfileSettingsDialog::EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                                          const QModelIndex& index) const
 {
+    auto* row = static_cast<RowEditor*>(editor);
     if (!index.isValid() || !model)
         return;
-    if (editor->findChild<QWidget*>(QStringLiteral("profileItemValueRadio"))) {
-        auto* radio = editor->findChild<QRadioButton*>(QStringLiteral("profileItemCustomRadio"));
-        auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("profileItemCustomEdit"));
+    if (row->radioBox) {
+        QRadioButton* radio = row->customRadio;
+        QLineEdit* edit = row->customEdit;
         if (radio && radio->isChecked() && edit) {
             model->setData(index, valueOrFallback(edit->text(), index), Qt::EditRole);
             return;
         }
-        for (QRadioButton* candidate : editor->findChildren<QRadioButton*>()) {
-            if (candidate->isChecked() && !candidate->property("customOption").toBool()) {
+        for (QRadioButton* candidate : row->radios) {
+            if (candidate->isChecked()) {
                 model->setData(index, QString::number(candidate->property("modelId").toInt()),
                                Qt::EditRole);
                 return;
@@ -652,7 +693,7 @@ void ProfileSettingsDialog::EditorDelegate::setModelData(QWidget* editor, QAbstr
         }
         return;
     }
-    if (auto* edit = editor->findChild<QLineEdit*>(QStringLiteral("profileItemValueEdit")))
+    if (QLineEdit* edit = row->valueEdit)
         model->setData(index, edit->text(), Qt::EditRole);
 }
 

@@ -86,6 +86,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class RowEditor;
+
     void buildPages();
     void closeFromUser();
 
@@ -124,11 +126,11 @@ public:
     static int rowHeight(int setType, int candidates, bool allowCustom);
 
 private:
-    QWidget* createModelEditor(QWidget* container, const QModelIndex& index) const;
-    void createCustomOption(QWidget* radioBox, int row, const QModelIndex& index,
+    QWidget* createModelEditor(RowEditor* container, const QModelIndex& index) const;
+    void createCustomOption(RowEditor* container, int row, const QModelIndex& index,
                             bool hasCandidates) const;
-    void setModelEditorData(QWidget* editor, const QModelIndex& index) const;
-    void selectCustomOption(QWidget* editor, const QString& key, const QString& value) const;
+    void setModelEditorData(RowEditor* editor, const QModelIndex& index) const;
+    void selectCustomOption(RowEditor* editor, const QString& key, const QString& value) const;
     static QString valueOrFallback(const QString& text, const QModelIndex& index);
 
     ProfileSettingsDialog* dialog;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 /// Which of the dialogs over a host counts as the one open there.
@@ -10,15 +11,30 @@ enum class OpenOverRule {
     Visible,
 };
 
-/// The dialog of type `Dialog` that is open over `host` by `rule`, the first among the host's
-/// own children; nullptr without a host or without one.
+/// How far below the host a dialog over it may lie.
+enum class OpenOverReach {
+    /// The host's own children only.
+    Children,
+    /// Any of the host's descendants: the host's own children come before their children for
+    /// `Any`, and each child before the next one's for `Visible`, as Qt's lookups of one and of all
+    /// order them.
+    Descendants,
+};
+
+/// The dialog of type `Dialog` that is open over `host` by `rule`, the first within `reach`;
+/// nullptr without a host or without one.
 template <class Dialog>
-Dialog* openOver(const QWidget* host, OpenOverRule rule)
+Dialog* openOver(const QWidget* host, OpenOverRule rule,
+                 OpenOverReach reach = OpenOverReach::Children)
 {
     if (!host)
         return nullptr;
-    for (Dialog* open : host->findChildren<Dialog*>(Qt::FindDirectChildrenOnly))
-        if (rule == OpenOverRule::Any || open->isVisible())
+    const Qt::FindChildOptions options =
+        reach == OpenOverReach::Children ? Qt::FindDirectChildrenOnly : Qt::FindChildrenRecursively;
+    if (rule == OpenOverRule::Any)
+        return host->findChild<Dialog*>(QString(), options);
+    for (Dialog* open : host->findChildren<Dialog*>(options))
+        if (open->isVisible())
             return open;
     return nullptr;
 }

@@ -34,16 +34,22 @@ TEST(OpenOverHost, FindsTheHostsOwnDialogOfTheTypeByTheRule)
         std::vector<Kind> children;
         int any; // the index of the one found, -1 for none
         int visible;
+        int anyBelow; // within all descendants
+        int visibleBelow;
     } cases[] = {
-        {{}, -1, -1},
-        {{Hidden}, 0, -1},
-        {{Shown}, 0, 0},
-        {{Hidden, Shown}, 0, 1},
-        {{Shown, Hidden, Shown}, 0, 0},
-        {{Other, Shown}, 1, 1},
-        {{Nested}, -1, -1},
+        {{}, -1, -1, -1, -1},
+        {{Hidden}, 0, -1, 0, -1},
+        {{Shown}, 0, 0, 0, 0},
+        {{Hidden, Shown}, 0, 1, 0, 1},
+        {{Shown, Hidden, Shown}, 0, 0, 0, 0},
+        {{Other, Shown}, 1, 1, 1, 1},
+        {{Nested}, -1, -1, 0, 0},
+        // Of any, the host's own child comes first; of those that show, the one made first.
+        {{Nested, Shown}, 1, 1, 1, 0},
+        {{Hidden, Nested}, 0, -1, 0, 1},
+        {{Other, Nested, Hidden}, 2, -1, 2, 1},
     };
-    for (const auto& [children, any, visible] : cases) {
+    for (const auto& [children, any, visible, anyBelow, visibleBelow] : cases) {
         QWidget host;
         host.resize(400, 300);
         std::vector<QWidget*> made;
@@ -62,6 +68,12 @@ TEST(OpenOverHost, FindsTheHostsOwnDialogOfTheTypeByTheRule)
         const auto expected = [&](int index) { return index < 0 ? nullptr : made[index]; };
         EXPECT_EQ(openOver<Dialog>(&host, OpenOverRule::Any), expected(any)) << children.size();
         EXPECT_EQ(openOver<Dialog>(&host, OpenOverRule::Visible), expected(visible))
+            << children.size();
+        EXPECT_EQ(openOver<Dialog>(&host, OpenOverRule::Any, OpenOverReach::Descendants),
+                  expected(anyBelow))
+            << children.size();
+        EXPECT_EQ(openOver<Dialog>(&host, OpenOverRule::Visible, OpenOverReach::Descendants),
+                  expected(visibleBelow))
             << children.size();
     }
     EXPECT_EQ(openOver<Dialog>(nullptr, OpenOverRule::Any), nullptr);

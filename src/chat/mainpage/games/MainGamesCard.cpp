@@ -1,7 +1,7 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/common/CardPictures.h"
+#include "chat/mainpage/common/CardButton.h"
 #include "chat/mainpage/common/PageSession.h"
 #include "chat/mainpage/games/GamesStyle.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
@@ -17,14 +17,12 @@
 #include "ui/style/Palette.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace lumiaro {
 
@@ -123,15 +121,12 @@ std::map<std::string, std::string> currentAgentReportParams(AgentInfoManager& ag
 
 MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
                              AgentInfoManager& agents, QWidget* parent)
-    : QWidget(parent)
+    : PictureCard(QStringLiteral("mainGamesCard"), kSize, kBackground, kLogTag, parent)
     , m_play(play)
     , m_games(games)
     , m_agents(agents)
 {
-    setObjectName(QStringLiteral("mainGamesCard"));
-    setFixedSize(DesignScale::Scaler(this)(kSize));
     buildUi();
-    loadBackground();
     onGameListUpdated();
     connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &MainGamesCard::onGameListUpdated);
@@ -188,7 +183,7 @@ void MainGamesCard::buildUi()
 void MainGamesCard::relayout()
 {
     const DesignScale::Scaler px(this);
-    setFixedSize(px(kSize));
+    fitSize();
     layoutPlayArea();
     if (m_playArea)
         m_playArea->relayout();
@@ -198,8 +193,7 @@ void MainGamesCard::relayout()
     m_retryBtn->setIconSize(px(kRetrySize));
     m_retryBtn->move(centredX(width(), m_retryBtn->width()), px(kRetryTop));
     layoutMoreGamesButton();
-    if (m_backgroundLabel)
-        loadBackground();
+    showBackground();
     relayoutGameButtons();
 }
 
@@ -213,23 +207,10 @@ void MainGamesCard::relayoutGameButtons()
     row->setSpacing(px(kButtonSpacing));
     row->setGeometry(m_gameBtnContainer->rect());
     row->activate();
-    static const QRegularExpression pattern(QStringLiteral("^gameBtn_"));
-    for (QPushButton* button : m_gameBtnContainer->findChildren<QPushButton*>(pattern)) {
+    for (CardButton* button : m_gameButtons) {
         button->setFixedSize(px(kButtonSize));
-        if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
-            icon->setFixedSize(px(kIconSize), px(kIconSize));
-            cardpictures::showButtonIcon(button, button->underMouse());
-        }
-        if (auto* name = button->findChild<QLabel*>(QStringLiteral("nameLabel"))) {
-            name->setFixedHeight(px(kNameFontSize));
-            name->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
-            addShadow(name, {0, 2}, 8, Palette::kChatCardCaptionShadow);
-        }
-        if (QLayout* column = button->layout()) {
-            column->setSpacing(px(kNameSpacing));
-            column->setGeometry(button->rect());
-            column->activate();
-        }
+        fitName(button->caption(), px(kNameFontSize));
+        button->rescale(px(kIconSize), px(kNameSpacing));
     }
     row->activate();
 }
@@ -297,16 +278,17 @@ void MainGamesCard::layoutMoreGamesButton()
             HiDpiIcon::ScaleToLogical(icon, iconSide, iconSide, devicePixelRatioF()));
 }
 
-void MainGamesCard::loadBackground()
+void MainGamesCard::fitName(QLabel* name, int height) const
 {
-    if (!m_backgroundLabel)
-        m_backgroundLabel = cardpictures::makeBackground(this);
-    cardpictures::showBackground(m_backgroundLabel, kBackground, kLogTag);
+    const DesignScale::Scaler px(this);
+    name->setFixedHeight(height);
+    name->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
+    addShadow(name, {0, 2}, 8, Palette::kChatCardCaptionShadow);
 }
 
 QList<QPushButton*> MainGamesCard::gameButtons() const
 {
-    return m_gameBtnContainer->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    return {m_gameButtons.begin(), m_gameButtons.end()};
 }
 
 void MainGamesCard::onGameListUpdated()
@@ -347,37 +329,28 @@ void MainGamesCard::buildGameButtons()
     row->setAlignment(Qt::AlignCenter);
     for (int index = 0; index < shown.size(); ++index) {
         const game::GameCardData& card = shown[index];
-        auto* button = new QPushButton(m_gameBtnContainer);
+        auto* button = new CardButton(px(kIconSize), px(kNameSpacing), m_gameBtnContainer);
         button->setObjectName(QStringLiteral("gameBtn_%1").arg(index));
         button->setFixedSize(px(kButtonSize));
-        button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(GamesStyle::cardGameButton());
-        auto* column = new QVBoxLayout(button);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(px(kNameSpacing));
-        column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-        QLabel* iconLabel = cardpictures::addIcon(button, px(kIconSize));
-        column->addWidget(iconLabel, 0, Qt::AlignHCenter);
 
         auto* nameLabel = new QLabel(card.displayName, button);
         nameLabel->setObjectName(QStringLiteral("nameLabel"));
         nameLabel->setTextFormat(Qt::PlainText);
-        nameLabel->setFixedHeight(px(kNameFontSize) + px(kNameSpacing));
         nameLabel->setAlignment(Qt::AlignCenter);
-        nameLabel->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
+        fitName(nameLabel, px(kNameFontSize) + px(kNameSpacing));
         nameLabel->setStyleSheet(GamesStyle::cardGameName());
-        addShadow(nameLabel, {0, 2}, 8, Palette::kChatCardCaptionShadow);
-        column->addWidget(nameLabel, 0, Qt::AlignHCenter);
+        button->setCaption(nameLabel);
         nameLabel->raise();
 
-        cardpictures::loadPictures(button, iconLabel, card.iconPath, card.iconPathHover);
+        button->loadPictures(card.iconPath, card.iconPathHover);
         button->installEventFilter(this);
         const QString gameId = card.gameId;
         const QString name = card.displayName;
         connect(button, &QPushButton::clicked, this,
                 [this, gameId, name] { emit gameButtonClicked(gameId, name); });
         row->addWidget(button);
+        m_gameButtons.append(button);
     }
     m_retryBtn->hide();
     m_gameBtnContainer->show();
@@ -388,6 +361,7 @@ void MainGamesCard::buildGameButtons()
 void MainGamesCard::clearGameButtons()
 {
     m_builtContentKey.clear();
+    m_gameButtons.clear();
     QLayout* layout = m_gameBtnContainer->layout();
     if (!layout)
         return;
@@ -396,12 +370,6 @@ void MainGamesCard::clearGameButtons()
         delete item;
     }
     delete layout;
-}
-
-bool MainGamesCard::eventFilter(QObject* watched, QEvent* event)
-{
-    cardpictures::followPointer(watched, event);
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainGamesCard::onGameListFetchFailed(const QString& reason)

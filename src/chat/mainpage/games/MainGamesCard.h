@@ -1,7 +1,9 @@
 #pragma once
 
+#include "chat/mainpage/common/PictureCard.h"
+
+#include <QList>
 #include <QStringList>
-#include <QWidget>
 
 #include <map>
 #include <string>
@@ -19,12 +21,13 @@ namespace game {
 class GameListManager;
 }
 
+class CardButton;
 class GamePlayAreaView;
 
 /// The games card in the page's lower left corner: the play area on top, up to three known games
 /// as buttons, and "更多游戏". A retry entry takes the buttons' place when the list cannot be had.
 /// It only tells what the user picked.
-class MainGamesCard : public QWidget {
+class MainGamesCard : public PictureCard {
     Q_OBJECT
 
 public:
@@ -61,19 +64,16 @@ public slots:
     void onPlayToggleClicked();
     void onRetryClicked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildUi();
     void layoutPlayArea();
     void layoutMoreGamesButton();
-    void loadBackground();
     void buildGameButtons();
     void clearGameButtons();
     void relayoutGameButtons();
+    void fitName(QLabel* name, int height) const;
 
-    QLabel* m_backgroundLabel = nullptr;
+    QList<CardButton*> m_gameButtons;
     QWidget* m_gameBtnContainer = nullptr;
     QPushButton* m_retryBtn = nullptr;
     QStringList m_builtContentKey;

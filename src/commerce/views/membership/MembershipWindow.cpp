@@ -16,6 +16,7 @@
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/LoadingWidget.h"
+#include "ui/dialogs/OpenOverHost.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/strips/WindowControlWidget.h"
@@ -374,11 +375,10 @@ void MembershipWindow::openConsumeRecords()
     reportClick(ElementId::OrderDetailBtn, PageId::SubscriptionPage,
                 IHostWindow::pageSessionIn(this, int(PageId::SubscriptionPage)),
                 m_service.buildCommerceReportParams(kMembershipScene, m_fromId, {}));
-    for (ConsumeRecordDialog* open : findChildren<ConsumeRecordDialog*>()) {
-        if (open->isVisible()) {
-            open->raise();
-            return;
-        }
+    if (auto* open = openOver<ConsumeRecordDialog>(this, OpenOverRule::Visible,
+                                                   OpenOverReach::Descendants)) {
+        open->raise();
+        return;
     }
     auto* dialog = new ConsumeRecordDialog(m_service, this);
     dialog->show();
