@@ -49,10 +49,29 @@ struct DefaultOutputWatch::Impl {
     Changed changed;
     std::string current;
     bool known = false;
+    /// Set with the loop locked; from then on no callback touches this. An answer asked for
+    /// before may still arrive while the session ends.
+    bool ended = false;
+
+    /// The session stays reachable until it has ended: a callback that runs while it ends still
+    /// finds it, and none runs after.
+    ~Impl()
+    {
+        if (!session)
+            return;
+        {
+            pulse::Locked locked(*session);
+            pa_context_set_subscribe_callback(session->context(), nullptr, nullptr);
+            ended = true;
+        }
+        session.reset();
+    }
 
     static void onServerInfo(pa_context*, const pa_server_info* info, void* self)
     {
         auto* impl = static_cast<Impl*>(self);
+        if (impl->ended)
+            return;
         const std::string id = info && info->default_sink_name ? info->default_sink_name : "";
         if (impl->known && id != impl->current && impl->changed)
             impl->changed(id);
@@ -64,7 +83,8 @@ struct DefaultOutputWatch::Impl {
     static void onEvent(pa_context* context, pa_subscription_event_type_t type, uint32_t,
                         void* self)
     {
-        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+        if (static_cast<Impl*>(self)->ended
+            || (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
             return;
         if (pa_operation* operation = pa_context_get_server_info(context, &onServerInfo, self))
             pa_operation_unref(operation);
@@ -76,11 +96,7 @@ DefaultOutputWatch::DefaultOutputWatch(std::unique_ptr<Impl> impl)
 {
 }
 
-DefaultOutputWatch::~DefaultOutputWatch()
-{
-    // The session's end stops its thread, and with it every callback.
-    m_impl->session.reset();
-}
+DefaultOutputWatch::~DefaultOutputWatch() = default;
 
 std::unique_ptr<DefaultOutputWatch> DefaultOutputWatch::start(Changed changed, std::string* error)
 {

@@ -153,6 +153,10 @@ protected:
         callButton = layer->callButton();
     }
 
+    /// A blocker that a case set reads that case's locals; a case that ended early must not leave
+    /// it to the next one's clicks.
+    void TearDown() override { CurrentTypeButton::setCallBlocker({}); }
+
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
     lumiaro::GlobalVolumeService globalVolume;
