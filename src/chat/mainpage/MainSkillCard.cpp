@@ -51,8 +51,14 @@ MainSkillCard::MainSkillCard(AgentInfoManager& agents, QWidget* parent)
     , m_agents(agents)
 {
     qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
-    showBackground();
+    makeBackground()->setGeometry(rect());
+    applyBackground();
     buildButtons();
+}
+
+void MainSkillCard::applyBackground()
+{
+    showBackground();
 }
 
 void MainSkillCard::placeButton(CardButton* button, int index) const
@@ -107,11 +113,12 @@ void MainSkillCard::relayout()
 {
     const DesignScale::Scaler px(this);
     fitSize();
-    showBackground();
+    applyBackground();
     for (int i = 0; i < int(m_buttons.size()); ++i) {
         placeButton(m_buttons[i], i);
+        m_buttons[i]->resizeIcon(px(kIconSide));
         fitCaption(m_buttons[i]->caption());
-        m_buttons[i]->rescale(px(kIconSide), px(kSpacing));
+        m_buttons[i]->rescale(px(kSpacing), true);
     }
 }
 

@@ -37,6 +37,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void applyBackground();
     void buildButtons();
     void placeButton(CardButton* button, int index) const;
     void fitCaption(QLabel* caption) const;

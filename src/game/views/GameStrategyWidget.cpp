@@ -97,7 +97,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     connect(&m_fit, &StrategyFit::sizeSaved, this, &GameStrategyWidget::sizeSaved);
     connect(&m_fit, &StrategyFit::positionSaved, this, &GameStrategyWidget::positionSaved);
     m_fit.bindScreen(nullptr);
-    m_fit.relayout();
+    relayout();
 }
 
 /// The settling after a change of geometry, what the content tells, the close after a video
@@ -180,7 +180,7 @@ GameStrategyWidget::~GameStrategyWidget()
     player()->resetPlayback(media::VideoPlayerWidget::Empty);
     m_pointer->endSurfacePress();
     m_bars->hide();
-    m_fit.save();
+    saveGeometry();
 }
 
 VideoControlOverlay* GameStrategyWidget::bottomBar() const
@@ -308,6 +308,11 @@ void GameStrategyWidget::applyScale(double x)
     m_pages->setTextFont(text);
 }
 
+void GameStrategyWidget::relayout()
+{
+    m_fit.relayout();
+}
+
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
     m_fit.applyPreferredWidth(widthDp);
@@ -329,11 +334,16 @@ void GameStrategyWidget::setVisible(bool visible)
         create();
         applyToolWindowStyle();
         if (m_fit.placed())
-            m_fit.relayout();
+            relayout();
         else
             m_fit.placeInitially();
     }
     QWidget::setVisible(visible);
+}
+
+void GameStrategyWidget::saveGeometry()
+{
+    m_fit.save();
 }
 
 void GameStrategyWidget::settle()
@@ -341,9 +351,9 @@ void GameStrategyWidget::settle()
     if (!m_fit.steady() || !isVisible())
         return;
     m_fit.bindScreen(screen());
-    m_fit.relayout();
+    relayout();
     m_geometryLog.now();
-    m_fit.save();
+    saveGeometry();
 }
 
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
@@ -353,7 +363,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     const bool ours = widget && m_pointer->owns(widget);
     m_restack.notice(widget, type, ours);
     if (watched == this && type == QEvent::WinIdChange && windowHandle()) {
-        m_frame.apply();
+        applyNativeFrame();
         applyToolWindowStyle();
     }
     if (!ours)
@@ -372,6 +382,21 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
 {
     return StrategyStacking::isFloatPopupWindow(widget);
+}
+
+void GameStrategyWidget::scheduleRestack()
+{
+    m_restack.schedule();
+}
+
+void GameStrategyWidget::restack()
+{
+    m_restack.now();
+}
+
+void GameStrategyWidget::applyNativeFrame()
+{
+    m_frame.apply();
 }
 
 /// The window stays out of the task bar; only a refusal of that is told, never shown in the window.
@@ -395,7 +420,7 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
         m_fit.setPreferredSizeDp(m_pointer->sizingDesignSize(width()));
     if (!m_fit.relayouting() && !m_pointer->sizing())
         m_fit.applyScale();
-    m_frame.apply();
+    applyNativeFrame();
     m_pages->coverPages();
     placeBars();
     m_pointer->scheduleHover();
@@ -429,24 +454,24 @@ void GameStrategyWidget::leaveEvent(QEvent* event)
 void GameStrategyWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_frame.apply();
+    applyNativeFrame();
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
             m_fit.bindScreen(screen);
-            m_fit.relayout();
+            relayout();
         });
     }
     m_fit.bindScreen(screen());
-    m_fit.relayout();
+    relayout();
     m_content.updateLoading();
     m_pointer->scheduleHover();
-    m_restack.now();
+    restack();
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
         m_fit.desktopSettled();
-        m_restack.now();
+        restack();
     });
 }
 
@@ -462,15 +487,15 @@ void GameStrategyWidget::changeEvent(QEvent* event)
             });
             break;
         }
-        m_fit.relayout();
+        relayout();
         m_pointer->updateHover();
         m_content.updateLoading();
         break;
     case QEvent::PaletteChange:
-        m_frame.apply();
+        applyNativeFrame();
         break;
     case QEvent::ActivationChange:
-        m_restack.schedule();
+        scheduleRestack();
         break;
     default:
         break;
@@ -479,7 +504,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
-    m_fit.save();
+    saveGeometry();
     m_content.close();
     QWidget::closeEvent(event);
 }
@@ -493,7 +518,7 @@ void GameStrategyWidget::hideEvent(QHideEvent* event)
     m_pointer->endDrag();
     m_pointer->endSizing();
     player()->controller()->pause();
-    m_fit.save();
+    saveGeometry();
     QWidget::hideEvent(event);
 }
 

@@ -110,8 +110,13 @@ private:
     void followPointer();
     void placeBars();
     void applyScale(double scale);
+    void relayout();
+    void saveGeometry();
     void settle();
+    void applyNativeFrame();
     void applyToolWindowStyle();
+    void scheduleRestack();
+    void restack();
 
     // The pages, the player and the bars as the content's loading drives them.
     bool shown() const override;

@@ -69,13 +69,18 @@ void CardButton::showPicture(bool hovered)
     showScaled(m_icon, property(hovered ? "hoverIcon" : "normalIcon").value<QPixmap>());
 }
 
-void CardButton::rescale(int iconSide, int spacing)
+void CardButton::resizeIcon(int iconSide)
 {
     m_icon->setFixedSize(iconSide, iconSide);
     showPicture(underMouse());
+}
+
+void CardButton::rescale(int spacing, bool invalidate)
+{
     m_column->setSpacing(spacing);
     m_column->setGeometry(rect());
-    m_column->invalidate();
+    if (invalidate)
+        m_column->invalidate();
     m_column->activate();
 }
 

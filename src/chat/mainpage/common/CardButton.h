@@ -17,7 +17,6 @@ public:
     /// The picture is `iconSide` pixels square, `spacing` above the caption.
     CardButton(int iconSide, int spacing, QWidget* parent);
 
-    QLabel* icon() const { return m_icon; }
     /// Null until `setCaption`.
     QLabel* caption() const { return m_caption; }
 
@@ -32,9 +31,12 @@ public:
     /// as it is.
     void showPicture(bool hovered);
 
-    /// The picture `iconSide` square again, showing what the pointer asks, and the column
-    /// `spacing` apart over the button's rectangle.
-    void rescale(int iconSide, int spacing);
+    /// The picture `iconSide` square again, showing what the pointer asks.
+    void resizeIcon(int iconSide);
+
+    /// The column `spacing` apart over the button's rectangle, laid out again; `invalidate` first
+    /// drops what the column worked out before.
+    void rescale(int spacing, bool invalidate);
 
 private:
     QVBoxLayout* m_column = nullptr;

@@ -27,15 +27,19 @@ void PictureCard::fitSize()
     setFixedSize(DesignScale::Scaler(this)(m_designSize));
 }
 
+QLabel* PictureCard::makeBackground()
+{
+    m_backgroundLabel = new QLabel(this);
+    m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
+    m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_backgroundLabel->lower();
+    return m_backgroundLabel;
+}
+
 void PictureCard::showBackground()
 {
-    if (!m_backgroundLabel) {
-        m_backgroundLabel = new QLabel(this);
-        m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
-        m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_backgroundLabel->lower();
-        m_backgroundLabel->setGeometry(rect());
-    }
+    if (!m_backgroundLabel)
+        makeBackground();
     const QPixmap picture = uiutils::LegacyImageLoader::loadLocalCached(m_background);
     if (picture.isNull()) {
         writeLog(LogWarning, m_logTag, "背景图加载失败: %s", qUtf8Printable(m_background));

@@ -22,8 +22,13 @@ protected:
     /// The card at its design size for the window's scale.
     void fitSize();
 
-    /// The background "backgroundLabel", made on the first call, at the card's present size; when
-    /// the picture cannot be had, a line in the log and an empty label.
+    /// The background "backgroundLabel", under the card's other children and letting the pointer
+    /// through, with no picture yet.
+    QLabel* makeBackground();
+    bool hasBackground() const { return m_backgroundLabel != nullptr; }
+
+    /// The picture over the whole card at its present size, in the background made on the first
+    /// call; when the picture cannot be had, a line in the log and an empty label.
     void showBackground();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -127,6 +127,7 @@ MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListM
     , m_agents(agents)
 {
     buildUi();
+    loadBackground();
     onGameListUpdated();
     connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &MainGamesCard::onGameListUpdated);
@@ -187,14 +188,21 @@ void MainGamesCard::relayout()
     layoutPlayArea();
     if (m_playArea)
         m_playArea->relayout();
+    // The first layout, while the card is built, runs before the first load of the background.
+    if (hasBackground())
+        loadBackground();
     m_gameBtnContainer->setFixedSize(px(kContainerSize));
     m_gameBtnContainer->move(centredX(width(), m_gameBtnContainer->width()), px(kContainerTop));
     m_retryBtn->setFixedSize(px(kRetrySize));
     m_retryBtn->setIconSize(px(kRetrySize));
     m_retryBtn->move(centredX(width(), m_retryBtn->width()), px(kRetryTop));
     layoutMoreGamesButton();
-    showBackground();
     relayoutGameButtons();
+}
+
+void MainGamesCard::loadBackground()
+{
+    showBackground();
 }
 
 void MainGamesCard::relayoutGameButtons()
@@ -209,8 +217,9 @@ void MainGamesCard::relayoutGameButtons()
     row->activate();
     for (CardButton* button : m_gameButtons) {
         button->setFixedSize(px(kButtonSize));
+        button->resizeIcon(px(kIconSize));
         fitName(button->caption(), px(kNameFontSize));
-        button->rescale(px(kIconSize), px(kNameSpacing));
+        button->rescale(px(kNameSpacing), false);
     }
     row->activate();
 }

@@ -66,6 +66,7 @@ public slots:
 
 private:
     void buildUi();
+    void loadBackground();
     void layoutPlayArea();
     void layoutMoreGamesButton();
     void buildGameButtons();
