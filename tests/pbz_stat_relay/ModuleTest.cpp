@@ -18,11 +18,15 @@ using namespace pbz_test;
 const QString kIdle = QStringLiteral("running=0 connected=0 sent=0 replaced=0 winerror=0");
 constexpr int kArrivalMs = 5000;
 
+/// A line the sender's thread meets while it holds the slot is refused, not waited for, so the
+/// game offers it again for up to two seconds of its own time.
 QString publish(const QByteArray& line)
 {
     QByteArray body = line;
     body.chop(1);
-    return QStringLiteral("print(PBZGameDataPublish([==[%1]==] .. \"\\n\"))")
+    return QStringLiteral("local line = [==[%1]==] .. \"\\n\" local since = os.clock() local taken "
+                          "repeat taken = PBZGameDataPublish(line) "
+                          "until taken or os.clock() - since > 2 print(taken)")
         .arg(QString::fromUtf8(body));
 }
 

@@ -38,6 +38,18 @@ std::uint64_t sentCount(const PbzGameDataSender& sender)
     return std::stoull(status.substr(status.find("sent=") + 5));
 }
 
+/// The sender's thread holds the slot while it looks at it, and a line that meets it there is
+/// refused rather than waited for: a line that must be taken is offered until it is.
+bool offerUntilTaken(PbzGameDataSender& sender, const std::string& bytes)
+{
+    for (int offers = 1000; offers > 0; --offers) {
+        if (sender.publish(bytes))
+            return true;
+        QThread::msleep(1); // Offered again once the sender's thread let go.
+    }
+    return false;
+}
+
 /// A receiver that takes the connection and never reads, as a companion hung in a long task.
 struct StalledReceiver {
     explicit StalledReceiver(const std::string& name)
@@ -67,19 +79,9 @@ TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
         {line(65537), false}, {"\n", true},
         {line(65536), true},
     };
-    // The sender's thread holds the slot while it looks at it, and a line that meets it there is
-    // refused rather than waited for: a line that must be taken is offered until it is.
-    constexpr int kOffers = 1000;
-    const auto offer = [&sender](const std::string& bytes, bool taken) {
-        for (int offers = taken ? kOffers : 1; offers > 0; --offers) {
-            if (sender.publish(bytes))
-                return true;
-            QThread::msleep(1); // Offered again once the sender's thread let go.
-        }
-        return false;
-    };
     for (const auto& [bytes, taken] : cases)
-        EXPECT_EQ(offer(bytes, taken), taken) << bytes.size() << " bytes";
+        EXPECT_EQ(taken ? offerUntilTaken(sender, bytes) : sender.publish(bytes), taken)
+            << bytes.size() << " bytes";
     // No receiver listens, so the first taken line was replaced by the second.
     EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=0 sent=0 replaced=1 ");
     sender.close();
@@ -95,14 +97,14 @@ TEST(PbzGameDataSender, NeverSendsALineOlderThanItsLimit)
     timing.retryAfter = 100ms;
     PbzGameDataSender sender(timing);
     ASSERT_TRUE(sender.start(name));
-    ASSERT_TRUE(sender.publish(pbz_test::snapshotLine("stale", 1).toStdString()));
+    ASSERT_TRUE(offerUntilTaken(sender, pbz_test::snapshotLine("stale", 1).toStdString()));
     QThread::msleep(500); // The line ages past its limit: its age is the input.
 
     pbz_test::ReceiverProcess receiver(QString::fromStdString(name));
     EXPECT_FALSE(receiver.nextLine(1500)) << "a stale line was sent";
     EXPECT_EQ(sender.statusText().substr(0, 29), "running=1 connected=0 sent=0 ");
 
-    ASSERT_TRUE(sender.publish(pbz_test::snapshotLine("stale", 2).toStdString()));
+    ASSERT_TRUE(offerUntilTaken(sender, pbz_test::snapshotLine("stale", 2).toStdString()));
     const auto fresh = receiver.nextLine(5000);
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(fresh->contains("\"seq\":2"));
@@ -118,7 +120,7 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
         ASSERT_TRUE(sender.start("stalled-short"));
         bool gaveUp = false;
         for (int i = 0; i < 10 && !gaveUp; ++i) {
-            ASSERT_TRUE(sender.publish(line(65536)));
+            ASSERT_TRUE(offerUntilTaken(sender, line(65536)));
             stalled.acceptWithin(100);
             gaveUp = waitForStatus(sender, "connected=0 sent=", 400)
                      && waitForStatus(sender, "winerror=1460", 0);
@@ -136,7 +138,7 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
     bool pending = false;
     for (int i = 0; i < 10 && !pending; ++i) {
         const std::uint64_t before = sentCount(sender);
-        ASSERT_TRUE(sender.publish(line(65536)));
+        ASSERT_TRUE(offerUntilTaken(sender, line(65536)));
         stalled.acceptWithin(100);
         QThread::msleep(200); // Time for a send, which a full pipe must not let through.
         pending = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
