@@ -5,11 +5,13 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +142,10 @@ TEST(PageBackground, TakesTheFilesPictureThatTheStartDecodedAhead)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.flush()); // Else the buffered write stamps the file again at its close.
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_EQ(QFileInfo(path).lastModified(QTimeZone::UTC), modified);
     };
     const QDateTime modified = QDateTime::currentDateTimeUtc().addSecs(-60);
     write(red, modified);
