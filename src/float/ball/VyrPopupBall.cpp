@@ -15,12 +15,12 @@
 #include "float/ball/BallFormPlace.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallInputRegion.h"
-#include "float/ball/BallLayout.h"
 #include "float/ball/BallMaterials.h"
 #include "float/ball/BallOpenPanels.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallPointer.h"
+#include "float/ball/BallRelayout.h"
 #include "float/ball/BallShownPicture.h"
 #include "float/ball/BallShownSpeaker.h"
 #include "float/ball/BallSpeakEffectView.h"
@@ -37,11 +37,9 @@
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/window/FirstShownWindow.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 #include <QWheelEvent>
 
@@ -49,14 +47,8 @@ namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
 
-bool comicStyle()
-{
-    return lumiaro::BallPetView::comicStyle();
 }
 
-}
-
-using lumiaro::BallLayout;
 using lumiaro::PanelSide;
 using lumiaro::SpeakingState;
 
@@ -200,6 +192,37 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
                                     .restyle = [this] { applyPetStyleVisibility(); },
                                     .modelShown = [this] { return showsLive2DForCurrentBot(); }},
                                    this);
+    relayout_ = std::make_unique<lumiaro::BallRelayout>(
+        lumiaro::BallRelayout::Parts{.window = *this,
+                                     .viewModel = *view_model_,
+                                     .avatar = *avatar_panel_,
+                                     .zoom = zoom_,
+                                     .form = *form_,
+                                     .formPlace = *form_place_,
+                                     .place = *place_,
+                                     .picture = *shown_picture_,
+                                     .pet = *pet_view_,
+                                     .agentLayout = *agent_layout_},
+        lumiaro::BallRelayout::Links{.scale = [this] { return scale_; },
+                                     .callMode = [this] { return callDialogMode(); },
+                                     .rescaleSpeakers =
+                                         [this] {
+                                             if (!docked_speech_->built())
+                                                 return;
+                                             docked_speech_->setScale(scale_);
+                                             docked_speakers_->reshow(scale_);
+                                         },
+                                     .leaveDocked =
+                                         [this] {
+                                             embedded_menu_->hidePopups();
+                                             docked_speech_->hideAll();
+                                         },
+                                     .followSpeaker = [this] { updateSpeakingAnimation(); },
+                                     .fitSpeakers = [this] { applySpeakingMiniSize(); },
+                                     .placeSpeakEffect = [this] { updateSpeakEffectPosition(); },
+                                     .present = [this] { showing_->present(); },
+                                     .renderingChanged = [this] { emit floatRenderingChanged(); },
+                                     .updateInputRegion = [this] { updateInputRegion(); }});
 
     applyScaleToLayout();
     expanded_panel_->hide();
@@ -477,10 +500,7 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
 void VyrPopupBall::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    syncLive2dGeometry();
-    if (avatar_label_->isVisible())
-        refreshLeftImageDisplay();
-    updateInputRegion();
+    relayout_->resized();
 }
 
 void VyrPopupBall::setMinimizedTransient(bool minimized)
@@ -552,49 +572,29 @@ void VyrPopupBall::bringDesktopPictureIn()
 
 void VyrPopupBall::refreshLeftImageDisplay()
 {
-    shown_picture_->showOnAvatar(isVisible());
-    form_place_->showDocked();
-    updateInputRegion();
+    relayout_->showPicture();
 }
 
 void VyrPopupBall::applyScaleToLayout()
 {
-    QList<int> heights;
-    for (const QScreen* screen : QGuiApplication::screens())
-        heights.append(screen->geometry().height());
-    form_->size(scale_, heights, callDialogMode());
-    applyAvatarZoomLayout();
-    refreshLeftImageDisplay();
-    applyPanelSide(view_model_->panelSide());
-    if (docked_speech_->built()) {
-        docked_speech_->setScale(scale_);
-        docked_speakers_->reshow(scale_);
-    }
-    if (model()->minimized())
-        pinMiniAvatarToTarget();
-    updateSpeakEffectPosition();
-    updateInputRegion();
-    update();
+    relayout_->layOutAtScale();
 }
 
 void VyrPopupBall::applyAvatarZoomLayout()
 {
-    const bool minimized = model()->minimized();
-    form_->sizeAvatar(scale_, minimized, comicStyle() && !minimized);
-    syncLive2dGeometry();
+    relayout_->sizeAvatar();
 }
 
 void VyrPopupBall::syncLive2dGeometry()
 {
-    if (pet_view_)
-        pet_view_->fit(scale_, model()->minimized() ? 1.0 : zoom_.zoom());
+    // The model is fitted from the first layout on.
+    if (relayout_)
+        relayout_->fitModel();
 }
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
-    form_->place(scale_, side);
-    form_place_->showDocked();
-    updateInputRegion();
+    relayout_->placeSide(side);
 }
 
 void VyrPopupBall::refreshPanelSide()
@@ -654,33 +654,7 @@ void VyrPopupBall::cancelDeferredAgentLayout()
 
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
 {
-    if (minimized) {
-        place_->rememberOpen();
-        applyAvatarZoomLayout();
-        applyPanelSide(view_model_->panelSide());
-        model()->setButtonPanelVisible(false);
-        avatar_panel_->hide();
-        form_place_->showDocked();
-        updateSpeakingAnimation();
-        applySpeakingMiniSize();
-        pinMiniAvatarToTarget();
-        updateInputRegion();
-        update();
-        return;
-    }
-    // The docked form's popups and bubbles do not outlive it.
-    embedded_menu_->hidePopups();
-    docked_speech_->hideAll();
-    avatar_panel_->show();
-    applyAvatarZoomLayout();
-    applyPanelSide(view_model_->panelSide());
-    applyPetStyleVisibility();
-    form_place_->showDocked();
-    updateSpeakingAnimation();
-    move(clampWindowToKeepImageVisible(place_->openPlace()));
-    refreshPanelSide();
-    showing_->present();
-    update();
+    relayout_->setMinimized(minimized);
 }
 
 void VyrPopupBall::pinMiniAvatarToTarget()
@@ -690,16 +664,7 @@ void VyrPopupBall::pinMiniAvatarToTarget()
 
 void VyrPopupBall::applyPetStyleVisibility()
 {
-    const bool still = pet_view_->apply();
-    if (!model()->minimized()) {
-        applyAvatarZoomLayout();
-        applyPanelSide(view_model_->panelSide());
-    }
-    if (still && !agent_layout_->pending())
-        refreshLeftImageDisplay();
-    if (pet_view_->takeRenderModeChange())
-        emit floatRenderingChanged();
-    updateInputRegion();
+    relayout_->restyle();
 }
 
 void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents)
@@ -714,13 +679,7 @@ void VyrPopupBall::wheelEvent(QWheelEvent* event)
         QWidget::wheelEvent(event);
         return;
     }
-    if (zoom_.wheel(turn, comicStyle())) {
-        applyAvatarZoomLayout();
-        applyPanelSide(view_model_->panelSide());
-        refreshPanelSide();
-        refreshLeftImageDisplay();
-        update();
-    }
+    relayout_->zoomBy(turn);
     event->accept();
 }
 

@@ -43,6 +43,7 @@ class BallOpenPanels;
 class BallShownSpeaker;
 class BallPetView;
 class BallPointer;
+class BallRelayout;
 class BallShownPicture;
 class BallSpeakEffectView;
 class BallStates;
@@ -267,4 +268,5 @@ private:
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
     lumiaro::BallShownSpeaker* shown_speaker_ = nullptr;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
+    std::unique_ptr<lumiaro::BallRelayout> relayout_;
 };
