@@ -12,6 +12,7 @@
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPlayReports.h"
+#include "float/FloatPressTalkCapture.h"
 #include "float/FloatProgramEnd.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/FloatShownState.h"
@@ -55,11 +56,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     makeShownState();
     room_speech_ = new FloatRoomSpeech({[this] { return ensureBall(); },
                                         [this]() -> VyrPopupBall* { return popup_ball_; },
-                                        [this] { return menuViewModel(); }},
+                                        [this] { return miniMenuViewModel(); }},
                                        agents_, this);
     mic_mute_ = new FloatMicMute(
         {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
-         [this] { return menuViewModel(); }, [this] { return play().playing(); },
+         [this] { return miniMenuViewModel(); }, [this] { return play().playing(); },
          [this] { return play().currentGameId(); }},
         this);
     new FloatProgramEnd(play(), this);
@@ -85,7 +86,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
         new FloatHotkeyCoordinator(nullptr, keys_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
-    hotkey_coordinator_->setViewModelGetter([this] { return menuViewModel(); });
+    hotkey_coordinator_->setViewModelGetter([this] { return miniMenuViewModel(); });
     hotkey_coordinator_->connectSignals();
     connect(&keys_, &HotkeyManager::gameMicKeyPressed, this,
             &FloatWindowCoordinator::onGameMicKeyPressed);
@@ -93,13 +94,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onGameMicKeyReleased);
     // The ball shows the session's state: it enters play when the session plays and leaves it
     // when the session is idle again, whoever started or ended it.
-    followed_playing_ = session_.state() == PlayState::Playing;
+    play_filter_ = FloatPlayFilter(session_.state());
     connect(&session_, &PlaySession::stateChanged, this, [this](PlayState state) {
-        if (state != PlayState::Playing && state != PlayState::Idle)
-            return;
-        const bool playing = state == PlayState::Playing;
-        if (std::exchange(followed_playing_, playing) != playing)
-            onPlayingChanged(playing);
+        if (const std::optional<bool> playing = play_filter_.step(state))
+            onPlayingChanged(*playing);
     });
     connect(&session_, &PlaySession::noticeRequested, this,
             &FloatWindowCoordinator::showPlayNotice);
@@ -123,14 +121,9 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
-            [this](const QString& materials) {
-                if (ballPending())
-                    backlog_.setMaterials(materials);
-            });
-    connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this, [this](bool launching) {
-        if (ballPending())
-            backlog_.setLaunching(launching);
-    });
+            [this](const QString& materials) { backlog_.offerMaterials(materials); });
+    connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
+            [this](bool launching) { backlog_.offerLaunching(launching); });
     // Nothing of the ball is on the screen for the first page: it is built after that page.
     runAfterFirstWindowShown(this, [this] { ensureBall(); });
 }
@@ -160,7 +153,7 @@ VyrPopupBall* FloatWindowCoordinator::builtBall() const
     return mini_menu_coordinator_;
 }
 
-FloatMiniMenuViewModel* FloatWindowCoordinator::menuViewModel() const
+FloatMiniMenuViewModel* FloatWindowCoordinator::miniMenuViewModel() const
 {
     return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
 }
@@ -225,9 +218,9 @@ void FloatWindowCoordinator::makeShownState()
 
 VyrPopupBall* FloatWindowCoordinator::ensureBall()
 {
-    if (ball_built_)
+    if (!ballPending())
         return popup_ball_;
-    ball_built_ = true;
+    backlog_.markBallBuilt();
     auto* build = new FloatBallBuild({session_, keys_, call_volume_, *bot_state_,
                                       *analytics_reporter_, *audio_cue_service_, *page_call_},
                                      this);
@@ -263,7 +256,7 @@ void FloatWindowCoordinator::connectBall()
         analytics_reporter_->clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
         OpenProductMainWindow(kTriggerFloatBall);
     });
-    connect(ball, &VyrPopupBall::minimizeBtnClicked, this, &FloatWindowCoordinator::setMinimized);
+    connect(ball, &VyrPopupBall::minimizeBtnClicked, shown_, &FloatShownState::toggleMinimized);
     connect(ball, &VyrPopupBall::hideFloatWindowBtnClicked, this, [this] {
         analytics_reporter_->clickCardItem(FloatAnalyticsReporter::HideCharacter);
         writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
@@ -275,18 +268,15 @@ void FloatWindowCoordinator::connectBall()
             [this] { SyncFloatStateType(QStringLiteral("minimizedChanged")); });
     connect(ball, &VyrPopupBall::floatRenderingChanged, this,
             [this] { SyncFloatStateType(QStringLiteral("floatRenderingChanged")); });
-    connect(ball, &VyrPopupBall::sendTextClicked, this, &FloatWindowCoordinator::onSendTextClicked);
+    connect(ball, &VyrPopupBall::sendTextClicked, room_speech_, &FloatRoomSpeech::sendText);
     (new FloatBallReports(*analytics_reporter_, this))->follow(*ball);
-    connect(ball, &VyrPopupBall::playToggleBtnClicked, this,
-            &FloatWindowCoordinator::onPlayToggleBtnClicked);
-    connect(ball, &VyrPopupBall::playToggleByHotkey, this,
-            &FloatWindowCoordinator::onPlayToggleByHotkey);
-    connect(ball, &VyrPopupBall::hangupButtonClicked, this,
-            &FloatWindowCoordinator::onHangupButtonClicked);
-    connect(ball, &VyrPopupBall::pressVoicePressed, this,
-            &FloatWindowCoordinator::onPressVoicePressed);
-    connect(ball, &VyrPopupBall::pressVoiceReleased, this,
-            &FloatWindowCoordinator::onPressVoiceReleased);
+    connect(ball, &VyrPopupBall::playToggleBtnClicked, &session_,
+            [&session = session_] { session.togglePlay(PlayOrigin::Ball); });
+    connect(ball, &VyrPopupBall::playToggleByHotkey, &session_,
+            [&session = session_] { session.togglePlay(PlayOrigin::Hotkey); });
+    connect(ball, &VyrPopupBall::hangupButtonClicked, page_call_, &FloatPageCall::followBall);
+    connect(ball, &VyrPopupBall::pressVoicePressed, press_talk_, &FloatPressTalkCapture::pressed);
+    connect(ball, &VyrPopupBall::pressVoiceReleased, press_talk_, &FloatPressTalkCapture::released);
 }
 
 void FloatWindowCoordinator::playCue(const char* cue)
@@ -299,9 +289,7 @@ void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
 {
     try {
         // A ball still to be built loads the pet as it is built.
-        if (ballPending())
-            backlog_.setPrewarmAgent(agentId);
-        else if (popup_ball_)
+        if (!backlog_.offerPrewarmAgent(agentId) && popup_ball_)
             popup_ball_->prewarmLive2dFromCache(agentId, agents_);
     } catch (const std::exception& error) {
         writeLog(LogError, kTag, "PrewarmFloatLive2D exception: %s", error.what());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "float/FloatBallBacklog.h"
+#include "float/FloatPlayFilter.h"
 #include "game/PlayState.h"
 #include "proto/e_common.pb.h"
 
@@ -94,6 +95,8 @@ public:
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
     /// The mini menu's coordinator, built with the ball.
     ::FloatMiniMenuCoordinator* miniMenu();
+    /// The mini menu's view model, owned by its coordinator, once the ball is built; null before.
+    FloatMiniMenuViewModel* miniMenuViewModel() const;
     /// Runs `work` with the ball and its mini menu once they are built: now when they are (with
     /// null when the ball has gone since), else right after they are. Nothing runs when
     /// `context` is destroyed first.
@@ -182,13 +185,11 @@ private:
     /// Builds the ball, its mini menu and their wiring on the first call; the ball after.
     VyrPopupBall* ensureBall();
     /// Whether the ball is still to be built: until then it counts as hidden.
-    bool ballPending() const { return !ball_built_; }
+    bool ballPending() const { return backlog_.ballPending(); }
     void connectBall();
     void SyncFloatStateType(const QString& reason);
     void OpenProductMainWindow(int trigger);
     void playCue(const char* cue);
-    /// The mini menu's view model once the ball is built; null before.
-    FloatMiniMenuViewModel* menuViewModel() const;
     /// The play session's record, which the float window shows but never writes.
     const buddy::BuddyPlayStatus& play() const;
     void makeShownState();
@@ -202,9 +203,9 @@ private:
     QPointer<VyrPopupBall> popup_ball_;
     /// Announces the current character and its materials to this window and its ball.
     BotStateNotifier* bot_state_ = nullptr;
-    bool ball_built_ = false;
-    /// What the ball is handed as it is built: the materials, a launch under way (its menu's play
-    /// button starts pending), the character whose pet to load from the cache.
+    /// Whether the ball is still to be built, and what it is handed as it is built: the
+    /// materials, a launch under way (its menu's play button starts pending), the character whose
+    /// pet to load from the cache.
     FloatBallBacklog backlog_;
     QPointer<ChatMainPage> chat_main_window_;
     QList<QMetaObject::Connection> page_connections_;
@@ -214,9 +215,8 @@ private:
     HotkeyManager& keys_;
     AgentInfoManager& agents_;
     CallModeVolumeService& call_volume_;
-    /// Whether the ball last followed the session into play; the session's other states (a
-    /// wait, a start, an end under way) leave the ball as it is.
-    bool followed_playing_ = false;
+    /// Which of the session's states take the ball into play and out of it.
+    FloatPlayFilter play_filter_{PlayState::Idle};
     /// The ball's push-to-talk key over the bound page's capture.
     FloatPressTalkCapture* press_talk_ = nullptr;
     /// Whether the ball shows, and its form, outside play.

@@ -89,8 +89,7 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
     page_connections_.append(connect(
         page, &ChatMainPage::inputModeChanged, this, [this](ChatInputWidget::InputType mode) {
             try {
-                FloatMiniMenuViewModel* vm =
-                    mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
+                FloatMiniMenuViewModel* vm = miniMenuViewModel();
                 if (vm && mode == ChatInputWidget::InputType::Voice)
                     vm->onDialogModeSelected(DialogMode::kVoiceCall);
             } catch (...) {
