@@ -53,7 +53,7 @@ void BallRelayout::sizeAvatar()
 {
     const bool docked = minimized();
     parts_.form.sizeAvatar(links_.scale(), docked, BallPetView::comicStyle() && !docked);
-    fitModel();
+    links_.syncModel();
 }
 
 void BallRelayout::fitModel()
@@ -134,7 +134,7 @@ bool BallRelayout::zoomBy(int delta)
 
 void BallRelayout::resized()
 {
-    fitModel();
+    links_.syncModel();
     if (parts_.avatar.label()->isVisible())
         showPicture();
     links_.updateInputRegion();

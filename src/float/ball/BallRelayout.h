@@ -57,6 +57,8 @@ public:
         /// The character's model started or stopped rendering.
         std::function<void()> renderingChanged;
         std::function<void()> updateInputRegion;
+        /// The character's model is fitted to the avatar again, through the window's own step.
+        std::function<void()> syncModel;
     };
 
     /// The parts outlive this.

@@ -222,7 +222,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
                                      .placeSpeakEffect = [this] { updateSpeakEffectPosition(); },
                                      .present = [this] { showing_->present(); },
                                      .renderingChanged = [this] { emit floatRenderingChanged(); },
-                                     .updateInputRegion = [this] { updateInputRegion(); }});
+                                     .updateInputRegion = [this] { updateInputRegion(); },
+                                     .syncModel = [this] { syncLive2dGeometry(); }});
 
     applyScaleToLayout();
     expanded_panel_->hide();

@@ -116,7 +116,8 @@ protected:
          .placeSpeakEffect = [this] { told << QStringLiteral("place effect"); },
          .present = [this] { told << QStringLiteral("present"); },
          .renderingChanged = [this] { told << QStringLiteral("rendering changed"); },
-         .updateInputRegion = [] {}}};
+         .updateInputRegion = [] {},
+         .syncModel = [this] { relayout.fitModel(); }}};
 
     /// The avatar at `zoomed` in the middle of the window, the panel beside it on `side`.
     void expectPlaced(double zoomed, PanelSide side) const
