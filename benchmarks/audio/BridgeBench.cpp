@@ -42,6 +42,7 @@ constexpr int kWarmUpSteps = 300;
 // 5,000 steps a side, in rounds of 50 steps (half a second of audio).
 constexpr int kStepsPerRound = 50;
 constexpr int kRounds = 100;
+constexpr int kStepsASide = kRounds * kStepsPerRound;
 
 /// A far end of noise bursts, and the microphone hearing it 60 ms late and quieter.
 struct Room {
@@ -166,8 +167,7 @@ Comparison measureTogether()
         second.round();
     }
     const auto measured = [](const Side& side) {
-        return Measured{side.stepSeconds,
-                        double(side.allocations) / double(kRounds * kStepsPerRound)};
+        return Measured{side.stepSeconds, double(side.allocations) / double(kStepsASide)};
     };
     return {measured(bare), measured(bridge)};
 }
@@ -217,14 +217,8 @@ void Bridge(benchmark::State& state)
 
 }
 
-BENCHMARK(BareProcessor)
-    ->Iterations(kRounds* kStepsPerRound)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(Bridge)
-    ->Iterations(kRounds* kStepsPerRound)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareProcessor)->Iterations(kStepsASide)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Bridge)->Iterations(kStepsASide)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
