@@ -3,6 +3,14 @@
 // bridge library is measured beside the bare processor it wraps, configured alike; the bridge
 // must stay within 1.1 times the bare step. "allocations" counts heap allocations per step: the
 // processor makes about one of its own, and the bridge must add none to it.
+//
+// A busy machine runs the same code slower from one second to the next, so two runs measured one
+// after the other compare the load of two moments, not the two steps. Both are therefore measured
+// together on one thread, in alternating rounds of steps (each round's first side alternating
+// too), and each round is timed by the thread's CPU clock, which leaves out the time the thread
+// waited while other programs ran. The measurement happens once, when the first of the two rows
+// runs; each row then reports its own side's rounds, a step an iteration (its CPU column shows
+// only that report's own cost).
 
 #include "BenchSupport.h"
 #include "CountingNew.h"
@@ -13,6 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -27,6 +39,10 @@ constexpr int kCaptureFrame = kCaptureRate / 100;
 constexpr int kRenderFrame = kRenderRate / 100;
 constexpr int kEchoDelayMs = 60;
 constexpr int kWarmUpSteps = 300;
+// 5,000 steps a side, in rounds of 50 steps (half a second of audio).
+constexpr int kStepsPerRound = 50;
+constexpr int kRounds = 100;
+constexpr int kStepsASide = kRounds * kStepsPerRound;
 
 /// A far end of noise bursts, and the microphone hearing it 60 ms late and quieter.
 struct Room {
@@ -47,77 +63,172 @@ struct Room {
     }
 };
 
-template <typename Step>
-void run(benchmark::State& state, Step step)
+/// One side of the comparison: its step, its own frames and place in the room, and what its
+/// rounds cost.
+class Side {
+public:
+    using Step = std::function<void(float* render, std::int16_t* capture)>;
+
+    Side(const Room& room, Step step)
+        : m_room(room)
+        , m_step(std::move(step))
+    {
+    }
+
+    void warmUp()
+    {
+        for (int i = 0; i < kWarmUpSteps; ++i)
+            next();
+    }
+
+    void round()
+    {
+        countingNew = {true, 0};
+        const double start = bench::threadSeconds();
+        for (int i = 0; i < kStepsPerRound; ++i) {
+            next();
+            benchmark::DoNotOptimize(m_capture.data());
+        }
+        stepSeconds.push_back((bench::threadSeconds() - start) / kStepsPerRound);
+        allocations += countingNew.count;
+        countingNew = {};
+    }
+
+    /// The CPU time of one step, by round.
+    std::vector<double> stepSeconds;
+    std::size_t allocations = 0;
+
+private:
+    void next()
+    {
+        const std::size_t steps = m_room.near.size() / kCaptureFrame;
+        std::copy_n(m_room.far.begin() + std::ptrdiff_t(m_at * kRenderFrame), kRenderFrame,
+                    m_render.begin());
+        std::copy_n(m_room.near.begin() + std::ptrdiff_t(m_at * kCaptureFrame), kCaptureFrame,
+                    m_capture.begin());
+        m_at = (m_at + 1) % steps;
+        m_step(m_render.data(), m_capture.data());
+    }
+
+    const Room& m_room;
+    Step m_step;
+    std::vector<float> m_render = std::vector<float>(kRenderFrame);
+    std::vector<std::int16_t> m_capture = std::vector<std::int16_t>(kCaptureFrame);
+    std::size_t m_at = 0;
+};
+
+struct Measured {
+    std::vector<double> stepSeconds;
+    double allocationsPerStep = 0;
+};
+
+struct Comparison {
+    Measured bare;
+    Measured bridge;
+};
+
+Comparison measureTogether()
 {
     const Room room(4);
-    const std::size_t steps = room.near.size() / kCaptureFrame;
-    std::vector<float> render(kRenderFrame);
-    std::vector<std::int16_t> capture(kCaptureFrame);
-    std::size_t at = 0;
-    auto next = [&] {
-        std::copy_n(room.far.begin() + std::ptrdiff_t(at * kRenderFrame), kRenderFrame,
-                    render.begin());
-        std::copy_n(room.near.begin() + std::ptrdiff_t(at * kCaptureFrame), kCaptureFrame,
-                    capture.begin());
-        at = (at + 1) % steps;
-        step(render.data(), capture.data());
-    };
-    for (int i = 0; i < kWarmUpSteps; ++i)
-        next();
-    countingNew = {true, 0};
-    for (auto _ : state) {
-        next();
-        benchmark::DoNotOptimize(capture.data());
-    }
-    const std::size_t allocations = countingNew.count;
-    countingNew = {};
-    state.counters["allocations"] =
-        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-}
 
-void BareProcessor(benchmark::State& state)
-{
     rtc::scoped_refptr<webrtc::AudioProcessing> apm(webrtc::AudioProcessingBuilder().Create());
-    webrtc::AudioProcessing::Config config;
-    config.pipeline.maximum_internal_processing_rate = 32000;
-    config.echo_canceller.enabled = true;
-    config.echo_canceller.enforce_high_pass_filtering = true;
-    apm->ApplyConfig(config);
+    webrtc::AudioProcessing::Config processorConfig;
+    processorConfig.pipeline.maximum_internal_processing_rate = 32000;
+    processorConfig.echo_canceller.enabled = true;
+    processorConfig.echo_canceller.enforce_high_pass_filtering = true;
+    apm->ApplyConfig(processorConfig);
     const webrtc::StreamConfig renderStream(kRenderRate, 1);
     const webrtc::StreamConfig captureStream(kCaptureRate, 1);
-    run(state, [&](float* render, std::int16_t* capture) {
+    Side bare(room, [&](float* render, std::int16_t* capture) {
         apm->ProcessReverseStream(&render, renderStream, renderStream, &render);
         apm->set_stream_delay_ms(kEchoDelayMs);
         apm->ProcessStream(capture, captureStream, captureStream, capture);
     });
+
+    ApmBridgeConfig bridgeConfig = ApmBridge_GetDefaultConfig();
+    bridgeConfig.echo_canceller_enabled = 1;
+    const std::unique_ptr<ApmBridge, decltype(&ApmBridge_Destroy)> handle(
+        ApmBridge_Create(&bridgeConfig), &ApmBridge_Destroy);
+    ApmBridge* bridgeHandle = handle.get();
+    Side bridge(room, [bridgeHandle](float* render, std::int16_t* capture) {
+        ApmBridge_ProcessReverseStream_Float(bridgeHandle, &render, kRenderRate, 1, kRenderRate, 1,
+                                             &render);
+        ApmBridge_SetStreamDelayMs(bridgeHandle, kEchoDelayMs);
+        ApmBridge_ProcessStream_Int16(bridgeHandle, capture, kCaptureRate, 1, kCaptureRate, 1,
+                                      capture);
+    });
+
+    bare.warmUp();
+    bridge.warmUp();
+    for (int round = 0; round < kRounds; ++round) {
+        Side& first = round % 2 == 0 ? bare : bridge;
+        Side& second = round % 2 == 0 ? bridge : bare;
+        first.round();
+        second.round();
+    }
+    const auto measured = [](const Side& side) {
+        return Measured{side.stepSeconds, double(side.allocations) / double(kStepsASide)};
+    };
+    return {measured(bare), measured(bridge)};
+}
+
+std::optional<Comparison>& measuredOnce()
+{
+    static std::optional<Comparison> measured;
+    return measured;
+}
+
+const Comparison& comparison()
+{
+    auto& measured = measuredOnce();
+    if (!measured)
+        measured = measureTogether();
+    return *measured;
+}
+
+/// Whether a row asked for the comparison: a filter that selects neither row prints no verdict.
+bool comparisonMeasured()
+{
+    return measuredOnce().has_value();
+}
+
+double mean(const std::vector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+void report(benchmark::State& state, const Measured& side)
+{
+    std::size_t step = 0;
+    for (auto _ : state)
+        state.SetIterationTime(side.stepSeconds[step++ / kStepsPerRound]);
+    state.counters["allocations"] = side.allocationsPerStep;
+}
+
+void BareProcessor(benchmark::State& state)
+{
+    report(state, comparison().bare);
 }
 
 void Bridge(benchmark::State& state)
 {
-    ApmBridgeConfig config = ApmBridge_GetDefaultConfig();
-    config.echo_canceller_enabled = 1;
-    ApmBridge* bridge = ApmBridge_Create(&config);
-    run(state, [&](float* render, std::int16_t* capture) {
-        ApmBridge_ProcessReverseStream_Float(bridge, &render, kRenderRate, 1, kRenderRate, 1,
-                                             &render);
-        ApmBridge_SetStreamDelayMs(bridge, kEchoDelayMs);
-        ApmBridge_ProcessStream_Int16(bridge, capture, kCaptureRate, 1, kCaptureRate, 1, capture);
-    });
-    ApmBridge_Destroy(bridge);
+    report(state, comparison().bridge);
 }
 
 }
 
-BENCHMARK(BareProcessor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Bridge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareProcessor)->Iterations(kStepsASide)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Bridge)->Iterations(kStepsASide)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Bridge", "BareProcessor", kAllowedRatio);
+    // The rows' own names carry their iteration count; the verdict keeps the plain ones.
+    if (comparisonMeasured())
+        bench::printValueRatio("Bridge", mean(comparison().bridge.stepSeconds), "BareProcessor",
+                               mean(comparison().bare.stepSeconds), kAllowedRatio);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -35,6 +36,13 @@ double procValue(const char* file, std::string_view label)
             return std::stod(line.substr(label.size()));
     }
     return 0;
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)

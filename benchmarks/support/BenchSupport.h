@@ -18,6 +18,10 @@ std::filesystem::path usePrivateFolders();
 /// there is no such line.
 double procValue(const char* file, std::string_view label);
 
+/// The CPU time of the calling thread in seconds. A step timed by it costs what it computes, not
+/// the time its thread waited while others ran on a busy machine.
+double threadSeconds();
+
 /// Prints the runs as usual, and keeps their times for a ratio of one run to its peer.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

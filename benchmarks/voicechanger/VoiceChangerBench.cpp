@@ -5,7 +5,12 @@
 // chunks to it leaving for the cable; the sound server's own buffering comes on top.
 // "chunkTimes" times each 10 ms chunk of the engine apart, beside a phase vocoder library in its
 // faster and its finer engine and a time-domain shifter on the same chunks at the same pitch: the
-// mean hides the chunks that carry a whole block of the stretcher, p99 shows them.
+// mean hides the chunks that carry a whole block of the stretcher, p99 shows them. A busy machine
+// runs the same code slower from one second to the next, so the four are timed together, chunk by
+// chunk on one thread (which of them goes first turns with each chunk), and each chunk by the
+// thread's CPU clock, which leaves out the time the thread waited while other programs ran. The
+// four of a preset are measured once, when the first of their rows runs; each row then reports its
+// own chunks, one an iteration (its CPU column shows only that report's own cost).
 
 #include "BenchSupport.h"
 #include "audio/bridge/SampleRing.h"
@@ -20,12 +25,14 @@
 #include <QObject>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -148,10 +155,73 @@ std::map<std::string, std::pair<double, double>>& percentiles()
 constexpr int kTimedChunks = 3000; // 30 s of microphone
 constexpr int kPrimingChunks = 50;
 
-/// Times `step` on each of a run of voiced chunks after priming it, one iteration a chunk.
-template <typename Step>
-void timeChunks(benchmark::State& state, const std::string& label, Step step)
+float pitchFactor(int preset)
 {
+    return std::pow(2.0f, lumiaro::kVoicePresets[std::size_t(preset)].pitchSemitones / 12.0f);
+}
+
+using ChunkStep = std::function<void(const std::vector<float>&)>;
+
+/// The engine on the 16-bit chunk, as the service hands it over.
+ChunkStep engineStep(int preset)
+{
+    auto engine = std::make_shared<lumiaro::VoiceChangerEngine>();
+    configure(*engine, preset);
+    auto pcm = std::make_shared<QByteArray>(kChunk * 2, Qt::Uninitialized);
+    return [engine, pcm](const std::vector<float>& chunk) {
+        auto* samples = reinterpret_cast<std::int16_t*>(pcm->data());
+        for (int i = 0; i < kChunk; ++i)
+            samples[i] = std::int16_t(chunk[std::size_t(i)] * 32767.0f);
+        engine->process(*pcm);
+    };
+}
+
+ChunkStep phaseVocoderStep(int preset, RubberBand::RubberBandStretcher::Options mode)
+{
+    using RubberBand::RubberBandStretcher;
+    auto stretcher = std::make_shared<RubberBandStretcher>(
+        kRate, 1, RubberBandStretcher::OptionProcessRealTime | mode, 1.0, pitchFactor(preset));
+    stretcher->setMaxProcessSize(kChunk);
+    auto output = std::make_shared<std::vector<float>>(kChunk);
+    return [stretcher, output](const std::vector<float>& chunk) {
+        const float* input = chunk.data();
+        float* out = output->data();
+        stretcher->process(&input, kChunk, false);
+        const int ready = std::min(stretcher->available(), kChunk);
+        if (ready > 0)
+            stretcher->retrieve(&out, std::size_t(ready));
+    };
+}
+
+ChunkStep timeDomainStep(int preset)
+{
+    auto shifter = std::make_shared<soundtouch::SoundTouch>();
+    shifter->setSampleRate(kRate);
+    shifter->setChannels(1);
+    shifter->setPitch(pitchFactor(preset));
+    auto output = std::make_shared<std::vector<float>>(kChunk);
+    return [shifter, output](const std::vector<float>& chunk) {
+        shifter->putSamples(chunk.data(), kChunk);
+        shifter->receiveSamples(output->data(), kChunk);
+    };
+}
+
+/// Each chunk's CPU time in seconds, by the row's label.
+using ChunkTimes = std::map<std::string, std::vector<double>>;
+
+/// Primes the engine and the three peers, then steps all four through the same voiced chunks,
+/// chunk by chunk.
+ChunkTimes timeTogether(int preset)
+{
+    using RubberBand::RubberBandStretcher;
+    const std::pair<std::string, ChunkStep> steps[] = {
+        {"chunkTimesEngine", engineStep(preset)},
+        {"chunkTimesPhaseVocoderFaster",
+         phaseVocoderStep(preset, RubberBandStretcher::OptionEngineFaster)},
+        {"chunkTimesPhaseVocoderFiner",
+         phaseVocoderStep(preset, RubberBandStretcher::OptionEngineFiner)},
+        {"chunkTimesTimeDomain", timeDomainStep(preset)},
+    };
     std::vector<std::vector<float>> chunks;
     for (int i = 0; i < 100; ++i) {
         const QByteArray pcm = voiceChunk(i);
@@ -161,89 +231,81 @@ void timeChunks(benchmark::State& state, const std::string& label, Step step)
             x /= 32768.0f;
     }
     std::size_t at = 0;
-    for (int i = 0; i < kPrimingChunks; ++i)
-        step(chunks[at++ % chunks.size()]);
-    std::vector<double> times;
-    times.reserve(kTimedChunks);
-    for (auto _ : state) {
-        const auto& chunk = chunks[at++ % chunks.size()];
-        const auto start = std::chrono::steady_clock::now();
-        step(chunk);
-        const double taken =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(taken);
-        times.push_back(taken);
+    for (int i = 0; i < kPrimingChunks; ++i, ++at) {
+        for (const auto& [label, step] : steps)
+            step(chunks[at % chunks.size()]);
     }
+    constexpr std::size_t kSteps = std::size(steps);
+    std::vector<double> times[kSteps];
+    for (auto& series : times)
+        series.reserve(kTimedChunks);
+    for (int i = 0; i < kTimedChunks; ++i, ++at) {
+        const auto& chunk = chunks[at % chunks.size()];
+        for (std::size_t k = 0; k < kSteps; ++k) {
+            const std::size_t which = (std::size_t(i) + k) % kSteps;
+            const double start = bench::threadSeconds();
+            steps[which].second(chunk);
+            times[which].push_back(bench::threadSeconds() - start);
+        }
+    }
+    ChunkTimes measured;
+    for (std::size_t k = 0; k < kSteps; ++k)
+        measured[steps[k].first] = std::move(times[k]);
+    return measured;
+}
+
+/// What one chunk's time carries of the clock itself: the median of empty intervals.
+double clockReadSeconds()
+{
+    constexpr int kReads = 1001;
+    std::vector<double> empty(kReads);
+    for (double& interval : empty) {
+        const double start = bench::threadSeconds();
+        interval = bench::threadSeconds() - start;
+    }
+    std::nth_element(empty.begin(), empty.begin() + kReads / 2, empty.end());
+    return empty[kReads / 2];
+}
+
+/// Reports one row's chunks from the four measured together for its preset.
+void reportChunkTimes(benchmark::State& state, const std::string& label)
+{
+    static std::map<int, ChunkTimes> byPreset;
+    const int preset = int(state.range(0));
+    if (!byPreset.contains(preset))
+        byPreset[preset] = timeTogether(preset);
+    std::vector<double> times = byPreset[preset].at(label);
+    std::size_t chunk = 0;
+    for (auto _ : state)
+        state.SetIterationTime(times[chunk++ % times.size()]);
     std::sort(times.begin(), times.end());
     const auto percentile = [&](double q) {
         return 1e6 * times[std::min(times.size() - 1, std::size_t(q * double(times.size())))];
     };
     state.counters["p50_us"] = percentile(0.50);
     state.counters["p99_us"] = percentile(0.99);
-    percentiles()[label + "/preset:" + std::to_string(state.range(0))] = {percentile(0.50),
-                                                                          percentile(0.99)};
+    percentiles()[label + "/preset:" + std::to_string(preset)] = {percentile(0.50),
+                                                                  percentile(0.99)};
 }
 
-float pitchFactor(int preset)
-{
-    return std::pow(2.0f, lumiaro::kVoicePresets[std::size_t(preset)].pitchSemitones / 12.0f);
-}
-
-/// The engine on the 16-bit chunk, as the service hands it over.
 void chunkTimesEngine(benchmark::State& state)
 {
-    lumiaro::VoiceChangerEngine engine;
-    configure(engine, int(state.range(0)));
-    QByteArray pcm(kChunk * 2, Qt::Uninitialized);
-    timeChunks(state, "chunkTimesEngine", [&](const std::vector<float>& chunk) {
-        auto* samples = reinterpret_cast<std::int16_t*>(pcm.data());
-        for (int i = 0; i < kChunk; ++i)
-            samples[i] = std::int16_t(chunk[std::size_t(i)] * 32767.0f);
-        engine.process(pcm);
-    });
-}
-
-void chunkTimesPhaseVocoder(benchmark::State& state, const std::string& label,
-                            RubberBand::RubberBandStretcher::Options mode)
-{
-    using RubberBand::RubberBandStretcher;
-    RubberBandStretcher stretcher(kRate, 1, RubberBandStretcher::OptionProcessRealTime | mode, 1.0,
-                                  pitchFactor(int(state.range(0))));
-    stretcher.setMaxProcessSize(kChunk);
-    std::vector<float> output(kChunk);
-    timeChunks(state, label, [&](const std::vector<float>& chunk) {
-        const float* input = chunk.data();
-        float* out = output.data();
-        stretcher.process(&input, kChunk, false);
-        const int ready = std::min(stretcher.available(), kChunk);
-        if (ready > 0)
-            stretcher.retrieve(&out, std::size_t(ready));
-    });
+    reportChunkTimes(state, "chunkTimesEngine");
 }
 
 void chunkTimesPhaseVocoderFaster(benchmark::State& state)
 {
-    chunkTimesPhaseVocoder(state, "chunkTimesPhaseVocoderFaster",
-                           RubberBand::RubberBandStretcher::OptionEngineFaster);
+    reportChunkTimes(state, "chunkTimesPhaseVocoderFaster");
 }
 
 void chunkTimesPhaseVocoderFiner(benchmark::State& state)
 {
-    chunkTimesPhaseVocoder(state, "chunkTimesPhaseVocoderFiner",
-                           RubberBand::RubberBandStretcher::OptionEngineFiner);
+    reportChunkTimes(state, "chunkTimesPhaseVocoderFiner");
 }
 
 void chunkTimesTimeDomain(benchmark::State& state)
 {
-    soundtouch::SoundTouch shifter;
-    shifter.setSampleRate(kRate);
-    shifter.setChannels(1);
-    shifter.setPitch(pitchFactor(int(state.range(0))));
-    std::vector<float> output(kChunk);
-    timeChunks(state, "chunkTimesTimeDomain", [&](const std::vector<float>& chunk) {
-        shifter.putSamples(chunk.data(), kChunk);
-        shifter.receiveSamples(output.data(), kChunk);
-    });
+    reportChunkTimes(state, "chunkTimesTimeDomain");
 }
 
 // The pitched voices: the robot's keeps its pitch and has no peer here.
@@ -290,6 +352,10 @@ int main(int argc, char** argv)
                                  "microphoneToCable/preset:-1");
     // The chunk's p99 must stay within the faster engine of the phase vocoder library's.
     std::printf("\np99 of a 10 ms chunk against the peers on the same chunks:\n");
+    if (!percentiles().empty())
+        std::printf(
+            "(each chunk's time, ours and the peers' alike, carries %.2f us of the clock)\n",
+            1e6 * clockReadSeconds());
     for (int preset = kFirstPitched; preset <= kLastPitched; ++preset) {
         const std::string tail = "/preset:" + std::to_string(preset);
         const auto& table = percentiles();
