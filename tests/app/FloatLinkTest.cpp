@@ -3,7 +3,6 @@
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -38,6 +37,7 @@
 #include "proto/push_common.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/toast/ToastWidget.h"
@@ -164,7 +164,7 @@ protected:
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     RedDotService redDots;
     SettingsSyncService sync;

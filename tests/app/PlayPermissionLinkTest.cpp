@@ -1,11 +1,11 @@
 #include "app/links/SettingsLink.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindowManager.h"
 #include "settings/host/SettingsHost.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 #include <QSignalSpy>
 
@@ -22,7 +22,7 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::HotkeyManager keys;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     QObject app;
     lumiaro::settings::SettingsHost settings;
     auto* events = new PlaySession(play, games, audioOutput, &app);

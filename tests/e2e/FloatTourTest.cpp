@@ -1,7 +1,6 @@
 #include "Screens.h"
 
 #include "app/links/FloatLink.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
@@ -21,6 +20,7 @@
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "proto/e_common.pb.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
@@ -103,7 +103,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     UserConfig::setFloatWindowVisible(true);
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     lumiaro::HotkeyManager keys;
     QObject owner;

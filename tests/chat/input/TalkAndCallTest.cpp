@@ -1,5 +1,4 @@
 #include "InputFixture.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 
@@ -11,6 +10,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "ui/animation/WaveformWidget.h"
@@ -297,7 +297,7 @@ TEST_F(Panel, FollowingTheSessionTheCallEndsWithPlayNotWithAWaitThatEnds)
 {
     ASSERT_TRUE(chat_input_test::microphoneReady());
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     layer->setPlaySession(&session);
     panel->setCallActive(true);

@@ -1,4 +1,3 @@
-#include "audio/devices/ProcessAudioOutput.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
@@ -13,6 +12,7 @@
 #include "ui/icons/HiDpiIcon.h"
 
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
 #include "support/game/FakeGame.h"
@@ -54,7 +54,7 @@ protected:
     BuddyPlayStatus play;
     QWidget host;
     game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     PlaySession session{play, games, audioOutput};
     lumiaro::CallModeVolumeService callVolume;
     GamePlayAreaView view{play, games, callVolume, &host};
@@ -158,7 +158,7 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     game::GameListManager games;
     games.updateCache({info});
     BuddyPlayStatus play;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     PlaySession events{play, games, audioOutput};
     QWidget host;
     lumiaro::CallModeVolumeService callVolume;

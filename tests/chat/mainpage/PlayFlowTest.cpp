@@ -1,6 +1,4 @@
 #include "chat/mainpage/play/PlayFlow.h"
-#include "audio/devices/AudioDeviceWatcher.h"
-#include "audio/devices/ProcessAudioOutput.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -11,6 +9,7 @@
 #include "ui/toast/ToastWidget.h"
 
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -37,8 +36,7 @@ protected:
         page.resize(1280, 720);
         page.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-        EXPECT_TRUE(test::waitUntil(
-            [] { return !AudioDeviceWatcher::instance()->isInitialOutputPending(); }));
+        EXPECT_FALSE(session.audioProbing());
     }
     ~PagePlay() override
     {
@@ -49,7 +47,7 @@ protected:
 
     BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    ProcessAudioOutput audioOutput;
+    test::AudioOutputStandIn audioOutput;
     PlaySession session{play, games, audioOutput};
     QStringList running{"1", "5"};
     QWidget page;
@@ -169,7 +167,7 @@ TEST_F(PagePlay, ShowsTheSessionsLoadingAndItsToastInItsOwnWindow)
 
     probing = false;
     missing = true;
-    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    audioOutput.answer();
     EXPECT_FALSE(flow->loadingActive());
     EXPECT_TRUE(test::waitUntil([&] { return !overlay; }));
     ASSERT_NE(ToastWidget::current(), nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "audio/devices/ProcessAudioOutput.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "support/audio/AudioOutputStandIn.h"
 
 namespace testing_support {
 
@@ -20,7 +20,7 @@ public:
 
 private:
     lumiaro::game::GameListManager m_games;
-    ProcessAudioOutput m_audio;
+    test::AudioOutputStandIn m_audio;
     lumiaro::PlaySession m_session;
 };
 
