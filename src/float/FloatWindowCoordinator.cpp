@@ -256,7 +256,7 @@ void FloatWindowCoordinator::connectBall()
         analytics_reporter_->clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
         OpenProductMainWindow(kTriggerFloatBall);
     });
-    connect(ball, &VyrPopupBall::minimizeBtnClicked, shown_, &FloatShownState::toggleMinimized);
+    connect(ball, &VyrPopupBall::minimizeBtnClicked, this, &FloatWindowCoordinator::setMinimized);
     connect(ball, &VyrPopupBall::hideFloatWindowBtnClicked, this, [this] {
         analytics_reporter_->clickCardItem(FloatAnalyticsReporter::HideCharacter);
         writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
@@ -268,15 +268,18 @@ void FloatWindowCoordinator::connectBall()
             [this] { SyncFloatStateType(QStringLiteral("minimizedChanged")); });
     connect(ball, &VyrPopupBall::floatRenderingChanged, this,
             [this] { SyncFloatStateType(QStringLiteral("floatRenderingChanged")); });
-    connect(ball, &VyrPopupBall::sendTextClicked, room_speech_, &FloatRoomSpeech::sendText);
+    connect(ball, &VyrPopupBall::sendTextClicked, this, &FloatWindowCoordinator::onSendTextClicked);
     (new FloatBallReports(*analytics_reporter_, this))->follow(*ball);
-    connect(ball, &VyrPopupBall::playToggleBtnClicked, &session_,
-            [&session = session_] { session.togglePlay(PlayOrigin::Ball); });
-    connect(ball, &VyrPopupBall::playToggleByHotkey, &session_,
-            [&session = session_] { session.togglePlay(PlayOrigin::Hotkey); });
-    connect(ball, &VyrPopupBall::hangupButtonClicked, page_call_, &FloatPageCall::followBall);
-    connect(ball, &VyrPopupBall::pressVoicePressed, press_talk_, &FloatPressTalkCapture::pressed);
-    connect(ball, &VyrPopupBall::pressVoiceReleased, press_talk_, &FloatPressTalkCapture::released);
+    connect(ball, &VyrPopupBall::playToggleBtnClicked, this,
+            &FloatWindowCoordinator::onPlayToggleBtnClicked);
+    connect(ball, &VyrPopupBall::playToggleByHotkey, this,
+            &FloatWindowCoordinator::onPlayToggleByHotkey);
+    connect(ball, &VyrPopupBall::hangupButtonClicked, this,
+            &FloatWindowCoordinator::onHangupButtonClicked);
+    connect(ball, &VyrPopupBall::pressVoicePressed, this,
+            &FloatWindowCoordinator::onPressVoicePressed);
+    connect(ball, &VyrPopupBall::pressVoiceReleased, this,
+            &FloatWindowCoordinator::onPressVoiceReleased);
 }
 
 void FloatWindowCoordinator::playCue(const char* cue)

@@ -109,6 +109,16 @@ TEST_F(Coordinator, MinimizeIsRememberedForTheSignedInUserOnly)
     EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
 }
 
+TEST_F(Coordinator, TheBallsMinimizeButtonMinimizesAndOpensAgain)
+{
+    emit ball->minimizeBtnClicked();
+    EXPECT_TRUE(ball->model()->minimized());
+    EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
+    emit ball->minimizeBtnClicked();
+    EXPECT_FALSE(ball->model()->minimized());
+    EXPECT_FALSE(UserConfig::isFloatWindowMinimized());
+}
+
 TEST_F(Coordinator, TheMiniMenuBarIsToldOfTheMinimizeOnceAndSaysSoOnce)
 {
     ASSERT_TRUE(ball->embeddedMiniMenu());
