@@ -6,6 +6,9 @@
 #include "BenchSupport.h"
 
 #include "pet/render/GlCalls.h"
+#include "pet/render/GlPuppetRenderer.h"
+#include "pet/render/LAppLive2DManager.h"
+#include "pet/render/LAppModel.h"
 #include "pet/views/FramePacing.h"
 #include "pet/views/Live2DWidget.h"
 
@@ -319,6 +322,16 @@ int g_idleIntervalMs = -1;
 /// The tick of the idle motion alone where the pet is rasterised: slower on the CPU.
 int g_idleMotionIntervalMs = -1;
 int g_hiddenFrames = -1;
+/// Whether the idle pet's last frame drew its masks into the frame's own target: one piece of
+/// work for the rasteriser instead of two.
+int g_idleMasksInFrame = -1;
+
+bool masksDrawnInFrame()
+{
+    const lumiaro::LAppLive2DManager* manager = lumiaro::LAppLive2DManager::Existing();
+    const lumiaro::LAppModel* model = manager ? manager->GetModel(0) : nullptr;
+    return model && model->GetRenderer() && model->GetRenderer()->drewMasksInFrame();
+}
 
 void runFor(int ms)
 {
@@ -366,6 +379,7 @@ void BM_IdleAndHidden(benchmark::State& state)
         g_idleRasteriserSharePct =
             100.0 * (rasteriserCpuSeconds() - rasteriserBefore) / watchedSeconds;
         g_idleDrawnPerSecond = double(counter.paints) / watchedSeconds;
+        g_idleMasksInFrame = masksDrawnInFrame() ? 1 : 0;
         widget->hide();
         counter.paints = 0;
         runFor(1000);
@@ -461,5 +475,9 @@ int main(int argc, char** argv)
                     g_idleGuiSharePct, g_idleRasteriserSharePct,
                     std::max(0.0, g_idleSharePct - g_idleGuiSharePct - g_idleRasteriserSharePct),
                     g_idleDrawnPerSecond, 10.0 * g_idleSharePct / g_idleDrawnPerSecond);
+    if (g_idleMasksInFrame >= 0)
+        std::printf("shown and idle: the masks drawn %s\n",
+                    g_idleMasksInFrame ? "into the frame's own target (one piece of work a frame)"
+                                       : "into a target of their own (two pieces of work a frame)");
     return 0;
 }

@@ -14,7 +14,9 @@ namespace lumiaro {
 
 namespace {
 
-enum Program { Normal = 0, Mask = 1, Masked = 2, ProgramCount = 3 };
+// The InFrame programs keep the masks' coverage in a second attachment of the frame's target and
+// read it back as the pixel under the fragment.
+enum Program { Normal = 0, Mask, Masked, MaskInFrame, MaskedInFrame, ProgramCount };
 
 struct ShaderProgram {
     GLuint program = 0;
@@ -31,10 +33,20 @@ struct ShaderProgram {
 struct ShaderSet {
     bool tried = false;
     bool ok = false;
+    bool inFrame = false;
     ShaderProgram programs[ProgramCount];
 };
 
 ShaderSet g_shaders;
+bool g_masksInFrameAllowed = true;
+
+/// A fragment shader that reads the pixel it draws over, coherently, and what a second attachment
+/// of the frame's target needs.
+bool fetchesFramebuffer()
+{
+    return GLEW_EXT_shader_framebuffer_fetch && glDrawBuffers && glColorMaski && glClearBufferfv
+           && glFramebufferTexture2D && glGetFramebufferAttachmentParameteriv;
+}
 
 std::string loadSource(const char* name)
 {
@@ -119,6 +131,10 @@ bool ensureShaders()
     g_shaders.ok = build(g_shaders.programs[Normal], vertex, "FragShaderSrc.frag")
                    && build(g_shaders.programs[Mask], vertex, "FragShaderSrcMask.frag")
                    && build(g_shaders.programs[Masked], vertex, "FragShaderSrcMasked.frag");
+    g_shaders.inFrame =
+        g_shaders.ok && fetchesFramebuffer()
+        && build(g_shaders.programs[MaskInFrame], vertex, "FragShaderSrcMaskInFrame.frag")
+        && build(g_shaders.programs[MaskedInFrame], vertex, "FragShaderSrcMaskedInFrame.frag");
     return g_shaders.ok;
 }
 
@@ -127,6 +143,11 @@ bool ensureShaders()
 bool GlPuppetRenderer::PrepareShaders()
 {
     return ensureShaders();
+}
+
+void GlPuppetRenderer::SetMasksInFrameAllowedForTesting(bool allowed)
+{
+    g_masksInFrameAllowed = allowed;
 }
 
 void GlPuppetRenderer::ReleaseShaders()
@@ -240,7 +261,8 @@ void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int prog
     // Premultiplied: the source is already weighted by its alpha. A mask's coverage lies in one
     // channel and blends there as an alpha would.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, programIndex == Mask ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA);
+    const bool mask = programIndex == Mask || programIndex == MaskInFrame;
+    glBlendFunc(GL_ONE, mask ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA);
     if (data.culling)
         glEnable(GL_CULL_FACE);
     else
@@ -308,12 +330,14 @@ bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet, bool clearFirst)
     for (int mesh : puppet.drawOrder())
         if (puppet.meshOpacity(mesh) > 0.001f && !puppet.mesh(mesh).indices.empty())
             shown.push_back(mesh);
-    // The first masks are drawn before anything else, so that the target is bound once unless
-    // more than a target's worth of masks follow.
     MaskBatch batch;
     const auto firstMasked = std::find_if(
         shown.begin(), shown.end(), [&](int mesh) { return !puppet.mesh(mesh).masks.empty(); });
-    if (firstMasked != shown.end() && ensureMaskTarget(view[2], view[3])) {
+    m_masksInFrame = firstMasked != shown.end() && view[0] == 0 && view[1] == 0
+                     && attachMasksToFrame(GLuint(target), view[2], view[3]);
+    // Into a target of their own, the first masks are drawn before anything else, so that the
+    // target is bound once unless more than a target's worth of masks follow.
+    if (!m_masksInFrame && firstMasked != shown.end() && ensureMaskTarget(view[2], view[3])) {
         batch = nextMaskBatch(puppet, std::span(firstMasked, shown.end()));
         drawMaskBatch(puppet, batch, view[2], view[3]);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
@@ -341,13 +365,17 @@ bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet, bool clearFirst)
         if (channel < 0) {
             batch = nextMaskBatch(puppet, std::span(shown).subspan(i));
             drawMaskBatch(puppet, batch, view[2], view[3]);
-            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-            glViewport(view[0], view[1], view[2], view[3]);
+            if (!m_masksInFrame) {
+                glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+                glViewport(view[0], view[1], view[2], view[3]);
+            }
             channel = batch.channelOf(masks);
         }
         m_maskChannel = channel;
-        drawMesh(puppet, mesh, Masked, puppet.meshOpacity(mesh));
+        drawMesh(puppet, mesh, m_masksInFrame ? MaskedInFrame : Masked, puppet.meshOpacity(mesh));
     }
+    if (m_masksInFrame)
+        detachMasksFromFrame();
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
@@ -376,9 +404,77 @@ GlPuppetRenderer::MaskBatch GlPuppetRenderer::nextMaskBatch(const puppet::Puppet
     return batch;
 }
 
+bool GlPuppetRenderer::attachMasksToFrame(unsigned target, int width, int height)
+{
+    if (!g_shaders.inFrame || !g_masksInFrameAllowed || target == 0
+        || !ensureMaskTarget(width, height))
+        return false;
+    // The coverage goes beside a frame of its own size only: attachments of other sizes would
+    // clip the frame to the smaller.
+    GLint drawBuffer = 0, kind = GL_NONE, frameTexture = 0, besideKind = GL_NONE;
+    glGetIntegerv(GL_DRAW_BUFFER0, &drawBuffer);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &kind);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &frameTexture);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &besideKind);
+    if (drawBuffer != GL_COLOR_ATTACHMENT0 || kind != GL_TEXTURE || besideKind != GL_NONE)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {}
+    GLint bound = 0, frameWidth = 0, frameHeight = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, GLuint(frameTexture));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &frameWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &frameHeight);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (glGetError() != GL_NO_ERROR || frameWidth != width || frameHeight != height)
+        return false;
+
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, m_maskTexture, 0);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    m_frameDrawBuffer = drawBuffer;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        detachMasksFromFrame();
+        return false;
+    }
+    // What is drawn into the frame leaves the coverage alone; a mask texture left bound from a
+    // frame drawn the other way is not sampled while it is drawn into.
+    glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+void GlPuppetRenderer::detachMasksFromFrame()
+{
+    glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLenum frame = GLenum(m_frameDrawBuffer);
+    glDrawBuffers(1, &frame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+}
+
 void GlPuppetRenderer::drawMaskBatch(const puppet::Puppet& puppet, const MaskBatch& batch,
                                      int width, int height)
 {
+    if (m_masksInFrame) {
+        // In tile order, the coverage is drawn before the meshes that read it and after those
+        // that read the batch before.
+        constexpr GLfloat kClear[4] = {0, 0, 0, 0};
+        glColorMaski(0, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, 1, kClear);
+        for (std::size_t c = 0; c < batch.channels.size(); ++c) {
+            m_maskChannel = int(c);
+            for (int m : batch.channels[c])
+                drawMesh(puppet, m, MaskInFrame, puppet.meshOpacity(m));
+        }
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 0);

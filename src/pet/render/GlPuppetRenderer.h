@@ -16,7 +16,10 @@ namespace lumiaro {
 /// stencil: premultiplied blending set on every draw, the opacity multiplying colour and alpha,
 /// and masked meshes clipped by their masks through an off-screen coverage texture. The masks of
 /// up to four masked meshes are drawn together, one channel each, before the meshes they clip:
-/// a software rasteriser pays for every change of target.
+/// a software rasteriser pays for every change of target. Where the fragment shaders can read the
+/// pixel they draw over (and on a software rasteriser that is where it pays), the coverage lies in
+/// a second attachment of the frame's own target instead, so that the masks and the frame are one
+/// piece of work for it; the picture is the same.
 /// Needs the GL context current for every call, the destructor included.
 class GlPuppetRenderer {
 public:
@@ -38,6 +41,11 @@ public:
     /// Builds the shaders for the current context, once; false when they cannot be built, as
     /// when their sources are missing.
     static bool PrepareShaders();
+    /// Whether the last frame drawn held the masks' coverage in the frame's own target.
+    bool drewMasksInFrame() const { return m_masksInFrame; }
+    /// With false, the masks are drawn into a target of their own wherever they could go into
+    /// the frame's; what a frame looks like does not depend on it.
+    static void SetMasksInFrameAllowedForTesting(bool allowed);
     /// Forgets the shaders of the current context, so that the next context builds its own.
     static void ReleaseShaders();
 
@@ -59,6 +67,10 @@ private:
     void drawMaskBatch(const puppet::Puppet& puppet, const MaskBatch& batch, int width, int height);
     void ensureBuffers(const puppet::Puppet& puppet);
     bool ensureMaskTarget(int width, int height);
+    /// Attaches the coverage to the bound target beside the frame; false, with nothing changed,
+    /// where it cannot go there.
+    bool attachMasksToFrame(unsigned target, int width, int height);
+    void detachMasksFromFrame();
     /// With `settleOnly`, a triangle of no area instead of the mesh: its state as it would be
     /// drawn with, and not one pixel.
     void drawMesh(const puppet::Puppet& puppet, int mesh, int program, float opacity,
@@ -76,6 +88,9 @@ private:
     int m_maskWidth = 0;
     int m_maskHeight = 0;
     int m_maskChannel = 0;
+    bool m_masksInFrame = false;
+    /// The frame target's draw buffer before the coverage was attached beside it.
+    int m_frameDrawBuffer = 0;
 };
 
 }

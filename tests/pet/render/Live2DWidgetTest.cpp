@@ -2,20 +2,27 @@
 #include "RenderFixture.h"
 
 #include "pet/model/LAppPlatform.h"
+#include "pet/model/Puppet.h"
+#include "pet/render/GlCalls.h"
+#include "pet/render/GlPuppetRenderer.h"
 #include "pet/render/LAppLive2DManager.h"
 #include "pet/render/LAppModel.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string_view>
 
 using lumiaro::LAppLive2DManager;
 using lumiaro::Live2DWidget;
@@ -562,4 +569,111 @@ TEST(Live2DWidget, AfterThreeRebuildsTheFourthLossGivesUpOnce)
     EXPECT_EQ(failed.size(), 1);
     EXPECT_TRUE(pet.widget->frame().isNull());
     EXPECT_FALSE(pet.widget->isTimerRunning());
+}
+
+namespace {
+
+/// What the character is drawn with, beside the puppet's parameters.
+struct Drawing {
+    QSize size{kWidth, kHeight};
+    lumiaro::puppet::Matrix44 mvp;
+    float alpha = 1;
+};
+
+QImage drawInto(lumiaro::GlPuppetRenderer& renderer, const lumiaro::puppet::Puppet& puppet,
+                const Drawing& drawing)
+{
+    QOpenGLFramebufferObject target(drawing.size, QOpenGLFramebufferObject::NoAttachment,
+                                    GL_TEXTURE_2D, 0x8058 /* GL_RGBA8 */);
+    target.bind();
+    lumiaro::gl::viewport(drawing.size.width(), drawing.size.height());
+    renderer.setMvpMatrix(drawing.mvp);
+    renderer.setModelColor(1, 1, 1, drawing.alpha);
+    EXPECT_TRUE(renderer.drawModel(puppet, true));
+    QImage frame(drawing.size, QImage::Format_ARGB32_Premultiplied);
+    lumiaro::gl::readPixelsBgra(drawing.size.width(), drawing.size.height(), frame.bits());
+    target.release();
+    return frame;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}
+
+// The irises are clipped by the eye whites. Where the shaders read the pixel they draw over, the
+// coverage of the masks goes into a second attachment of the frame's own target, and every frame
+// is the frame drawn with the masks in a target of their own, however the masks moved.
+TEST(GlPuppetRenderer, MasksInTheFramesOwnTargetDrawWhatATargetOfTheirOwnDraws)
+{
+    using lumiaro::GlPuppetRenderer;
+    using lumiaro::puppet::internId;
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false);
+    QOpenGLContext* context = pet.widget->GetContext();
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    ASSERT_TRUE(context->makeCurrent(&surface));
+    const lumiaro::LAppModel* model = LAppLive2DManager::GetInstance()->GetModel(0);
+    lumiaro::puppet::Puppet& puppet = *model->model();
+    const auto set = [&](const char* parameter, float value) {
+        puppet.setValue(internId(parameter), value);
+        puppet.update();
+    };
+    // Upright and whole in the frame, as the pet's window shows it.
+    Drawing drawing;
+    drawing.mvp.scale(1.0f, float(kWidth) / float(kHeight));
+    drawing.mvp.multiplyBy(*model->modelMatrix());
+    // Each way keeps its renderer from frame to frame, as a model does.
+    auto inFrame = std::make_unique<GlPuppetRenderer>();
+    auto ownTarget = std::make_unique<GlPuppetRenderer>();
+    for (GlPuppetRenderer* renderer : {inFrame.get(), ownTarget.get()})
+        for (int i = 0; i < puppet.textureCount(); ++i)
+            renderer->bindTexture(i, model->GetRenderer()->boundTexture(i));
+    const auto drawBothWays = [&] {
+        GlPuppetRenderer::SetMasksInFrameAllowedForTesting(false);
+        const QImage own = drawInto(*ownTarget, puppet, drawing);
+        EXPECT_FALSE(ownTarget->drewMasksInFrame());
+        GlPuppetRenderer::SetMasksInFrameAllowedForTesting(true);
+        const QImage frame = drawInto(*inFrame, puppet, drawing);
+        EXPECT_TRUE(inFrame->drewMasksInFrame()) << "the rasteriser reads the pixel drawn over";
+        EXPECT_EQ(differingPixels(frame, own), 0);
+        return frame;
+    };
+
+    QImage before = drawBothWays();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"the arms and the brows", [&] { set("ParamArmLA", 10.0f), set("ParamBrowLY", 1.0f); }},
+        {"the irises look aside, over the whites' edges", [&] { set("ParamEyeBallX", 1.0f); }},
+        {"the left eye closes", [&] { set("ParamEyeLOpen", 0.1f); }},
+        {"both eyes shut", [&] { set("ParamEyeLOpen", 0.0f), set("ParamEyeROpen", 0.0f); }},
+        {"the eyes open again", [&] { set("ParamEyeLOpen", 1.0f), set("ParamEyeROpen", 1.0f); }},
+        {"the model fades", [&] { drawing.alpha = 0.6f; }},
+        {"the model moves", [&] { drawing.mvp.translateRelative(0.05f, 0.0f); }},
+        {"the target grows", [&] { drawing.size = QSize(kWidth + 30, kHeight + 60); }},
+    };
+    for (const auto& [change, apply] : cases) {
+        SCOPED_TRACE(change);
+        apply();
+        const QImage frame = drawBothWays();
+        EXPECT_GT(differingPixels(frame, before), 0) << "the change shows";
+        before = frame;
+    }
+    inFrame.reset();
+    ownTarget.reset();
+    context->doneCurrent();
 }
