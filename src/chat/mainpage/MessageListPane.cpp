@@ -111,6 +111,11 @@ std::pair<int, int> MessageListPane::visiblePrefetchRows() const
                             kPrefetchTail);
 }
 
+bool MessageListPane::isIdle() const
+{
+    return m_anchor->isIdle() && !m_prefetchPending;
+}
+
 bool MessageListPane::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel)

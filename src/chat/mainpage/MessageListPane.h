@@ -47,6 +47,8 @@ public:
     void scheduleVisiblePrefetch();
     /// The message model rows to load around the visible ones.
     std::pair<int, int> visiblePrefetchRows() const;
+    /// Nothing the list put off waits: neither the anchor's scrolling nor a merged prefetch.
+    bool isIdle() const;
 
 signals:
     /// Message model rows whose pictures should be loaded; `first` <= `last`.

@@ -18,15 +18,6 @@ namespace {
 
 constexpr const char* kTag = "ChatMainPage";
 
-/// Runs `work` after the posted work already queued, and the work that it queues, has run: the
-/// filter between model and view refreshes itself from a posted call.
-void afterEventLoopTurn(QObject* context, std::function<void()> work)
-{
-    QTimer::singleShot(0, context, [context, work = std::move(work)]() mutable {
-        QTimer::singleShot(0, context, std::move(work));
-    });
-}
-
 }
 
 MessageScrollAnchor::MessageScrollAnchor(QListView* view, QAbstractItemModel* messages,
@@ -74,7 +65,7 @@ void MessageScrollAnchor::scrollToBottom()
 void MessageScrollAnchor::scrollToBottomDeferred()
 {
     scrollToBottom();
-    afterEventLoopTurn(this, [this] { scrollToBottom(); });
+    afterEventLoopTurn([this] { scrollToBottom(); });
 }
 
 void MessageScrollAnchor::reset()
@@ -119,9 +110,8 @@ void MessageScrollAnchor::onRowsInserted(const QModelIndex&, int first, int last
     const qint64 anchorId = std::exchange(m_anchorId, 0);
     const QPersistentModelIndex anchor = std::exchange(m_anchorIndex, QPersistentModelIndex());
     restoreAnchorAfterPrepend(anchorId, anchor, "immediate");
-    afterEventLoopTurn(this, [this, anchorId, anchor] {
-        restoreAnchorAfterPrepend(anchorId, anchor, "deferred");
-    });
+    afterEventLoopTurn(
+        [this, anchorId, anchor] { restoreAnchorAfterPrepend(anchorId, anchor, "deferred"); });
 }
 
 void MessageScrollAnchor::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
@@ -205,6 +195,18 @@ void MessageScrollAnchor::restoreAnchorAfterPrepend(qint64 anchorId,
              "restoreAnchorAfterPrepend(%s): anchorId=%lld, row=%d, value=%d, min=%d, max=%d",
              phase, static_cast<long long>(anchorId), index.row(), bar->value(), bar->minimum(),
              bar->maximum());
+}
+
+void MessageScrollAnchor::afterEventLoopTurn(std::function<void()> work)
+{
+    // The filter between model and view refreshes itself from a posted call.
+    ++m_deferredSteps;
+    QTimer::singleShot(0, this, [this, work = std::move(work)]() mutable {
+        QTimer::singleShot(0, this, [this, work = std::move(work)] {
+            --m_deferredSteps;
+            work();
+        });
+    });
 }
 
 bool MessageScrollAnchor::anyRowShown(int first, int last) const

@@ -51,6 +51,9 @@ public:
 
     quint64 scrollRequests() const { return m_scrollRequests; }
     quint64 scrollRuns() const { return m_scrollRuns; }
+    /// No merged scroll waits for its frame and no step waits for the event loop to turn: the
+    /// anchor will not move the list again until the model or the reader does.
+    bool isIdle() const { return !m_scrollPending && m_deferredSteps == 0; }
 
 signals:
     /// The reader reached the top; the page asks for the previous page of history.
@@ -72,6 +75,8 @@ private:
     void restoreAnchorAfterPrepend(qint64 anchorId, const QPersistentModelIndex& anchor,
                                    const char* phase);
     bool anyRowShown(int first, int last) const;
+    /// Runs `work` after the posted work already queued, and the work that it queues, has run.
+    void afterEventLoopTurn(std::function<void()> work);
     void requestMergedScroll();
     qint64 now() const;
 
@@ -80,6 +85,7 @@ private:
     Clock m_clock;
 
     bool m_scrollPending = false;
+    int m_deferredSteps = 0;
     quint64 m_scrollRequests = 0;
     quint64 m_scrollRuns = 0;
     qint64 m_lastHistoryLoadMs = -1;

@@ -8,6 +8,7 @@
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "support/server/Wait.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +36,16 @@ namespace {
 
 constexpr QSize kDesignWindow{1920, 1080};
 constexpr QRect kListGeometry{1240, 135, 600, 640};
+/// How long the list may take for what it put off, a frame or two, before a case gives up on it.
+constexpr std::chrono::seconds kPatience{10};
+
+/// Runs the event loop until the list has done all it put off (the anchor's merge of the changes
+/// of a frame, its steps after the event loop turns, a merged prefetch), after which no scroll
+/// comes that the case did not cause.
+bool waitUntilIdle(const MessageListPane& pane)
+{
+    return test::waitUntil([&pane] { return pane.isIdle(); }, kPatience);
+}
 
 /// A chat list at the design size, in a real window, over a filter like the page's.
 struct ListFixture {
@@ -52,8 +64,8 @@ struct ListFixture {
         settle();
     }
 
-    /// Past the anchor's merge of the changes of a frame: some cases see that no scroll came.
-    void settle(int ms = 60) { QTest::qWait(ms); }
+    /// Until the list has done what it put off: some cases see that no scroll came.
+    void settle() { EXPECT_TRUE(waitUntilIdle(*pane)) << "the list still has work put off"; }
     QScrollBar* bar() const { return pane->view()->verticalScrollBar(); }
     qint64 topElementId() const
     {
@@ -130,9 +142,11 @@ namespace {
 /// Rows of a fixed height, one of which grows, as a picture's row does when its picture loads.
 class GrowingRows : public QStyledItemDelegate {
 public:
+    static constexpr int kHeight = 40;
+
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return {100, index.row() == grownRow ? grownHeight : 40};
+        return {100, index.row() == grownRow ? grownHeight : kHeight};
     }
     void grow(const QModelIndex& index, int height)
     {
@@ -149,6 +163,7 @@ public:
 
 TEST(ChatMessageList, ARowThatGrowsAboveTheNewestKeepsTheNewestWhole)
 {
+    constexpr int kGrownHeight = 400;
     for (const bool atBottom : {true, false}) {
         SCOPED_TRACE(atBottom ? "reader at the end" : "reader scrolled up");
         ListFixture list;
@@ -163,7 +178,16 @@ TEST(ChatMessageList, ARowThatGrowsAboveTheNewestKeepsTheNewestWhole)
         const int valueBefore = list.bar()->value();
 
         const int beforeLast = list.filter.rowCount() - 2;
-        rows.grow(list.filter.index(beforeLast, 0), 400);
+        const int rangeBefore = list.bar()->maximum();
+        rows.grow(list.filter.index(beforeLast, 0), kGrownHeight);
+        // The view lays its rows out again from a posted call, after which the list is longer by
+        // what the row grew; the anchor's scroll, when there is one, comes after that.
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return list.bar()->maximum() == rangeBefore + kGrownHeight - GrowingRows::kHeight;
+            },
+            kPatience))
+            << "the rows were not laid out again";
         list.settle();
 
         const QModelIndex last = list.filter.index(list.filter.rowCount() - 1, 0);
@@ -283,7 +307,7 @@ TEST(ChatMessageList, APageInFrontOfALongHistoryKeepsTheRowOnScreenAndMeasuresOn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QScrollBar* bar = pane.view()->verticalScrollBar();
     bar->setValue(bar->maximum() - 3 * pane.view()->viewport()->height());
-    QTest::qWait(60);
+    ASSERT_TRUE(waitUntilIdle(pane));
     const QModelIndex top = pane.view()->indexAt(QPoint(0, 0));
     const qint64 anchored = top.data(ElementMsgIdRole).toLongLong();
     ASSERT_GT(anchored, 100'000);
@@ -293,7 +317,7 @@ TEST(ChatMessageList, APageInFrontOfALongHistoryKeepsTheRowOnScreenAndMeasuresOn
     for (int i = 1; i <= kPage; ++i)
         older.append(TestMessages::text(i, QString("更早的消息 %1").arg(i)));
     messages.prependMessages(older);
-    QTest::qWait(60);
+    ASSERT_TRUE(waitUntilIdle(pane)) << "the anchor's second restore after the filter caught up";
 
     const QModelIndex after = pane.view()->indexAt(QPoint(0, 0));
     EXPECT_EQ(after.data(ElementMsgIdRole).toLongLong(), anchored);
