@@ -1,7 +1,12 @@
 #include "float/FloatWindowCoordinator.h"
 
+#include "chat/input/ChatInputWidget.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatBallBuild.h"
 #include "float/FloatBallReports.h"
@@ -10,19 +15,26 @@
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatPageCall.h"
+#include "float/FloatPlayEntry.h"
 #include "float/FloatPlayForm.h"
+#include "float/FloatPlayMode.h"
 #include "float/FloatPlayReports.h"
 #include "float/FloatPressTalkCapture.h"
 #include "float/FloatProgramEnd.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/FloatShownState.h"
 #include "float/ball/BotStateNotifier.h"
+#include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/FullscreenWindowDetector.h"
+#include "game/PlayFollow.h"
 #include "game/PlaySession.h"
+#include "proto/commerce_common.pb.h"
+#include "ui/toast/ToastWidget.h"
 #include "ui/window/FirstShownWindow.h"
 
 #include <memory>
@@ -33,6 +45,8 @@ namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "FloatWindowCoordinator";
+constexpr int kToastMs = 3000;
+constexpr int kRoleHint = 0;
 
 const char* onOff(bool value)
 {
@@ -73,6 +87,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
          [this] { return play().playing(); }, [this] { endPlayFromFloat(); }},
         this);
     makePressTalk();
+    makePlayMode();
     // Asked only once play has built the ball.
     play_form_ = std::make_unique<FloatPlayForm>(FloatPlayForm::Ball{
         [this] { return popup_ball_->model()->minimized(); },
@@ -100,7 +115,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             onPlayingChanged(*playing);
     });
     connect(&session_, &PlaySession::noticeRequested, this,
-            &FloatWindowCoordinator::showPlayNotice);
+            [this](const PlayNotice& notice) { play_mode_->showNotice(notice); });
     fullscreen_watch_ = new FloatFullscreenWatch(
         play(),
         FloatFullscreenWatch::Ball{
@@ -426,6 +441,241 @@ void FloatWindowCoordinator::onTtsPlaybackFinished()
 void FloatWindowCoordinator::onBotVoiceAmplitude(double amplitude)
 {
     room_speech_->onBotVoiceAmplitude(amplitude);
+}
+
+const buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
+{
+    return session_.status();
+}
+
+ChatMainPage* FloatWindowCoordinator::chatPage() const
+{
+    return chat_main_window_;
+}
+
+void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
+{
+    if (page == chat_main_window_)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(page_connections_))
+        disconnect(connection);
+    page_connections_.clear();
+    chat_main_window_ = page;
+    // The page's signals reach this coordinator, which builds the ball when one needs it.
+    if (!page) {
+        page_call_->bind(nullptr, {});
+        writeLog(LogWarning, kTag,
+                 "ConnectChatMainWindowToFloatBall: chatMainWindow=%p, popupBall=%p",
+                 static_cast<void*>(page), static_cast<void*>(popup_ball_.data()));
+        return;
+    }
+    const QPointer<ChatMainPage> bound(page);
+    page_call_->bind(page, {[bound] { return bound && bound->isCallActive(); },
+                            [bound](bool active) {
+                                ChatInputWidget* input = bound ? bound->chatInput() : nullptr;
+                                if (!input)
+                                    return false;
+                                input->setCallActive(active);
+                                return true;
+                            }});
+    page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, this,
+                                     &FloatWindowCoordinator::onCallActiveChanged));
+    // A call started in the page puts the mini menu in call mode.
+    page_connections_.append(connect(
+        page, &ChatMainPage::inputModeChanged, this, [this](ChatInputWidget::InputType mode) {
+            try {
+                FloatMiniMenuViewModel* vm = miniMenuViewModel();
+                if (vm && mode == ChatInputWidget::InputType::Voice)
+                    vm->onDialogModeSelected(DialogMode::kVoiceCall);
+            } catch (...) {
+                writeLog(LogWarning, "FloatMiniMenu", "inputModeChanged bridge: 异常");
+            }
+        }));
+    // The speaking start of the room, which sends a clip of the game with it, is linked to the
+    // play session by the application once the page is bound here.
+    writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
+}
+
+void FloatWindowCoordinator::makePlayMode()
+{
+    play_mode_ = std::make_unique<FloatPlayMode>(FloatPlayMode::Links{
+        [this] { return ensureBall() != nullptr; },
+        [this] { return popup_ball_->model()->minimized(); },
+        [this](bool playing) {
+            popup_ball_->setGameRunning(playing);
+            if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
+                vm->onInPlayModeChanged(playing);
+        },
+        [this] { mic_mute_->enterPlay(keys_, play().currentGameId()); },
+        [this] { mic_mute_->leavePlay(keys_); }, [this] { play_form_->enterPlay(); },
+        [this] {
+            play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
+                                  UserConfig::isFloatWindowVisible());
+        },
+        [this] { return page_call_->bound() && !page_call_->active(); },
+        [this] { page_call_->startForPlay(); }, [this] { emit floatWindowVisibleChanged(true); },
+        [this] { return fullscreen_watch_->start(); }, [this] { play_reports_->playBegan(); },
+        [this] { play_reports_->playEnded(); }, [this] { room_speech_->quiet(); },
+        [this](const QString& text) {
+            popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+            popup_ball_->showMiniSpeech(currentBotName(agents_), text, kRoleHint);
+        },
+        [this](const QString& text) { popup_ball_->showChatText(text, kRoleHint); },
+        [this](const QString& text) { ToastWidget::show(popup_ball_, text, kToastMs); },
+        [this](const QString& text) { ToastWidget::show(chat_main_window_, text, kToastMs); }});
+}
+
+void FloatWindowCoordinator::makePlayEntry()
+{
+    play_entry_ = new FloatPlayEntry(
+        session_, *fullscreen_watch_,
+        {[this] { return ensureBall() != nullptr; },
+         [this](bool running) {
+             if (popup_ball_)
+                 popup_ball_->setGameRunning(running);
+         },
+         [this](bool visible, const QString& reason) { applyPopupBallVisible(visible, reason); },
+         [this](bool visible) { emit floatWindowVisibleChanged(visible); },
+         [this] { OpenProductMainWindow(kTriggerWindowRestore); },
+         [this] { return popup_ball_->model()->callActive(); },
+         [this] { page_call_->startForPlay(); },
+         [this] {
+             popup_ball_->setCallActive(false);
+             page_call_->setActive(false);
+         },
+         [this](const QString& hint) { play_mode_->showNoGameHint(hint); },
+         [this](const char* cue) { playCue(cue); },
+         [this](bool playing) {
+             analytics_reporter_->clickCardItem(playing ? FloatAnalyticsReporter::PlayTogglePlaying
+                                                        : FloatAnalyticsReporter::PlayToggleIdle);
+         },
+         [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
+         &triggerLogUpload, &FloatWindowCoordinator::isGameStillRunning},
+        this);
+    // The session's word of a known game's start and end reaches the follow through this window.
+    session_.setFollowHandOff(
+        this, {[this](const QString& gameId, int method) { OnGameProcessStarted(gameId, method); },
+               [this](const QString& gameId) { OnGameProcessStopped(gameId); }});
+}
+
+void FloatWindowCoordinator::makePlayReports()
+{
+    play_reports_ = std::make_unique<FloatPlayReports>(
+        *analytics_reporter_, play(), *fullscreen_watch_,
+        FloatPlayReports::Links{
+            &FullscreenWindowDetector::lastRawFullscreen, [this] {
+                if (!chat_main_window_) {
+                    writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
+                    return;
+                }
+                if (ChatRoomViewModel* room = chat_main_window_->viewModel())
+                    room->commerce().reportAction(nexo::qz::common::CART_KELVO_START,
+                                                  play().gameSessionId(),
+                                                  chat_main_window_->agentId(), {}, {});
+            }});
+}
+
+QString FloatWindowCoordinator::currentGameId() const
+{
+    return session_.follow().currentGameId();
+}
+
+void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
+{
+    play_entry_->onGameProcessStarted(gameId, method);
+}
+
+void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
+{
+    play_entry_->onGameProcessStopped(gameId);
+}
+
+bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
+{
+    return PlaySession::isGameStillRunning(gameId);
+}
+
+QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
+{
+    return session_.detectRunningGameId();
+}
+
+void FloatWindowCoordinator::onPlayToggleBtnClicked()
+{
+    session_.togglePlay(PlayOrigin::Ball);
+}
+
+void FloatWindowCoordinator::onPlayToggleByHotkey()
+{
+    session_.togglePlay(PlayOrigin::Hotkey);
+}
+
+void FloatWindowCoordinator::startPlayFromFloat()
+{
+    session_.follow().startPlay();
+}
+
+void FloatWindowCoordinator::endPlayFromFloat()
+{
+    session_.follow().endPlay();
+}
+
+void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
+{
+    fullscreen_watch_->onFullscreenWindowChanged(fullscreen);
+}
+
+void FloatWindowCoordinator::onCurrentAgentIdChanged(const QString& agentId)
+{
+    play_reports_->characterChanged(agentId);
+}
+
+void FloatWindowCoordinator::onPlayingChanged(bool playing)
+{
+    play_mode_->onPlayingChanged(playing);
+}
+
+void FloatWindowCoordinator::onHangupButtonClicked()
+{
+    page_call_->followBall();
+}
+
+void FloatWindowCoordinator::onCallActiveChanged(bool active)
+{
+    page_call_->onCallActiveChanged(active);
+}
+
+void FloatWindowCoordinator::makePressTalk()
+{
+    press_talk_ = new FloatPressTalkCapture(
+        {[this] { return !chat_main_window_.isNull(); },
+         [this] { return chat_main_window_ ? chat_main_window_->viewModel() : nullptr; },
+         [this] { chat_main_window_->startTalkCapture(); },
+         [this] { chat_main_window_->stopTalkCapture(); },
+         [this] {
+             return chat_main_window_ && chat_main_window_->isVisible()
+                    && !chat_main_window_->window()->isMinimized();
+         },
+         [this] { return popup_ball_ && popup_ball_->model()->callActive(); },
+         [this] {
+             popup_ball_->setCallActive(false);
+             page_call_->setActive(false);
+         },
+         [this] {
+             if (popup_ball_)
+                 popup_ball_->showPressVoice(false);
+         }},
+        this);
+}
+
+void FloatWindowCoordinator::onPressVoicePressed()
+{
+    press_talk_->pressed();
+}
+
+void FloatWindowCoordinator::onPressVoiceReleased()
+{
+    press_talk_->released();
 }
 
 }

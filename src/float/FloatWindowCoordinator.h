@@ -25,7 +25,6 @@ class CallModeVolumeService;
 class ChatMainPage;
 class ChatRoomViewModel;
 class PlaySession;
-struct PlayNotice;
 namespace buddy {
 class BuddyPlayStatus;
 }
@@ -36,6 +35,7 @@ class FloatMicMute;
 class FloatPageCall;
 class FloatPlayEntry;
 class FloatPlayForm;
+class FloatPlayMode;
 class FloatPlayReports;
 class FloatPressTalkCapture;
 class FloatRoomSpeech;
@@ -194,10 +194,9 @@ private:
     const buddy::BuddyPlayStatus& play() const;
     void makeShownState();
     void makePressTalk();
+    void makePlayMode();
     void makePlayEntry();
     void makePlayReports();
-    void showNoGameHint(const QString& hint);
-    void showPlayNotice(const PlayNotice& notice);
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
@@ -223,6 +222,8 @@ private:
     FloatShownState* shown_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
+    /// The ball's steps into play and out of it, and where the session's notices show.
+    std::unique_ptr<FloatPlayMode> play_mode_;
     /// The reports that play begins, ends and changes character with.
     std::unique_ptr<FloatPlayReports> play_reports_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
