@@ -453,7 +453,7 @@ ChatMainPage* FloatWindowCoordinator::chatPage() const
     return chat_main_window_;
 }
 
-void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
+void FloatWindowCoordinator::ConnectChatMainWindowToFloatBall(ChatMainPage* page)
 {
     if (page == chat_main_window_)
         return;

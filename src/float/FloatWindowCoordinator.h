@@ -126,7 +126,7 @@ public:
     void bindRoom(ChatRoomViewModel* room);
     /// The chat page the ball's call, push-to-talk and play start answer to; binding the same
     /// page again changes nothing.
-    void bindChatPage(ChatMainPage* page);
+    void ConnectChatMainWindowToFloatBall(ChatMainPage* page);
     ChatMainPage* chatPage() const;
 
     /// Loads the character's pet from the cache before the ball first shows.

@@ -233,7 +233,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
-    coordinator.bindChatPage(page.get());
+    coordinator.ConnectChatMainWindowToFloatBall(page.get());
     coordinator.bindRoom(&room);
 
     // A loud sample a little before either end races it: a coarse timer may end 5 % early.
@@ -249,7 +249,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
     EXPECT_TRUE(runningTimers(coordinator, kSilenceMs).isEmpty());
 
     coordinator.bindRoom(nullptr);
-    coordinator.bindChatPage(nullptr);
+    coordinator.ConnectChatMainWindowToFloatBall(nullptr);
 }
 
 TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
@@ -467,7 +467,7 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
-    coordinator.bindChatPage(page.get());
+    coordinator.ConnectChatMainWindowToFloatBall(page.get());
     lumiaro::PlayFlow* flow = page->playFlow();
     flow->setEnvironment({.session = &session});
     // The output has not been probed yet, so the page waits for game 40.
@@ -487,7 +487,7 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
 
     play.StopPlaying();
     play.SetPlaying(false);
-    coordinator.bindChatPage(nullptr);
+    coordinator.ConnectChatMainWindowToFloatBall(nullptr);
     page.reset();
 }
 

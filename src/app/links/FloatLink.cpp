@@ -166,7 +166,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          const bool anotherPage = chat != coordinator->chatPage();
                          coordinator->bindRoom(windows.chatRoom());
-                         coordinator->bindChatPage(chat);
+                         coordinator->ConnectChatMainWindowToFloatBall(chat);
                          bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);
                          // Once the ball has followed the sign-in, as the float window's
