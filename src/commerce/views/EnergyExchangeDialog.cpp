@@ -47,9 +47,6 @@ EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* pa
     connect(&m_flow.page(), &EnergyExchangePage::ready, this, &EnergyExchangeDialog::applyPageData);
     connect(&m_flow.page(), &EnergyExchangePage::loading, this, &EnergyExchangeDialog::showLoading);
     buildUi();
-    for (QWidget* section :
-         {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
-        section->hide();
     relayout();
     loadPageData();
 
@@ -78,63 +75,41 @@ void EnergyExchangeDialog::loadPageData()
 
 void EnergyExchangeDialog::showLoading(bool fromCache)
 {
-    if (fromCache) {
-        showBusyOverlay();
-    } else {
-        m_loadState->setState(LoadStateWidget::State::Loading);
-        showSections(false);
-    }
-}
-
-void EnergyExchangeDialog::showBusyOverlay()
-{
-    m_busyOverlay->setGeometry(m_content->rect());
-    m_busyOverlay->show();
-    m_busyOverlay->raise();
-    m_closeButton->raise();
-    m_amountEdit->clearFocus();
-}
-
-void EnergyExchangeDialog::showSections(bool shown)
-{
-    for (QWidget* section :
-         {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
-        section->setVisible(shown);
+    if (fromCache)
+        m_layout->showBusyOverlay();
+    else
+        m_layout->showLoadState(LoadStateWidget::State::Loading);
 }
 
 void EnergyExchangeDialog::applyPageData()
 {
-    m_busyOverlay->hide();
+    m_layout->hideBusyOverlay();
     if (m_flow.page().failed()) {
-        m_loadState->setState(LoadStateWidget::State::Failed);
-        showSections(false);
+        m_layout->showLoadState(LoadStateWidget::State::Failed);
         return;
     }
-    m_loadState->setState(LoadStateWidget::State::Hidden);
+    m_layout->showLoadState(LoadStateWidget::State::Hidden);
 
     if (m_flow.page().hasGoods()) {
-        m_exchangeSection->show();
+        m_layout->showExchange();
         m_reports.expose(ElementId::ExchangePanel, m_reports.params());
-        const bool hasDesc = !m_flow.page().description().isEmpty();
-        if (hasDesc)
-            m_descLabel->setText(m_flow.page().description());
-        m_descBar->setVisible(hasDesc);
-        m_gradientLine->setVisible(hasDesc);
+        m_layout->showDescription(m_flow.page().description());
         const commerce::TokenGoodsInfo& first = m_flow.page().goods().first();
-        m_gain->setValidity(first.validity);
+        m_layout->gain().setValidity(first.validity);
         m_selection.setGoods(first);
-        m_pay->setPlaceholder(first.minExchangePlacehold);
+        m_layout->pay().setPlaceholder(first.minExchangePlacehold);
         rebuildQuickButtons();
     }
 
-    m_ruleFrame->setRules(m_flow.page().rules());
+    EnergyRuleFrame* rules = m_layout->ruleFrame();
+    rules->setRules(m_flow.page().rules());
     if (m_flow.page().hasRules()) {
-        m_ruleFrame->show();
+        rules->show();
         m_reports.expose(ElementId::ConsumeRulePanel, m_reports.params());
     } else {
-        m_ruleFrame->hide();
+        rules->hide();
     }
-    m_appliedScale = -1.0;
+    m_layout->forceStylePass();
     relayout();
 }
 
@@ -143,44 +118,45 @@ void EnergyExchangeDialog::applyPageData()
 void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 {
     m_selection.setBalance(coins);
-    m_pay->setBalance(m_selection.balance());
+    m_layout->pay().setBalance(m_selection.balance());
     if (m_selection.balance() < m_selection.count())
         selectAmount(m_selection.balance());
     if (m_flow.page().hasGoods()) {
         rebuildQuickButtons();
-        m_appliedScale = -1.0;
+        m_layout->forceStylePass();
         relayout();
     }
 }
 
 void EnergyExchangeDialog::rebuildQuickButtons()
 {
-    m_quickBar->setAmounts(
+    m_layout->quickBar()->setAmounts(
         m_flow.page().goods().isEmpty() ? QList<int>{} : m_flow.page().goods().first().recommend,
         m_selection);
 }
 
 void EnergyExchangeDialog::setEditText(const QString& text)
 {
-    const QSignalBlocker blocker(m_amountEdit);
-    m_amountEdit->setPlainText(text);
-    m_amountEdit->moveCursor(QTextCursor::End);
+    QTextEdit* edit = amountEdit();
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(text);
+    edit->moveCursor(QTextCursor::End);
 }
 
 void EnergyExchangeDialog::selectAmount(int amount)
 {
     const int count = m_selection.clamped(amount);
     const QString text = QString::number(count);
-    if (count == m_selection.count() && m_amountEdit->toPlainText() == text)
+    if (count == m_selection.count() && amountEdit()->toPlainText() == text)
         return;
     m_selection.setCount(count);
-    if (m_amountEdit->toPlainText() != text)
+    if (amountEdit()->toPlainText() != text)
         setEditText(text);
-    restyleAmountEdit();
-    m_gain->setEnergy(energyAmount());
+    m_layout->restyleAmountEdit();
+    m_layout->gain().setEnergy(energyAmount());
     updateConfirmText();
-    positionConfirmText();
-    restyleQuickButtons();
+    m_layout->positionConfirmText();
+    m_layout->restyleQuickButtons(m_selection);
     updateExchangeButtonState();
 }
 
@@ -190,46 +166,83 @@ void EnergyExchangeDialog::onAmountTextChanged()
         return;
     m_inTextChange = true;
 
-    const EnergyExchangeSelection::Typed typed = m_selection.read(m_amountEdit->toPlainText());
-    if (typed.text != m_amountEdit->toPlainText())
+    const EnergyExchangeSelection::Typed typed = m_selection.read(amountEdit()->toPlainText());
+    if (typed.text != amountEdit()->toPlainText())
         setEditText(typed.text);
 
     m_selection.setCount(typed.value);
-    m_gain->setEnergy(energyAmount());
+    m_layout->gain().setEnergy(energyAmount());
     updateConfirmText();
-    restyleQuickButtons();
-    restyleAmountEdit();
+    m_layout->restyleQuickButtons(m_selection);
+    m_layout->restyleAmountEdit();
     m_inTextChange = false;
     updateExchangeButtonState();
 }
 
 bool EnergyExchangeDialog::exchangeDisabled() const
 {
-    return m_selection.exchangeOff(m_amountEdit->toPlainText().isEmpty());
+    return m_selection.exchangeOff(amountEdit()->toPlainText().isEmpty());
 }
 
 void EnergyExchangeDialog::updateExchangeButtonState()
 {
-    m_confirmBar->setExchangeOff(exchangeDisabled());
-    positionConfirmText();
+    m_layout->confirmBar()->setExchangeOff(exchangeDisabled());
+    m_layout->positionConfirmText();
 }
 
 void EnergyExchangeDialog::resetAmount()
 {
     m_selection.setCount(0);
-    if (!m_amountEdit->toPlainText().isEmpty())
+    if (!amountEdit()->toPlainText().isEmpty())
         setEditText({});
-    restyleAmountEdit();
-    m_gain->setEnergy(0);
+    m_layout->restyleAmountEdit();
+    m_layout->gain().setEnergy(0);
     updateConfirmText();
-    positionConfirmText();
-    restyleQuickButtons();
+    m_layout->positionConfirmText();
+    m_layout->restyleQuickButtons(m_selection);
     updateExchangeButtonState();
 }
 
 void EnergyExchangeDialog::updateConfirmText()
 {
-    m_confirmBar->setSelection(m_selection.count(), m_selection.energy());
+    m_layout->confirmBar()->setSelection(m_selection.count(), m_selection.energy());
+}
+
+// The widgets
+
+void EnergyExchangeDialog::buildUi()
+{
+    m_layout = std::make_unique<EnergyExchangeLayout>(*this);
+
+    connect(m_layout->loadState(), &LoadStateWidget::retryClicked, this,
+            &EnergyExchangeDialog::loadPageData);
+    connect(m_layout->closeButton(), &QPushButton::clicked, this, [this] { dismiss(); });
+
+    amountEdit()->installEventFilter(this);
+    connect(amountEdit(), &QTextEdit::textChanged, this,
+            &EnergyExchangeDialog::onAmountTextChanged);
+
+    connect(m_layout->quickBar(), &EnergyQuickBar::picked, this, [this](int amount) {
+        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(amount));
+        selectAmount(m_selection.clamped(amount));
+    });
+    connect(m_layout->quickBar(), &EnergyQuickBar::allPicked, this, [this] {
+        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(0));
+        selectAmount(m_selection.balance());
+    });
+    connect(m_layout->confirmBar(), &EnergyConfirmBar::exchangeRequested, this,
+            &EnergyExchangeDialog::onExchangeBtnClicked);
+
+    m_layout->busyOverlay()->installEventFilter(this);
+}
+
+void EnergyExchangeDialog::relayout()
+{
+    const EnergyExchangePage& page = m_flow.page();
+    m_layout->relayout({.description = page.hasGoods() && !page.description().isEmpty(),
+                        .rules = page.hasRules(),
+                        .exchangeOff = exchangeDisabled()},
+                       m_selection);
 }
 
 // The order
@@ -242,7 +255,7 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
     const ReportParams params =
         m_reports.exchange(exchange.goodsId, exchange.count, exchange.energy);
     m_reports.click(ElementId::ExchangeBtn, params);
-    m_amountEdit->clearFocus();
+    amountEdit()->clearFocus();
 
     auto* confirm = new ConfirmDialog(window());
     confirm->setTexts(QStringLiteral("能量兑换确认"),
@@ -277,11 +290,13 @@ void EnergyExchangeDialog::placeOrder(const EnergyExchangeFlow::Exchange& exchan
 
 bool EnergyExchangeDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_busyOverlay && event->type() == QEvent::MouseButtonPress) {
+    if (!m_layout)
+        return OverlayDialog::eventFilter(watched, event);
+    if (watched == m_layout->busyOverlay() && event->type() == QEvent::MouseButtonPress) {
         toast(this, QStringLiteral("数据更新中，请稍后再试"));
         return true;
     }
-    if (watched == m_amountEdit && event->type() == QEvent::KeyPress) {
+    if (watched == amountEdit() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return EnergyExchangeSelection::refusesKey(key->key(), key->text(),
                                                    key->modifiers() & Qt::ControlModifier);
@@ -292,18 +307,17 @@ bool EnergyExchangeDialog::eventFilter(QObject* watched, QEvent* event)
 void EnergyExchangeDialog::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (!m_panel->geometry().contains(at)) {
+    if (!m_layout->panelArea().contains(at)) {
         dismiss();
         return;
     }
-    const QRect content(m_panel->mapTo(this, m_content->pos()), m_content->size());
-    if (!content.contains(at)) {
-        m_amountEdit->clearFocus();
+    if (!m_layout->contentArea().contains(at)) {
+        amountEdit()->clearFocus();
         event->accept();
         return;
     }
-    if (!m_amountEdit->underMouse())
-        m_amountEdit->clearFocus();
+    if (!amountEdit()->underMouse())
+        amountEdit()->clearFocus();
     QWidget::mousePressEvent(event);
 }
 

@@ -2,7 +2,7 @@
 
 #include "commerce/CommerceTypes.h"
 #include "commerce/views/EnergyExchangeFlow.h"
-#include "commerce/views/EnergyExchangeLook.h"
+#include "commerce/views/EnergyExchangeLayout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
@@ -13,14 +13,6 @@
 
 class CommerceService;
 
-class EnergyConfirmBar;
-class EnergyGainColumn;
-class EnergyPayColumn;
-class EnergyQuickBar;
-class EnergyRuleFrame;
-class LoadStateWidget;
-class QLabel;
-class QPushButton;
 class QTextEdit;
 
 /// Turns the user's coins into energy at the rate of the server's energy goods. Laid over a page
@@ -30,15 +22,15 @@ class EnergyExchangeDialog : public OverlayDialog {
     Q_OBJECT
 public:
     /// The panel's design size; every length inside it is scaled by the panel's width over this.
-    static constexpr int kDesignWidth = 1330;
-    static constexpr int kDesignHeight = 830;
+    static constexpr int kDesignWidth = EnergyExchangeLayout::kDesignWidth;
+    static constexpr int kDesignHeight = EnergyExchangeLayout::kDesignHeight;
 
     /// Where the panel lies in a dialog of `size`, and its scale.
-    struct PanelGeometry {
-        QRect rect;
-        double scale = 1.0;
-    };
-    static PanelGeometry panelGeometry(QSize size);
+    using PanelGeometry = EnergyExchangeLayout::PanelGeometry;
+    static PanelGeometry panelGeometry(QSize size)
+    {
+        return EnergyExchangeLayout::panelGeometry(size);
+    }
 
     /// `scene` and `from` only feed analytics and the order.
     /// Loads and exchanges through `service`, which outlives the dialog.
@@ -65,7 +57,6 @@ private:
     // Content and flow.
     void showLoading(bool fromCache);
     void applyPageData();
-    void showSections(bool shown);
     void rebuildQuickButtons();
     void selectAmount(int amount);
     void onAmountTextChanged();
@@ -74,23 +65,13 @@ private:
     bool exchangeDisabled() const;
     void resetAmount();
     void updateConfirmText();
-    void restyleQuickButtons();
     void onExchangeBtnClicked();
     void placeOrder(const EnergyExchangeFlow::Exchange& exchange, ReportParams params);
-    void showBusyOverlay();
 
-    // Geometry and looks.
+    // The widgets, built and placed by the layout.
     void buildUi();
     void relayout();
-    void layoutHeader(int contentWidth);
-    void layoutDescBar();
-    void layoutExchangeSection();
-    void layoutQuickBar(int x0, int y0, int barWidth);
-    void layoutConfirmBar(int x0, int y0, int barWidth);
-    void positionConfirmText();
-    void restyleAmountEdit();
-    bool stylePass() const { return m_look.stylePass; }
-    int r(double value) const { return m_look.r(value); }
+    QTextEdit* amountEdit() const { return m_layout->amountEdit(); }
 
     const int m_scene;
     const int m_from;
@@ -98,27 +79,5 @@ private:
     EnergyExchangeFlow m_flow;
     EnergyExchangeSelection m_selection;
     bool m_inTextChange = false;
-
-    EnergyExchangeLook m_look;
-    double m_appliedScale = -1.0;
-
-    QLabel* m_panel = nullptr;
-    QWidget* m_content = nullptr;
-    LoadStateWidget* m_loadState = nullptr;
-    QLabel* m_title = nullptr;
-    QPushButton* m_closeButton = nullptr;
-    QWidget* m_descBar = nullptr;
-    QLabel* m_descLabel = nullptr;
-    QWidget* m_gradientLine = nullptr;
-    EnergyRuleFrame* m_ruleFrame = nullptr;
-    QWidget* m_exchangeSection = nullptr;
-    QLabel* m_sectionBackground = nullptr;
-    std::unique_ptr<EnergyPayColumn> m_pay;
-    /// The pay column's amount.
-    QTextEdit* m_amountEdit = nullptr;
-    QLabel* m_arrow = nullptr;
-    std::unique_ptr<EnergyGainColumn> m_gain;
-    EnergyQuickBar* m_quickBar = nullptr;
-    EnergyConfirmBar* m_confirmBar = nullptr;
-    QWidget* m_busyOverlay = nullptr;
+    std::unique_ptr<EnergyExchangeLayout> m_layout;
 };

@@ -1,18 +1,13 @@
-// The energy exchange dialog's widget tree, geometry and looks: the header, the description, the
-// pay and energy columns, and where the rule frame, the quick amounts and the footer lie. Lengths
-// are design pixels of the 1330 × 830 panel, times the panel's own scale; styles, fonts and
-// pictures are applied again only when that scale moves or a pass is forced.
-
-#include "commerce/views/EnergyExchangeDialog.h"
+#include "commerce/views/EnergyExchangeLayout.h"
 
 #include "commerce/views/EnergyConfirmBar.h"
 #include "commerce/views/EnergyExchangeSections.h"
+#include "commerce/views/EnergyExchangeSelection.h"
 #include "commerce/views/EnergyGainColumn.h"
 #include "commerce/views/EnergyPayColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "commerce/views/ShopStyle.h"
-#include "ui/controls/LoadStateWidget.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -54,7 +49,7 @@ QWidget* translucent(QWidget* widget)
 
 }
 
-EnergyExchangeDialog::PanelGeometry EnergyExchangeDialog::panelGeometry(QSize size)
+EnergyExchangeLayout::PanelGeometry EnergyExchangeLayout::panelGeometry(QSize size)
 {
     const int width = size.width();
     const int height = size.height();
@@ -70,14 +65,23 @@ EnergyExchangeDialog::PanelGeometry EnergyExchangeDialog::panelGeometry(QSize si
             panelWidth / double(kDesignWidth)};
 }
 
-void EnergyExchangeDialog::buildUi()
+EnergyExchangeLayout::EnergyExchangeLayout(QWidget& dialog)
+    : m_dialog(dialog)
 {
+    build();
+    for (QWidget* section :
+         {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
+        section->hide();
+}
 
-    m_panel = EnergyExchangeLook::pictureLabel(kPanelBg, this);
+EnergyExchangeLayout::~EnergyExchangeLayout() = default;
+
+void EnergyExchangeLayout::build()
+{
+    m_panel = EnergyExchangeLook::pictureLabel(kPanelBg, &m_dialog);
     m_content = translucent(new QWidget(m_panel));
 
     m_loadState = new LoadStateWidget(m_content);
-    connect(m_loadState, &LoadStateWidget::retryClicked, this, &EnergyExchangeDialog::loadPageData);
 
     m_title = EnergyExchangeLook::pictureLabel(kTitle, m_content);
     translucent(m_title);
@@ -87,7 +91,6 @@ void EnergyExchangeDialog::buildUi()
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(kCloseIcon));
     m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { dismiss(); });
 
     m_descBar = translucent(new QWidget(m_content));
     m_descBar->setObjectName(QStringLiteral("coinDescBar"));
@@ -109,39 +112,77 @@ void EnergyExchangeDialog::buildUi()
 
     m_pay = std::make_unique<EnergyPayColumn>(m_exchangeSection);
     m_amountEdit = m_pay->edit();
-    m_amountEdit->installEventFilter(this);
-    connect(m_amountEdit, &QTextEdit::textChanged, this,
-            &EnergyExchangeDialog::onAmountTextChanged);
 
     m_arrow = EnergyExchangeLook::pictureLabel(kArrow, m_exchangeSection);
 
     m_gain = std::make_unique<EnergyGainColumn>(m_exchangeSection);
 
     m_quickBar = new EnergyQuickBar(m_exchangeSection);
-    connect(m_quickBar, &EnergyQuickBar::picked, this, [this](int amount) {
-        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(amount));
-        selectAmount(m_selection.clamped(amount));
-    });
-    connect(m_quickBar, &EnergyQuickBar::allPicked, this, [this] {
-        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(0));
-        selectAmount(m_selection.balance());
-    });
 
     m_confirmBar = new EnergyConfirmBar(m_exchangeSection);
-    connect(m_confirmBar, &EnergyConfirmBar::exchangeRequested, this,
-            &EnergyExchangeDialog::onExchangeBtnClicked);
 
     m_busyOverlay = new QWidget(m_content);
     m_busyOverlay->setObjectName(QStringLiteral("busyOverlay"));
     m_busyOverlay->hide();
-    m_busyOverlay->installEventFilter(this);
 }
 
-void EnergyExchangeDialog::relayout()
+QRect EnergyExchangeLayout::panelArea() const
 {
-    if (width() <= 0 || height() <= 0)
+    return m_panel->geometry();
+}
+
+QRect EnergyExchangeLayout::contentArea() const
+{
+    return QRect(m_panel->mapTo(&m_dialog, m_content->pos()), m_content->size());
+}
+
+void EnergyExchangeLayout::showLoadState(LoadStateWidget::State state)
+{
+    m_loadState->setState(state);
+    if (state != LoadStateWidget::State::Hidden)
+        showSections(false);
+}
+
+void EnergyExchangeLayout::showSections(bool shown)
+{
+    for (QWidget* section :
+         {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
+        section->setVisible(shown);
+}
+
+void EnergyExchangeLayout::showExchange()
+{
+    m_exchangeSection->show();
+}
+
+void EnergyExchangeLayout::showDescription(const QString& text)
+{
+    const bool hasDesc = !text.isEmpty();
+    if (hasDesc)
+        m_descLabel->setText(text);
+    m_descBar->setVisible(hasDesc);
+    m_gradientLine->setVisible(hasDesc);
+}
+
+void EnergyExchangeLayout::showBusyOverlay()
+{
+    m_busyOverlay->setGeometry(m_content->rect());
+    m_busyOverlay->show();
+    m_busyOverlay->raise();
+    m_closeButton->raise();
+    m_amountEdit->clearFocus();
+}
+
+void EnergyExchangeLayout::hideBusyOverlay()
+{
+    m_busyOverlay->hide();
+}
+
+void EnergyExchangeLayout::relayout(const State& state, const EnergyExchangeSelection& selection)
+{
+    if (m_dialog.width() <= 0 || m_dialog.height() <= 0)
         return;
-    const PanelGeometry panel = panelGeometry(size());
+    const PanelGeometry panel = panelGeometry(m_dialog.size());
     m_look.scale = panel.scale;
     m_look.stylePass = std::abs(m_look.scale - m_appliedScale) > kStylePassThreshold;
     if (m_look.stylePass)
@@ -162,9 +203,8 @@ void EnergyExchangeDialog::relayout()
     layoutHeader(contentWidth);
     layoutDescBar();
 
-    const EnergyExchangeSections sections = EnergyExchangeSections::of(
-        m_flow.page().hasGoods() && !m_flow.page().description().isEmpty(),
-        m_flow.page().hasRules(), !m_quickBar->isEmpty());
+    const EnergyExchangeSections sections =
+        EnergyExchangeSections::of(state.description, state.rules, !m_quickBar->isEmpty());
     const int ruleTop = r(sections.rulesTop);
     m_exchangeSection->setGeometry(r(53), r(sections.exchangeTop), r(1196),
                                    r(sections.exchangeHeight));
@@ -172,7 +212,7 @@ void EnergyExchangeDialog::relayout()
     m_ruleFrame->setGeometry(r(53), ruleTop, r(1196), r(EnergyExchangeSections::kRulesHeight));
     m_ruleFrame->raise();
     m_ruleFrame->relayout(m_look);
-    layoutExchangeSection();
+    layoutExchangeSection(state, selection);
 
     m_busyOverlay->setGeometry(0, 0, contentWidth, contentHeight);
     if (m_busyOverlay->isVisible()) {
@@ -182,7 +222,7 @@ void EnergyExchangeDialog::relayout()
     m_look.stylePass = false;
 }
 
-void EnergyExchangeDialog::layoutHeader(int contentWidth)
+void EnergyExchangeLayout::layoutHeader(int contentWidth)
 {
     m_title->setFixedSize(r(172), r(51));
     m_title->move(r(49), r(35));
@@ -194,7 +234,7 @@ void EnergyExchangeDialog::layoutHeader(int contentWidth)
     m_closeButton->raise();
 }
 
-void EnergyExchangeDialog::layoutDescBar()
+void EnergyExchangeLayout::layoutDescBar()
 {
     m_descBar->setFixedSize(r(1194), r(59));
     m_descBar->move(r(53), r(75));
@@ -205,7 +245,8 @@ void EnergyExchangeDialog::layoutDescBar()
     m_gradientLine->setGeometry(r(53), r(134), r(1194), std::max(r(1), 1));
 }
 
-void EnergyExchangeDialog::layoutExchangeSection()
+void EnergyExchangeLayout::layoutExchangeSection(const State& state,
+                                                 const EnergyExchangeSelection& selection)
 {
     const int x0 = r(40);
     const int y0 = r(EnergyExchangeSections::kAmountsTop);
@@ -217,11 +258,12 @@ void EnergyExchangeDialog::layoutExchangeSection()
     m_gain->relayout(m_look, y0, arrowX, arrowY, arrowSide);
     m_arrow->setFixedSize(arrowSide, arrowSide);
     m_arrow->move(arrowX, arrowY);
-    layoutQuickBar(x0, y0, barWidth);
-    layoutConfirmBar(x0, y0, barWidth);
+    layoutQuickBar(x0, y0, barWidth, selection);
+    layoutConfirmBar(x0, y0, barWidth, state.exchangeOff);
 }
 
-void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
+void EnergyExchangeLayout::layoutQuickBar(int x0, int y0, int barWidth,
+                                          const EnergyExchangeSelection& selection)
 {
     m_quickBar->setVisible(!m_quickBar->isEmpty());
     if (m_quickBar->isEmpty())
@@ -230,27 +272,27 @@ void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
                             r(EnergyExchangeSections::kBarHeight));
     m_quickBar->relayout(m_look);
     if (stylePass())
-        restyleQuickButtons();
+        restyleQuickButtons(selection);
 }
 
-void EnergyExchangeDialog::restyleQuickButtons()
+void EnergyExchangeLayout::restyleQuickButtons(const EnergyExchangeSelection& selection)
 {
-    m_quickBar->restyle(m_look, m_selection, !m_amountEdit->toPlainText().isEmpty());
+    m_quickBar->restyle(m_look, selection, !m_amountEdit->toPlainText().isEmpty());
 }
 
-void EnergyExchangeDialog::layoutConfirmBar(int x0, int y0, int barWidth)
+void EnergyExchangeLayout::layoutConfirmBar(int x0, int y0, int barWidth, bool exchangeOff)
 {
     m_confirmBar->setGeometry(x0, y0 + r(EnergyExchangeSections::footerTop(!m_quickBar->isEmpty())),
                               barWidth, r(EnergyExchangeSections::kBarHeight));
-    m_confirmBar->relayout(m_look, exchangeDisabled());
+    m_confirmBar->relayout(m_look, exchangeOff);
 }
 
-void EnergyExchangeDialog::positionConfirmText()
+void EnergyExchangeLayout::positionConfirmText()
 {
     m_confirmBar->placeText(m_look);
 }
 
-void EnergyExchangeDialog::restyleAmountEdit()
+void EnergyExchangeLayout::restyleAmountEdit()
 {
     m_pay->restyleEdit();
 }
