@@ -1,6 +1,7 @@
 #include "game/BuddyPlayStatus.h"
 
 #include "core/log/Log.h"
+#include "download/VyrDownloadManager.h"
 #include "game/BuddyPlayFileSaveHelper.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/PlayTimer.h"
@@ -11,6 +12,7 @@
 #include "proto/e_proxy.pb.h"
 
 #include <QDateTime>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace lumiaro::buddy {
@@ -47,9 +49,60 @@ BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
     , m_request(new NyoPbRequest(this))
     , m_clock(new PlayTimer(this))
 {
+    PlayModelFetch::Outside outside;
+    outside.dataFolder = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    };
+    outside.batchDownload = [](const QList<QUrl>& urls, const QString& folder,
+                               DownloadProgressCallback onProgress, DownloadBatchCallback onDone) {
+        VyrDownloadManager::instance().batchDownload(
+            urls, folder, std::move(onProgress), std::move(onDone), VyrDownloadPriority::Normal);
+    };
+    outside.progress = [this](int gameId, int percent, bool finished) {
+        emit resourceDownloadProgress(gameId, percent, finished);
+    };
+    m_fetch = new PlayModelFetch(*m_request, std::move(outside), this);
+    m_fetch->setSteps({
+        [this](int gameId, VersionDone done) { getModelVersion(gameId, std::move(done)); },
+        [this](int gameId, const std::string& version, ConfigDone done) {
+            pullModelConfig(gameId, version, std::move(done));
+        },
+        [this](int gameId, const QString& version, KeyDone done) {
+            getDecryInfo(gameId, version, std::move(done));
+        },
+        [this](int gameId, const QString& commonUrl, const QString& gameUrl, BundlesDone done) {
+            downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
+        },
+    });
 }
 
 BuddyPlayStatus::~BuddyPlayStatus() = default;
+
+void BuddyPlayStatus::fetchModel(int gameId, Done done)
+{
+    m_fetch->fetchModel(gameId, std::move(done));
+}
+
+void BuddyPlayStatus::getModelVersion(int gameId, VersionDone done)
+{
+    m_fetch->getModelVersion(gameId, std::move(done));
+}
+
+void BuddyPlayStatus::pullModelConfig(int gameId, const std::string& version, ConfigDone done)
+{
+    m_fetch->pullModelConfig(gameId, version, std::move(done));
+}
+
+void BuddyPlayStatus::getDecryInfo(int gameId, const QString& version, KeyDone done)
+{
+    m_fetch->getDecryInfo(gameId, version, std::move(done));
+}
+
+void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& commonUrl,
+                                               const QString& gameUrl, BundlesDone done)
+{
+    m_fetch->downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
+}
 
 PlayMediaUrlService& BuddyPlayStatus::media() const
 {
@@ -179,8 +232,9 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
     ensureCapturer(m_vision ? m_vision->findGameWindow(gameId.toInt())
                             : platform::WindowHandle::none);
     if (m_vision) {
-        const bool forThisGame = m_bundles && m_bundles->gameId == gameId.toInt();
-        const Bundles bundles = forThisGame ? *m_bundles : Bundles{};
+        const std::optional<Bundles>& fetched = m_fetch->bundles();
+        const bool forThisGame = fetched && fetched->gameId == gameId.toInt();
+        const Bundles bundles = forThisGame ? *fetched : Bundles{};
         m_vision->startDetect(gameId.toInt(), bundles.commonPath, bundles.gamePath, bundles.key,
                               bundles.version);
     }

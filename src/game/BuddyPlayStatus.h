@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/PlayModelFetch.h"
 #include "game/session/PlayVision.h"
 #include "platform/desktop/WindowHandle.h"
 #include "proto/push_common.pb.h"
@@ -17,11 +18,6 @@
 
 class NyoPbRequest;
 class QWidget;
-
-namespace nexo::qz::e_proxy {
-class ModelResourceVersion;
-class PullModelConfigRsp;
-}
 
 namespace lumiaro {
 class PlayMediaUrlService;
@@ -92,7 +88,10 @@ public:
     qint64 sessionStartTimeMs() const { return session().startTimeMs; }
     /// The id of the session that `StopPlaying` ended last.
     QString lastGameSessionId() const;
-    QString modelVersion() const { return m_bundles ? m_bundles->version : QString(); }
+    QString modelVersion() const
+    {
+        return m_fetch->bundles() ? m_fetch->bundles()->version : QString();
+    }
 
     /// Starts a session for `gameId` (the running or first listed game when empty); `done` runs
     /// once: true when play runs or goes on, false when it was refused. `host` is not used.
@@ -124,26 +123,18 @@ signals:
     void resourceDownloadProgress(int gameId, int percent, bool finished);
 
 private:
-    /// The recognition bundles on disk and how to open them, for the game they were fetched for.
-    struct Bundles {
-        int gameId = 0;
-        QString commonPath;
-        QString gamePath;
-        QString key;
-        QString version;
-    };
-    using VersionDone =
-        std::function<void(bool, std::optional<nexo::qz::e_proxy::ModelResourceVersion>)>;
-    using ConfigDone =
-        std::function<void(bool, std::optional<nexo::qz::e_proxy::PullModelConfigRsp>)>;
-    using KeyDone = std::function<void(bool, QString)>;
-    using BundlesDone = std::function<void(bool, QString, QString)>;
+    using Bundles = PlayModelFetch::Bundles;
+    using VersionDone = PlayModelFetch::VersionDone;
+    using ConfigDone = PlayModelFetch::ConfigDone;
+    using KeyDone = PlayModelFetch::KeyDone;
+    using BundlesDone = PlayModelFetch::BundlesDone;
 
     void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
     void openSession(const QString& gameId);
     void checkEnergy(const QString& sessionId);
     void stopCaptureLocked();
 
+    // The recognition resources; each step hands on to the fetch, whose chain runs through them.
     void fetchModel(int gameId, Done done);
     void getModelVersion(int gameId, VersionDone done);
     void pullModelConfig(int gameId, const std::string& version, ConfigDone done);
@@ -162,20 +153,13 @@ private:
     NyoPbRequest* m_request = nullptr;
     PlayTimer* m_clock = nullptr;
     mutable std::unique_ptr<PlayMediaUrlService> m_media;
-    std::optional<Bundles> m_bundles;
-    bool m_bundleDownloadInFlight = false;
+    /// Made after the request sender, so that it is deleted after it.
+    PlayModelFetch* m_fetch = nullptr;
     mutable std::mutex m_mutex;
     Session m_session;
     QString m_lastGameSessionId;
     std::mutex m_captureMutex;
     platform::WindowHandle m_captureWindow = platform::WindowHandle::none;
 };
-
-/// The chosen entry of a version list: the newest experiment, else the newest online one.
-std::optional<nexo::qz::e_proxy::ModelResourceVersion>
-selectModelVersion(const std::vector<nexo::qz::e_proxy::ModelResourceVersion>& versions);
-/// By number when both parse as versions, else by text.
-bool isNewerModelVersion(const QString& candidate, const QString& best);
-bool stringGreater(const QString& first, const QString& second);
 
 }

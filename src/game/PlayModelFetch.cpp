@@ -1,15 +1,13 @@
-// The recognition resources of a play session: the model version the server offers for the game,
-// the addresses of its two enciphered bundles, their key, and the bundles on disk.
+#include "game/PlayModelFetch.h"
+
 #include "core/log/Log.h"
-#include "download/VyrDownloadManager.h"
-#include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QVersionNumber>
 
 namespace lumiaro::buddy {
@@ -62,7 +60,25 @@ selectModelVersion(const std::vector<proxy::ModelResourceVersion>& versions)
     return experiment ? experiment : online;
 }
 
-void BuddyPlayStatus::fetchModel(int gameId, Done done)
+PlayModelFetch::PlayModelFetch(NyoPbRequest& request, Outside outside, QObject* parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_outside(std::move(outside))
+    , m_steps{
+          [this](int gameId, VersionDone done) { getModelVersion(gameId, std::move(done)); },
+          [this](int gameId, const std::string& version, ConfigDone done) {
+              pullModelConfig(gameId, version, std::move(done));
+          },
+          [this](int gameId, const QString& version, KeyDone done) {
+              getDecryInfo(gameId, version, std::move(done));
+          },
+          [this](int gameId, const QString& commonUrl, const QString& gameUrl, BundlesDone done) {
+              downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
+          }}
+{
+}
+
+void PlayModelFetch::fetchModel(int gameId, Done done)
 {
     writeLog(LogInfo, kLogTag, "fetchModel: gameId=%d", gameId);
     // Bundles fetched for one game do not recognise another.
@@ -70,14 +86,14 @@ void BuddyPlayStatus::fetchModel(int gameId, Done done)
         done(true);
         return;
     }
-    getModelVersion(gameId, [this, gameId,
-                             done](bool ok, std::optional<proxy::ModelResourceVersion> chosen) {
+    m_steps.modelVersion(gameId, [this, gameId, done](
+                                     bool ok, std::optional<proxy::ModelResourceVersion> chosen) {
         if (!ok || !chosen) {
             writeLog(LogWarning, kLogTag, "拉取模型版本失败，跳过本地识别");
             done(false);
             return;
         }
-        pullModelConfig(
+        m_steps.modelConfig(
             gameId, chosen->version(),
             [this, gameId, done](bool ok, std::optional<proxy::PullModelConfigRsp> item) {
                 if (!ok || !item) {
@@ -98,14 +114,14 @@ void BuddyPlayStatus::fetchModel(int gameId, Done done)
                     done(false);
                     return;
                 }
-                getDecryInfo(gameId, version, [=, this](bool ok, QString key) {
+                m_steps.decryInfo(gameId, version, [=, this](bool ok, QString key) {
                     if (!ok || key.isEmpty()) {
                         writeLog(LogWarning, kLogTag,
                                  "拉取解密密钥失败，跳过下载和本地识别 gameId=%d", gameId);
                         done(false);
                         return;
                     }
-                    downloadEncryptedBundles(
+                    m_steps.bundles(
                         gameId, commonUrl, gameUrl,
                         [=, this](bool downloaded, QString commonPath, QString gamePath) {
                             const bool ready =
@@ -131,12 +147,12 @@ void BuddyPlayStatus::fetchModel(int gameId, Done done)
     });
 }
 
-void BuddyPlayStatus::getModelVersion(int gameId, VersionDone done)
+void PlayModelFetch::getModelVersion(int gameId, VersionDone done)
 {
     proxy::GetModelResourceConfigReq body;
     body.set_action(proxy::MRAT_GET_VERSION);
     body.mutable_get_version_req()->add_resource_ids(std::to_string(gameId));
-    m_request->getModelResourceConfig(
+    m_request.getModelResourceConfig(
         body,
         [gameId, done](const Reply& reply) {
             if (reply.fun_ret() != 0) {
@@ -179,7 +195,7 @@ void BuddyPlayStatus::getModelVersion(int gameId, VersionDone done)
         });
 }
 
-void BuddyPlayStatus::pullModelConfig(int gameId, const std::string& version, ConfigDone done)
+void PlayModelFetch::pullModelConfig(int gameId, const std::string& version, ConfigDone done)
 {
     proxy::GetModelResourceConfigReq body;
     body.set_action(proxy::MRAT_PULL_CONFIG);
@@ -188,7 +204,7 @@ void BuddyPlayStatus::pullModelConfig(int gameId, const std::string& version, Co
     item->set_version(version);
     writeLog(LogInfo, kLogTag, "PullModelConfig: resource_id=%d version=%s", gameId,
              version.c_str());
-    m_request->getModelResourceConfig(
+    m_request.getModelResourceConfig(
         body,
         [done](const Reply& reply) {
             if (reply.fun_ret() != 0) {
@@ -228,7 +244,7 @@ void BuddyPlayStatus::pullModelConfig(int gameId, const std::string& version, Co
         });
 }
 
-void BuddyPlayStatus::getDecryInfo(int gameId, const QString& version, KeyDone done)
+void PlayModelFetch::getDecryInfo(int gameId, const QString& version, KeyDone done)
 {
     proxy::GetDecryInfoReq body;
     body.set_scene(proxy::DECRY_SCENE_GAME_CV_MODEL);
@@ -236,7 +252,7 @@ void BuddyPlayStatus::getDecryInfo(int gameId, const QString& version, KeyDone d
     body.mutable_cv_model()->set_model_version(version.toStdString());
     writeLog(LogInfo, kLogTag, "GetDecryInfo: gameId=%d version=%s", gameId,
              qUtf8Printable(version));
-    m_request->getDecryInfo(
+    m_request.getDecryInfo(
         body,
         [done](const Reply& reply) {
             if (reply.fun_ret() != 0) {
@@ -267,8 +283,8 @@ void BuddyPlayStatus::getDecryInfo(int gameId, const QString& version, KeyDone d
         });
 }
 
-void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& commonUrl,
-                                               const QString& gameUrl, BundlesDone done)
+void PlayModelFetch::downloadEncryptedBundles(int gameId, const QString& commonUrl,
+                                              const QString& gameUrl, BundlesDone done)
 {
     if (m_bundleDownloadInFlight) {
         writeLog(LogInfo, kLogTag,
@@ -276,7 +292,7 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
         done(false, {}, {});
         return;
     }
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString base = m_outside.dataFolder();
     if (base.isEmpty()) {
         writeLog(LogWarning, kLogTag, "downloadEncryptedBundles: 无法解析缓存目录");
         done(false, {}, {});
@@ -301,12 +317,12 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
         urls << QUrl(address, QUrl::TolerantMode);
     }
     m_bundleDownloadInFlight = true;
-    QPointer<BuddyPlayStatus> self = this;
-    VyrDownloadManager::instance().batchDownload(
+    QPointer<PlayModelFetch> self = this;
+    m_outside.batchDownload(
         urls, folder,
         [self, gameId](const VyrDownloadProgress& progress) {
             if (self)
-                emit self->resourceDownloadProgress(gameId, progress.percent, false);
+                self->m_outside.progress(gameId, progress.percent, false);
         },
         [self, gameId, addresses, commonUrl, gameUrl, done](const VyrDownloadBatchResult& batch) {
             if (!self)
@@ -332,12 +348,11 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
                 if (address == gameUrl)
                     gamePath = result.path;
             }
-            emit self->resourceDownloadProgress(gameId, 100, true);
+            self->m_outside.progress(gameId, 100, true);
             for (const VyrDownloadResult& result : batch.results)
                 anyFailed = anyFailed || !result.ok();
             done(batch.ok() && !batch.results.isEmpty() && !anyFailed, commonPath, gamePath);
-        },
-        VyrDownloadPriority::Normal);
+        });
 }
 
 }
