@@ -145,6 +145,11 @@ bool GlPuppetRenderer::PrepareShaders()
     return ensureShaders();
 }
 
+bool GlPuppetRenderer::MasksInFrameAvailable()
+{
+    return ensureShaders() && g_shaders.inFrame;
+}
+
 void GlPuppetRenderer::SetMasksInFrameAllowedForTesting(bool allowed)
 {
     g_masksInFrameAllowed = allowed;

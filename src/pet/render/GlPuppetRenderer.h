@@ -41,6 +41,9 @@ public:
     /// Builds the shaders for the current context, once; false when they cannot be built, as
     /// when their sources are missing.
     static bool PrepareShaders();
+    /// Whether the current context's driver lets the shaders read the pixel they draw over, so
+    /// that a frame's masks can go into its own target (builds the shaders first).
+    static bool MasksInFrameAvailable();
     /// Whether the last frame drawn held the masks' coverage in the frame's own target.
     bool drewMasksInFrame() const { return m_masksInFrame; }
     /// With false, the masks are drawn into a target of their own wherever they could go into

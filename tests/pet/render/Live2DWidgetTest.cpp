@@ -647,7 +647,9 @@ TEST(GlPuppetRenderer, MasksInTheFramesOwnTargetDrawWhatATargetOfTheirOwnDraws)
         EXPECT_FALSE(ownTarget->drewMasksInFrame());
         GlPuppetRenderer::SetMasksInFrameAllowedForTesting(true);
         const QImage frame = drawInto(*inFrame, puppet, drawing);
-        EXPECT_TRUE(inFrame->drewMasksInFrame()) << "the rasteriser reads the pixel drawn over";
+        // A driver that cannot read the pixel drawn over (the sanitizers' rasteriser) keeps the
+        // masks' own target; the frame must look the same either way.
+        EXPECT_EQ(inFrame->drewMasksInFrame(), GlPuppetRenderer::MasksInFrameAvailable());
         EXPECT_EQ(differingPixels(frame, own), 0);
         return frame;
     };
