@@ -420,10 +420,7 @@ PlaySession::StartRoute PlaySession::requestStart(const QString& gameId, int met
         if (self)
             self->m_status.emitPlayLaunchFinished();
     };
-    if (m_hooks.holdStartForAudio)
-        m_hooks.holdStartForAudio(gameId, std::move(resume), std::move(rejected));
-    else
-        beginBuddyPlay(gameId, std::move(resume), std::move(rejected));
+    beginBuddyPlay(gameId, std::move(resume), std::move(rejected));
     return route;
 }
 

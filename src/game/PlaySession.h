@@ -42,8 +42,7 @@ class PlaySession : public QObject {
     Q_OBJECT
 
 public:
-    /// What the page and its call offer; an empty hook does nothing (or answers false). The one
-    /// marked "in place of" replaces the session's own step when it is given.
+    /// What the page and its call offer; an empty hook does nothing (or answers false).
     struct Hooks {
         /// True when the skills guide was shown for the game instead of starting play.
         std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
@@ -52,12 +51,6 @@ public:
         /// A chat page is there to follow a start of the ball's held while the audio output is
         /// probed.
         std::function<bool()> canHoldStart;
-        /// In place of the session's own hold (`beginBuddyPlay`) of the ball's start of `gameId`
-        /// until the probe answers; `resume` runs when the start may go on, `rejected` when it
-        /// may not.
-        std::function<void(const QString& gameId, std::function<void()> resume,
-                           std::function<void()> rejected)>
-            holdStartForAudio;
         std::function<bool()> isCallActive;
         std::function<void()> stopVoiceCall;
     };
@@ -233,8 +226,8 @@ public:
     bool skipsRepeatedStart(const QString& gameId, int method) const;
     /// Decides a start of the ball's; `pageCanWait` tells whether a chat page can hold it.
     StartRoute routeStart(const QString& gameId, int method, bool pageCanWait);
-    /// Decides a start of the ball's and, while the audio output is probed, hands it to the
-    /// page that holds it: `resume` runs once the start may go on.
+    /// Decides a start of the ball's and, while the audio output is probed, holds it for the page
+    /// that follows it (`beginBuddyPlay`): `resume` runs once the start may go on.
     StartRoute requestStart(const QString& gameId, int method, std::function<void()> resume);
     /// The ball's start of `gameId` was answered: the loading for it ends.
     void endStartLoading(const QString& gameId, bool started) { endPlayLoading(gameId, started); }

@@ -250,6 +250,47 @@ TEST_F(GameEvents, AHeldStartGoesOnOnlyForTheShownPageARunningGameAndNoPlayWithI
     play.StopPlaying();
 }
 
+TEST_F(GameEvents, TheBallsStartIsHeldWhileTheOutputIsProbedAndResumesOnceItAnswers)
+{
+    bool probing = true;
+    events.setAudioOutput({[&] { return probing; }, [] { return false; }});
+    const QObject page;
+    bool running = true;
+    events.setStartPage({.owner = &page,
+                         .shown = [] { return true; },
+                         .windowVisible = {},
+                         .gameRunning = [&](const QString&) { return running; }});
+    bool pageThere = true;
+    events.setHooks({.canHoldStart = [&] { return pageThere; }});
+    int resumed = 0;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::HandToPage);
+    EXPECT_TRUE(events.holdsContinuation());
+    EXPECT_EQ(events.pendingGameId(), "4");
+    EXPECT_EQ(resumed, 0);
+    probing = false;
+    audio.answer();
+    EXPECT_EQ(resumed, 1);
+
+    // A held start that may not go on: the launch is reported finished, as a refusal of the
+    // ball's is.
+    probing = true;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::HandToPage);
+    QSignalSpy launches(&play, &buddy::BuddyPlayStatus::playLaunchStateChanged);
+    running = false;
+    probing = false;
+    audio.answer();
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_FALSE(launches.front().front().toBool());
+    EXPECT_EQ(resumed, 1);
+
+    pageThere = false;
+    probing = true;
+    testing_support::LogCapture log;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::Refused);
+    EXPECT_EQ(log.count("coordinator_rejected game=4 reason=no_chat_page"), 1);
+    EXPECT_EQ(resumed, 1);
+}
+
 TEST_F(GameEvents, TheGameDataGameOffersItsSkillsPopupOncePerLaunchAndNotDuringAStart)
 {
     using Guide = PlaySession::SkillsGuide;
