@@ -552,10 +552,6 @@ void FloatWindowCoordinator::makePlayEntry()
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
          &triggerLogUpload, &FloatWindowCoordinator::isGameStillRunning},
         this);
-    // The session's word of a known game's start and end reaches the follow through this window.
-    session_.setFollowHandOff(
-        this, {[this](const QString& gameId, int method) { OnGameProcessStarted(gameId, method); },
-               [this](const QString& gameId) { OnGameProcessStopped(gameId); }});
 }
 
 void FloatWindowCoordinator::makePlayReports()

@@ -238,12 +238,11 @@ void AutoPlayStart::startPlay(const QString& gameId, bool fromPage)
     }
     m_launchRequested = true;
     const GameInMethod how = gameInMethod(gameId, fromPage);
-    const int method = int(how);
     const PlayOrigin origin = how == GameInMethod::LaunchedByPage ? PlayOrigin::LaunchedByPage
                               : how == GameInMethod::NotFromPage  ? PlayOrigin::Settings
                                                                   : PlayOrigin::DetectedByPage;
     const QPointer<AutoPlayStart> self(this);
-    m_session.start(gameId, origin, [self, gameId, method, fromPage](bool started) {
+    m_session.start(gameId, origin, [self, gameId, fromPage](bool started) {
         if (!self)
             return;
         self->m_launchRequested = false;
@@ -253,7 +252,6 @@ void AutoPlayStart::startPlay(const QString& gameId, bool fromPage)
             writeLog(LogInfo, kPlayTag,
                      "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
                      text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
-            self->m_session.autoPlayStarted(gameId, method);
         }
         if (self)
             self->endLoading(gameId, started);

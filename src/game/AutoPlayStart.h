@@ -63,8 +63,6 @@ public:
         /// Starts play; `done` runs once with whether it plays.
         virtual void start(const QString& gameId, PlayOrigin origin,
                            std::function<void(bool)> done) = 0;
-        /// The start of a game the page saw start or launched plays.
-        virtual void autoPlayStarted(const QString& gameId, int method) = 0;
     };
 
     static constexpr std::chrono::milliseconds kLoading{60000};

@@ -88,10 +88,6 @@ public:
     {
         m_session.start(gameId, origin, std::move(done));
     }
-    void autoPlayStarted(const QString& gameId, int method) override
-    {
-        emit m_session.autoPlayStarted(gameId, method);
-    }
 
 private:
     PlaySession& m_session;
@@ -146,28 +142,6 @@ bool PlaySession::isGameStillRunning(const QString& gameId)
     if (!game || game->processNames.isEmpty())
         return false;
     return !game::ProcessMonitor::findRunningProcesses(namesOf(*game)).isEmpty();
-}
-
-void PlaySession::setFollowHandOff(QObject* context, FollowHandOff handOff)
-{
-    m_handOffContext = context;
-    m_handOff = std::move(handOff);
-}
-
-void PlaySession::followGameStarted(const QString& gameId, int method)
-{
-    if (m_handOffContext && m_handOff.started)
-        m_handOff.started(gameId, method);
-    else
-        m_follow->gameProcessStarted(gameId, method);
-}
-
-void PlaySession::followGameStopped(const QString& gameId)
-{
-    if (m_handOffContext && m_handOff.stopped)
-        m_handOff.stopped(gameId);
-    else
-        m_follow->gameProcessStopped(gameId);
 }
 
 void PlaySession::togglePlay(PlayOrigin origin)
@@ -225,7 +199,6 @@ void PlaySession::onGameStopped(const QString& gameId)
         writeLog(LogInfo, kLogTag, "[FloatWindow] 游戏停止: %s, floatSwitch=%s → 退出陪玩模式",
                  qUtf8Printable(gameId), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
     }
-    followGameStopped(gameId);
     emit processStopped(gameId);
 }
 
@@ -235,7 +208,6 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     if (granted) {
         for (const game::GameCardData& card : m_games.getAllCardData()) {
             if (isGameRunning(card.gameId)) {
-                followGameStarted(card.gameId, kMethodSeenByPage);
                 emit processStarted(card.gameId, kMethodSeenByPage);
                 return;
             }
@@ -256,7 +228,6 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // The game still runs, so its stop would keep play going: without the permission nothing
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
-    followGameStopped(current);
     emit processStopped(current);
 }
 
@@ -449,10 +420,7 @@ PlaySession::StartRoute PlaySession::requestStart(const QString& gameId, int met
         if (self)
             self->m_status.emitPlayLaunchFinished();
     };
-    if (m_hooks.holdStartForAudio)
-        m_hooks.holdStartForAudio(gameId, std::move(resume), std::move(rejected));
-    else
-        beginBuddyPlay(gameId, std::move(resume), std::move(rejected));
+    beginBuddyPlay(gameId, std::move(resume), std::move(rejected));
     return route;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -43,8 +42,7 @@ class PlaySession : public QObject {
     Q_OBJECT
 
 public:
-    /// What the page and its call offer; an empty hook does nothing (or answers false). The one
-    /// marked "in place of" replaces the session's own step when it is given.
+    /// What the page and its call offer; an empty hook does nothing (or answers false).
     struct Hooks {
         /// True when the skills guide was shown for the game instead of starting play.
         std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
@@ -53,12 +51,6 @@ public:
         /// A chat page is there to follow a start of the ball's held while the audio output is
         /// probed.
         std::function<bool()> canHoldStart;
-        /// In place of the session's own hold (`beginBuddyPlay`) of the ball's start of `gameId`
-        /// until the probe answers; `resume` runs when the start may go on, `rejected` when it
-        /// may not.
-        std::function<void(const QString& gameId, std::function<void()> resume,
-                           std::function<void()> rejected)>
-            holdStartForAudio;
         std::function<bool()> isCallActive;
         std::function<void()> stopVoiceCall;
     };
@@ -184,15 +176,10 @@ public:
     /// empty when none. Writes what the scan saw.
     QString detectRunningGameId() const;
 
-    /// What the float window shows of play is decided here; the float window performs it.
+    /// What the float window shows of play is decided here; the float window performs it. A
+    /// known game's start and end reach it as `processStarted` and `processStopped`, through the
+    /// float window's own entry points.
     PlayFollow& follow() const { return *m_follow; }
-    /// Where a known game's start and end go on their way to the follow: the float window's own
-    /// entry, which hands them on, for as long as `context` lives; the follow itself otherwise.
-    struct FollowHandOff {
-        std::function<void(const QString& gameId, int method)> started;
-        std::function<void(const QString& gameId)> stopped;
-    };
-    void setFollowHandOff(QObject* context, FollowHandOff handOff);
     /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
     /// counted as a click), or the play hotkey.
     void togglePlay(PlayOrigin origin);
@@ -233,16 +220,14 @@ public:
     /// The loading of a start runs: from the wait for the probe until play begins or fails.
     bool loadingActive() const { return m_autoStart->loadingActive(); }
     QString pendingGameId() const { return m_autoStart->pendingGameId(); }
-    /// The wait was begun by the ball, whose start it holds.
-    bool coordinatorFlow() const { return m_autoStart->ballFlow(); }
     bool holdsContinuation() const { return m_autoStart->holdsContinuation(); }
 
     /// True, with its log line, when `gameId` is the game being played already.
     bool skipsRepeatedStart(const QString& gameId, int method) const;
     /// Decides a start of the ball's; `pageCanWait` tells whether a chat page can hold it.
     StartRoute routeStart(const QString& gameId, int method, bool pageCanWait);
-    /// Decides a start of the ball's and, while the audio output is probed, hands it to the
-    /// page that holds it: `resume` runs once the start may go on.
+    /// Decides a start of the ball's and, while the audio output is probed, holds it for the page
+    /// that follows it (`beginBuddyPlay`): `resume` runs once the start may go on.
     StartRoute requestStart(const QString& gameId, int method, std::function<void()> resume);
     /// The ball's start of `gameId` was answered: the loading for it ends.
     void endStartLoading(const QString& gameId, bool started) { endPlayLoading(gameId, started); }
@@ -268,24 +253,19 @@ signals:
     void noticeRequested(const lumiaro::PlayNotice& notice);
     /// The loading of a start began or ended; the page shows its overlay meanwhile.
     void loadingChanged(bool active);
-    /// The automatic start of a game the page saw start or launched plays, by `method`.
-    void autoPlayStarted(const QString& gameId, int method);
     void gameProcessStateChanged(const QString& gameId, bool running);
     /// A known game runs and play must start for it (the screen permission was just granted);
     /// `method` 3 is a start seen by the page. A start the page made itself is told only by
-    /// `stateChanged`. The float window's play follow has heard it already.
+    /// `stateChanged`. The float window hears it first, as it hands it to its play follow.
     void processStarted(const QString& gameId, int method);
-    /// A known game's last process ended, or play ended as the permission went; after the float
-    /// window's play follow heard it.
+    /// A known game's last process ended, or play ended as the permission went; the float window
+    /// hears it first, as `processStarted`.
     void processStopped(const QString& gameId);
 
 private:
     class AutoStartSession;
 
     void apply(PlayInput input, const QString& gameId, PlayOrigin origin);
-    /// A known game's start or end for the follow, through the hand-off while it lives.
-    void followGameStarted(const QString& gameId, int method);
-    void followGameStopped(const QString& gameId);
     void dropAutoPlayWait();
     void showOnPageWindow(const QString& text);
     PageState pageState() const;
@@ -314,8 +294,6 @@ private:
     QString m_startingGameId;
     PlayOrigin m_origin = PlayOrigin::DetectedByPage;
     std::unique_ptr<PlayFollow> m_follow;
-    QPointer<QObject> m_handOffContext;
-    FollowHandOff m_handOff;
 };
 
 }

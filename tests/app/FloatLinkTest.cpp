@@ -219,6 +219,29 @@ TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
     EXPECT_EQ(out->param("game_sessionid"), session.toStdString());
 }
 
+TEST_F(FloatLink, TheSessionsWordOfAGamesStartAndEndReachesTheFloatWindowOnceAndFirst)
+{
+    openRoom();
+    testing_support::LogCapture log;
+    const char repeated[] = "OnGameProcessStarted 重复调用被跳过: game_id=12, method=3";
+    const char ended[] = "OnGameProcessStopped 跳过退出陪玩: 退出游戏=12";
+    // What the float window had written when a listener connected after it heard the same word.
+    std::vector<int> heardBefore;
+    QObject::connect(&session, &lumiaro::PlaySession::processStarted, &owner,
+                     [&] { heardBefore.push_back(log.count(repeated)); });
+    QObject::connect(&session, &lumiaro::PlaySession::processStopped, &owner,
+                     [&] { heardBefore.push_back(log.count(ended)); });
+    play.beginSession(QStringLiteral("12"));
+    play.SetPlaying(true);
+    emit session.processStarted(QStringLiteral("12"), 3);
+    // The permission goes during play: play ends, and the float window follows the game's end.
+    session.onScreenPermissionChanged(false);
+    EXPECT_EQ(heardBefore, (std::vector<int>{1, 1}));
+    EXPECT_EQ(log.count("重复调用被跳过"), 1);
+    EXPECT_EQ(log.count("OnGameProcessStopped 跳过退出陪玩"), 1);
+    EXPECT_FALSE(play.playing());
+}
+
 TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)
 {
     openRoom();

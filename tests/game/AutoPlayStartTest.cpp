@@ -29,7 +29,6 @@ public:
     std::function<void()> timedOut;
     std::function<void(bool)> startDone;
     PlayOrigin startOrigin = PlayOrigin::DetectedByPage;
-    std::vector<int> startedMethods;
 
     bool wanted(bool launchRequested) const override { return wantsStart && !launchRequested; }
     AutoPlayStart::Route route(const QString&) const override { return routed; }
@@ -66,7 +65,6 @@ public:
         startOrigin = origin;
         startDone = std::move(done);
     }
-    void autoPlayStarted(const QString&, int method) override { startedMethods.push_back(method); }
 
     /// The probe answers, as the device watcher would.
     void answer()
@@ -100,7 +98,7 @@ TEST_F(AutoStart, WaitsForTheProbeWithItsLoadingAndStartsBeforeTheWaitIsToldOver
     const std::vector<std::string> expected = {"wait 7",  "loading",     "probe wait",
                                                "start 7", "wait over 7", "loaded"};
     EXPECT_EQ(session.told, expected);
-    EXPECT_EQ(session.startedMethods, std::vector<int>{int(GameInMethod::DetectedByPage)});
+    EXPECT_EQ(session.startOrigin, PlayOrigin::DetectedByPage);
 }
 
 TEST_F(AutoStart, AProbeThatForbidsTheStartEndsTheLoadingAndRefusesTheHeldStart)
@@ -200,27 +198,17 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         bool launchedByPage;
         std::vector<std::string> told;
         PlayOrigin origin;
-        std::vector<int> methods;
+        /// The start that plays is told as the page's, for the float window.
+        int pageStarts;
     } cases[] = {
-        {"seen by the page",
-         Route::Go,
-         true,
-         false,
-         {"start 7"},
-         PlayOrigin::DetectedByPage,
-         {int(GameInMethod::DetectedByPage)}},
-        {"launched by the page",
-         Route::Go,
-         true,
-         true,
-         {"start 7"},
-         PlayOrigin::LaunchedByPage,
-         {int(GameInMethod::LaunchedByPage)}},
-        {"by the switch", Route::Go, false, false, {"start 7"}, PlayOrigin::Settings, {}},
-        {"no output", Route::Refused, true, false, {noOutput}, PlayOrigin::DetectedByPage, {}},
+        {"seen by the page", Route::Go, true, false, {"start 7"}, PlayOrigin::DetectedByPage, 1},
+        {"launched by the page", Route::Go, true, true, {"start 7"}, PlayOrigin::LaunchedByPage, 1},
+        {"by the switch", Route::Go, false, false, {"start 7"}, PlayOrigin::Settings, 0},
+        {"no output", Route::Refused, true, false, {noOutput}, PlayOrigin::DetectedByPage, 0},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
+        testing_support::LogCapture log;
         FakeSession fake;
         AutoPlayStart start{fake};
         fake.routed = each.route;
@@ -234,7 +222,7 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
             fake.isPlaying = true;
             fake.startDone(true);
         }
-        EXPECT_EQ(fake.startedMethods, each.methods);
+        EXPECT_EQ(log.count("[FloatWindow] 游戏启动: 7, floatSwitch="), each.pageStarts);
         EXPECT_FALSE(start.waitingForAudio());
         EXPECT_FALSE(start.launchRequested());
     }

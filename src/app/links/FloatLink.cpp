@@ -107,6 +107,12 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     };
     auto* coordinator =
         new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, callVolume, owner);
+    // The session's word of a known game's start and end reaches the play follow through the
+    // float window's own entry points, before anyone else hears it.
+    QObject::connect(&session, &PlaySession::processStarted, coordinator,
+                     &FloatWindowCoordinator::OnGameProcessStarted);
+    QObject::connect(&session, &PlaySession::processStopped, coordinator,
+                     &FloatWindowCoordinator::OnGameProcessStopped);
     linkDesktopNotifications(notifier, windows, app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(

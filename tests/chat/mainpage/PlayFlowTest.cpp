@@ -58,28 +58,29 @@ protected:
 
 TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
 {
-    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
+    testing_support::LogCapture log;
+    const auto started = [&] { return log.count("→ 进入陪玩模式, 强制展示悬浮窗"); };
     flow->noteLaunchIntent("1");
     flow->requestAutoPlay("1", true);
     EXPECT_TRUE(flow->launchRequested());
     EXPECT_FALSE(flow->loadingActive());
-    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
-    EXPECT_EQ(started.at(0).at(1).toInt(), int(GameInMethod::LaunchedByPage));
+    ASSERT_TRUE(test::waitUntil([&] { return started() == 1; }));
+    EXPECT_EQ(session.state(), PlayState::Playing);
+    EXPECT_EQ(session.origin(), PlayOrigin::LaunchedByPage);
     EXPECT_TRUE(play.playing());
     EXPECT_FALSE(flow->launchRequested());
 
     play.StopPlaying();
     flow->noteLaunchIntent("5");
     flow->requestAutoPlay("1", true);
-    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 2; }));
-    EXPECT_EQ(started.at(1).at(1).toInt(), int(GameInMethod::DetectedByPage));
+    ASSERT_TRUE(test::waitUntil([&] { return started() == 2; }));
+    EXPECT_EQ(session.origin(), PlayOrigin::DetectedByPage);
 }
 
 TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt)
 {
     testing_support::LogCapture log;
     QSignalSpy echoed(&session, &PlaySession::processStarted);
-    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
     const struct {
         bool fromPage;
         PlayOrigin origin;
@@ -97,7 +98,8 @@ TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt
         play.StopPlaying();
         ASSERT_TRUE(test::waitUntil([&] { return session.state() == PlayState::Idle; }));
     }
-    EXPECT_EQ(started.count(), 1);
+    // Only the start the page saw is told as the page's.
+    EXPECT_EQ(log.count("→ 进入陪玩模式, 强制展示悬浮窗"), 1);
     EXPECT_EQ(echoed.count(), 0);
     EXPECT_EQ(log.count("重复调用被跳过"), 0);
 }

@@ -17,6 +17,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,30 +136,26 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
     EXPECT_FALSE(play.playing());
 }
 
-// The follow's hand-off hears a granted permission's start and a game's end before the session's
-// own signals tell them, and nothing once its context is gone.
-TEST_F(GameEvents, TheFollowsHandOffHearsEachStartAndEndFirstWhileItsContextLives)
+// A listener hears a granted permission's start and a game's end once each, in the order they came,
+// and nothing once it is gone: as the float window does, which app/ connects first.
+TEST_F(GameEvents, AListenerHearsEachStartAndEndOnceWhileItLives)
 {
     QStringList heard;
     auto context = std::make_unique<QObject>();
-    events.setFollowHandOff(
-        context.get(),
-        {[&](const QString& gameId, int method) {
-             heard << QStringLiteral("start %1 %2 after %3")
-                          .arg(gameId)
-                          .arg(method)
-                          .arg(started.count());
-         },
-         [&](const QString& gameId) {
-             heard << QStringLiteral("stop %1 after %2").arg(gameId).arg(stopped.count());
-         }});
+    QObject::connect(&events, &PlaySession::processStarted, context.get(),
+                     [&](const QString& gameId, int method) {
+                         heard << QStringLiteral("start %1 %2").arg(gameId).arg(method);
+                     });
+    QObject::connect(
+        &events, &PlaySession::processStopped, context.get(),
+        [&](const QString& gameId) { heard << QStringLiteral("stop %1").arg(gameId); });
     test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     events.onScreenPermissionChanged(true);
     play.beginSession("4");
     play.SetPlaying(true);
     events.onScreenPermissionChanged(false);
     events.onGameStopped("5");
-    EXPECT_EQ(heard, (QStringList{"start 4 3 after 0", "stop 4 after 0", "stop 5 after 1"}));
+    EXPECT_EQ(heard, (QStringList{"start 4 3", "stop 4", "stop 5"}));
 
     context.reset();
     events.onScreenPermissionChanged(true);
@@ -252,6 +250,47 @@ TEST_F(GameEvents, AHeldStartGoesOnOnlyForTheShownPageARunningGameAndNoPlayWithI
     play.StopPlaying();
 }
 
+TEST_F(GameEvents, TheBallsStartIsHeldWhileTheOutputIsProbedAndResumesOnceItAnswers)
+{
+    bool probing = true;
+    events.setAudioOutput({[&] { return probing; }, [] { return false; }});
+    const QObject page;
+    bool running = true;
+    events.setStartPage({.owner = &page,
+                         .shown = [] { return true; },
+                         .windowVisible = {},
+                         .gameRunning = [&](const QString&) { return running; }});
+    bool pageThere = true;
+    events.setHooks({.canHoldStart = [&] { return pageThere; }});
+    int resumed = 0;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::HandToPage);
+    EXPECT_TRUE(events.holdsContinuation());
+    EXPECT_EQ(events.pendingGameId(), "4");
+    EXPECT_EQ(resumed, 0);
+    probing = false;
+    audio.answer();
+    EXPECT_EQ(resumed, 1);
+
+    // A held start that may not go on: the launch is reported finished, as a refusal of the
+    // ball's is.
+    probing = true;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::HandToPage);
+    QSignalSpy launches(&play, &buddy::BuddyPlayStatus::playLaunchStateChanged);
+    running = false;
+    probing = false;
+    audio.answer();
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_FALSE(launches.front().front().toBool());
+    EXPECT_EQ(resumed, 1);
+
+    pageThere = false;
+    probing = true;
+    testing_support::LogCapture log;
+    EXPECT_EQ(events.requestStart("4", 2, [&] { ++resumed; }), PlaySession::StartRoute::Refused);
+    EXPECT_EQ(log.count("coordinator_rejected game=4 reason=no_chat_page"), 1);
+    EXPECT_EQ(resumed, 1);
+}
+
 TEST_F(GameEvents, TheGameDataGameOffersItsSkillsPopupOncePerLaunchAndNotDuringAStart)
 {
     using Guide = PlaySession::SkillsGuide;
@@ -304,7 +343,6 @@ TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers
         {.owner = &page, .shown = [] { return true; }, .windowVisible = {}, .gameRunning = {}});
     QSignalSpy states(&events, &PlaySession::stateChanged);
     QSignalSpy loading(&events, &PlaySession::loadingChanged);
-    QSignalSpy played(&events, &PlaySession::autoPlayStarted);
     testing_support::LogCapture log;
     test::FakeGame aster(windowlessGame(ownGameImage("aster")));
     events.onGameStarted("4");
@@ -318,8 +356,14 @@ TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers
     ASSERT_TRUE(test::waitUntil([&] { return play.playing() && !events.loadingActive(); }));
     EXPECT_EQ(play.currentGameId(), "4");
     EXPECT_EQ(events.origin(), PlayOrigin::DetectedByPage);
-    ASSERT_EQ(played.count(), 1);
-    EXPECT_EQ(played.at(0).at(1).toInt(), int(GameInMethod::DetectedByPage));
+    // Play is told once, for the game the page saw start.
+    const auto toldPlaying = [&states] {
+        return std::count_if(states.begin(), states.end(), [](const QList<QVariant>& each) {
+            return each.at(0).value<PlayState>() == PlayState::Playing
+                   && each.at(1).toString() == QStringLiteral("4");
+        });
+    };
+    EXPECT_EQ(toldPlaying(), 1);
     EXPECT_EQ(log.count("wait_end game=4 mode=auto reason=probe_ready"), 1);
     EXPECT_EQ(log.count("loading_end game=4 started=1"), 1);
     EXPECT_EQ(loading.count(), 2);

@@ -248,42 +248,6 @@ TEST_F(PlaySessionOwner, AStartOfTheGameBeingPlayedIsSkippedWithItsLineAndAnothe
     EXPECT_FALSE(session.skipsRepeatedStart("40", 3));
 }
 
-TEST_F(PlaySessionOwner, TheBallsStartIsHeldByThePageWhileTheOutputIsProbedAndResumesFromThere)
-{
-    session.setAudioOutput({[] { return true; }, [] { return false; }});
-    QString held;
-    std::function<void()> resume;
-    std::function<void()> rejected;
-    bool pageThere = true;
-    session.setHooks({
-        .canHoldStart = [&] { return pageThere; },
-        .holdStartForAudio =
-            [&](const QString& id, std::function<void()> go, std::function<void()> no) {
-                held = id;
-                resume = std::move(go);
-                rejected = std::move(no);
-            },
-    });
-    int resumed = 0;
-    EXPECT_EQ(session.requestStart("9", 2, [&] { ++resumed; }),
-              PlaySession::StartRoute::HandToPage);
-    EXPECT_EQ(held, "9");
-    ASSERT_TRUE(resume && rejected);
-    resume();
-    EXPECT_EQ(resumed, 1);
-    // The page refused: the launch is reported finished, as a refusal of the ball's is.
-    QSignalSpy launches(&status, &BuddyPlayStatus::playLaunchStateChanged);
-    rejected();
-    ASSERT_EQ(launches.size(), 1);
-    EXPECT_FALSE(launches.front().front().toBool());
-
-    pageThere = false;
-    testing_support::LogCapture log;
-    EXPECT_EQ(session.requestStart("9", 2, [&] { ++resumed; }), PlaySession::StartRoute::Refused);
-    EXPECT_EQ(log.count("coordinator_rejected game=9 reason=no_chat_page"), 1);
-    EXPECT_EQ(resumed, 1);
-}
-
 TEST_F(PlaySessionOwner, TheAutomaticSwitchEndsTheWaitItBeganAndStartsNothingWithoutAGame)
 {
     // A wait for the audio output that the automatic start began, for a page that follows it,
