@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -171,23 +172,52 @@ RoomScenePage* currentRoom(const MainWindowManager& manager)
     return host ? qobject_cast<RoomScenePage*>(host->currentPage()) : nullptr;
 }
 
-/// Sees the first paint of a room's scene on screen. The first room makes its scene only once
-/// the host window has renewed its surface, so the scene may not exist yet at the click: every
-/// paint in the application is looked at.
+/// The scenes that have rendered a frame of their room: a view shows its first frames before its
+/// room is made, and those are empty.
+QSet<const QQuickWindow*> scenesWithRoom;
+
+/// Sees the first paint of a room's scene on screen, with the room in it. The first room makes
+/// its scene only once the host window has renewed its surface, so the scene may not exist yet at
+/// the click: every paint in the application is looked at.
 class FirstRoomPaint : public QObject {
 public:
     FirstRoomPaint() { qApp->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !painted) {
-            if (auto* scene = qobject_cast<QQuickWidget*>(watched)) {
-                for (QWidget* up = scene->parentWidget(); up && !painted; up = up->parentWidget())
-                    painted = qobject_cast<RoomScenePage*>(up) != nullptr;
+            if (auto* scene = qobject_cast<QQuickWidget*>(watched); scene && inRoom(scene)) {
+                watchFrames(scene);
+                painted = scenesWithRoom.contains(scene->quickWindow());
             }
         }
         return false;
     }
     bool painted = false;
+
+private:
+    static bool inRoom(const QQuickWidget* scene)
+    {
+        for (QWidget* up = scene->parentWidget(); up; up = up->parentWidget()) {
+            if (qobject_cast<RoomScenePage*>(up))
+                return true;
+        }
+        return false;
+    }
+    static void watchFrames(QQuickWidget* scene)
+    {
+        QQuickWindow* window = scene->quickWindow();
+        if (!window || window->property(kWatchedProperty).toBool())
+            return;
+        window->setProperty(kWatchedProperty, true);
+        QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [scene, window] {
+                if (scene->rootObject())
+                    scenesWithRoom.insert(window);
+            },
+            Qt::DirectConnection);
+    }
+    static constexpr char kWatchedProperty[] = "benchWatchesFrames";
 };
 
 /// From the 大厅 click to the first paint of the room on screen, in milliseconds.
