@@ -28,6 +28,58 @@ constexpr char kTag[] = "RoomSceneWarmUp";
 constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
                                     "QtQuick.Effects"};
 
+/// What the room's first frame draws, in kind, but none of the room: pictures with and without
+/// transparency, mipmapped and tilted, rounded rectangles, text, a multisampled layer and the
+/// mask effect over the whole. The software GL driver compiles the programs of each such way of
+/// drawing as it first draws it, which took most of a second of the first room's first frame;
+/// drawn here once into a picture nobody sees, they wait in the driver's cache for the room.
+constexpr char kDrawnKinds[] = R"(import QtQuick
+import QtQuick.Effects
+Item {
+    layer.enabled: true
+    layer.effect: MultiEffect {
+        maskEnabled: true
+        maskSource: mask
+        maskThresholdMin: 0.5
+        maskSpreadAtMin: 1.0
+    }
+    Item {
+        id: mask
+        anchors.fill: parent
+        visible: false
+        layer.enabled: true
+        layer.smooth: true
+        Rectangle { anchors.fill: parent; antialiasing: true; radius: 8; color: "black" }
+    }
+    Image {
+        anchors.fill: parent
+        source: "qrc:/Lumiaro/resources/chat_bg.jpg"
+        sourceSize: Qt.size(64, 64)
+        fillMode: Image.PreserveAspectCrop
+    }
+    Image {
+        width: 40; height: 40
+        source: "qrc:/Lumiaro/resources/icon_room_setting_hover.png"
+        smooth: true; mipmap: true
+    }
+    Image {
+        width: 40; height: 40
+        source: "qrc:/Lumiaro/resources/icon_room_screen_hover.png"
+        sourceSize: Qt.size(40, 40)
+        smooth: true; mipmap: true; antialiasing: true
+        layer.enabled: true; layer.samples: 2; layer.smooth: true
+        transform: [
+            Rotation { axis { x: 1; y: 0; z: 0 } angle: -20 },
+            Rotation { axis { x: 0; y: 1; z: 0 } angle: 21 }
+        ]
+    }
+    Rectangle { x: 8; y: 8; width: 24; height: 24; radius: 12; antialiasing: true; color: "#80ffffff" }
+    Rectangle { x: 30; y: 30; width: 24; height: 12; radius: 4; color: "#c0203040" }
+    Text { x: 4; y: 40; text: "大厅 Aa 12"; font.pixelSize: 12; color: "white" }
+}
+)";
+constexpr QSize kDrawnKindsSize{64, 64};
+
 /// Text in both of the scripts that the host's pages draw.
 constexpr char kFontProbeText[] = "大厅 Aa";
 constexpr QSize kFontProbeSize{64, 32};
@@ -66,6 +118,7 @@ RoomSceneWarmUp::RoomSceneWarmUp()
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
     m_steps.emplace_back([this] { compileScene(); });
+    m_steps.emplace_back([this] { drawRoomsKindsOffScreen(); });
     m_steps.emplace_back([this] { releaseEngine(); });
     scheduleNextStep();
 }
@@ -172,6 +225,16 @@ void RoomSceneWarmUp::compileScene()
                                                    qUtf8Printable(*error));
                                       scheduleNextStep();
                                   });
+}
+
+void RoomSceneWarmUp::drawRoomsKindsOffScreen()
+{
+    if (!m_engine)
+        return;
+    if (const std::optional<QString> error = m_engine->renderOnce(
+            QByteArray(kDrawnKinds), QUrl(QStringLiteral("qrc:/Lumiaro/warmup/DrawnKinds.qml")),
+            kDrawnKindsSize))
+        writeLog(LogWarning, kTag, "the drawing of a frame: %s", qUtf8Printable(*error));
 }
 
 void RoomSceneWarmUp::releaseEngine()
