@@ -6,7 +6,9 @@
 #include "ui/imagekit/ImageFile.h"
 #include "ui/scene/QuickKit.h"
 #include "ui/scene/SharedQuickKit.h"
+#include "ui/style/Palette.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -49,7 +51,7 @@ Item {
         visible: false
         layer.enabled: true
         layer.smooth: true
-        Rectangle { anchors.fill: parent; antialiasing: true; radius: 8; color: "black" }
+        Rectangle { anchors.fill: parent; antialiasing: true; radius: 8; color: "%1" }
     }
     Image {
         anchors.fill: parent
@@ -73,9 +75,9 @@ Item {
             Rotation { axis { x: 0; y: 1; z: 0 } angle: 21 }
         ]
     }
-    Rectangle { x: 8; y: 8; width: 24; height: 24; radius: 12; antialiasing: true; color: "#80ffffff" }
-    Rectangle { x: 30; y: 30; width: 24; height: 12; radius: 4; color: "#c0203040" }
-    Text { x: 4; y: 40; text: "大厅 Aa 12"; font.pixelSize: 12; color: "white" }
+    Rectangle { x: 8; y: 8; width: 24; height: 24; radius: 12; antialiasing: true; color: "%2" }
+    Rectangle { x: 30; y: 30; width: 24; height: 12; radius: 4; color: "%3" }
+    Text { x: 4; y: 40; text: "大厅 Aa 12"; font.pixelSize: 12; color: "%4" }
 }
 )";
 constexpr QSize kDrawnKindsSize{64, 64};
@@ -231,8 +233,16 @@ void RoomSceneWarmUp::drawRoomsKindsOffScreen()
 {
     if (!m_engine)
         return;
+    // The room's own colours, from the palette.
+    const QVariantMap colours = Palette::sceneColours();
+    const auto colour = [&colours](const char* name) {
+        return colours.value(QLatin1String(name)).value<QColor>().name(QColor::HexArgb);
+    };
+    const QString qml = QString::fromUtf8(kDrawnKinds)
+                            .arg(colour("sceneCornerMask"), colour("roomUploadBadge"),
+                                 colour("roomDebugChip"), colour("roomCardName"));
     if (const std::optional<QString> error = m_engine->renderOnce(
-            QByteArray(kDrawnKinds), QUrl(QStringLiteral("qrc:/Lumiaro/warmup/DrawnKinds.qml")),
+            qml.toUtf8(), QUrl(QStringLiteral("qrc:/Lumiaro/warmup/DrawnKinds.qml")),
             kDrawnKindsSize))
         writeLog(LogWarning, kTag, "the drawing of a frame: %s", qUtf8Printable(*error));
 }
