@@ -6,9 +6,7 @@
 #include "ui/imagekit/ImageFile.h"
 #include "ui/scene/QuickKit.h"
 #include "ui/scene/SharedQuickKit.h"
-#include "ui/style/Palette.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -29,58 +27,6 @@ constexpr char kTag[] = "RoomSceneWarmUp";
 /// The modules that the room imports, each loaded in a step of its own.
 constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
                                     "QtQuick.Effects"};
-
-/// What the room's first frame draws, in kind, but none of the room: pictures with and without
-/// transparency, mipmapped and tilted, rounded rectangles, text, a multisampled layer and the
-/// mask effect over the whole. The software GL driver compiles the programs of each such way of
-/// drawing as it first draws it, which took most of a second of the first room's first frame;
-/// drawn here once into a picture nobody sees, they wait in the driver's cache for the room.
-constexpr char kDrawnKinds[] = R"(import QtQuick
-import QtQuick.Effects
-Item {
-    layer.enabled: true
-    layer.effect: MultiEffect {
-        maskEnabled: true
-        maskSource: mask
-        maskThresholdMin: 0.5
-        maskSpreadAtMin: 1.0
-    }
-    Item {
-        id: mask
-        anchors.fill: parent
-        visible: false
-        layer.enabled: true
-        layer.smooth: true
-        Rectangle { anchors.fill: parent; antialiasing: true; radius: 8; color: "%1" }
-    }
-    Image {
-        anchors.fill: parent
-        source: "qrc:/Lumiaro/resources/chat_bg.jpg"
-        sourceSize: Qt.size(64, 64)
-        fillMode: Image.PreserveAspectCrop
-    }
-    Image {
-        width: 40; height: 40
-        source: "qrc:/Lumiaro/resources/icon_room_setting_hover.png"
-        smooth: true; mipmap: true
-    }
-    Image {
-        width: 40; height: 40
-        source: "qrc:/Lumiaro/resources/icon_room_screen_hover.png"
-        sourceSize: Qt.size(40, 40)
-        smooth: true; mipmap: true; antialiasing: true
-        layer.enabled: true; layer.samples: 2; layer.smooth: true
-        transform: [
-            Rotation { axis { x: 1; y: 0; z: 0 } angle: -20 },
-            Rotation { axis { x: 0; y: 1; z: 0 } angle: 21 }
-        ]
-    }
-    Rectangle { x: 8; y: 8; width: 24; height: 24; radius: 12; antialiasing: true; color: "%2" }
-    Rectangle { x: 30; y: 30; width: 24; height: 12; radius: 4; color: "%3" }
-    Text { x: 4; y: 40; text: "大厅 Aa 12"; font.pixelSize: 12; color: "%4" }
-}
-)";
-constexpr QSize kDrawnKindsSize{64, 64};
 
 /// Text in both of the scripts that the host's pages draw.
 constexpr char kFontProbeText[] = "大厅 Aa";
@@ -120,7 +66,6 @@ RoomSceneWarmUp::RoomSceneWarmUp()
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
     m_steps.emplace_back([this] { compileScene(); });
-    m_steps.emplace_back([this] { drawRoomsKindsOffScreen(); });
     m_steps.emplace_back([this] { releaseEngine(); });
     scheduleNextStep();
 }
@@ -227,24 +172,6 @@ void RoomSceneWarmUp::compileScene()
                                                    qUtf8Printable(*error));
                                       scheduleNextStep();
                                   });
-}
-
-void RoomSceneWarmUp::drawRoomsKindsOffScreen()
-{
-    if (!m_engine)
-        return;
-    // The room's own colours, from the palette.
-    const QVariantMap colours = Palette::sceneColours();
-    const auto colour = [&colours](const char* name) {
-        return colours.value(QLatin1String(name)).value<QColor>().name(QColor::HexArgb);
-    };
-    const QString qml = QString::fromUtf8(kDrawnKinds)
-                            .arg(colour("sceneCornerMask"), colour("roomUploadBadge"),
-                                 colour("roomDebugChip"), colour("roomCardName"));
-    if (const std::optional<QString> error = m_engine->renderOnce(
-            qml.toUtf8(), QUrl(QStringLiteral("qrc:/Lumiaro/warmup/DrawnKinds.qml")),
-            kDrawnKindsSize))
-        writeLog(LogWarning, kTag, "the drawing of a frame: %s", qUtf8Printable(*error));
 }
 
 void RoomSceneWarmUp::releaseEngine()

@@ -15,10 +15,8 @@ namespace lumiaro::roomscene {
 /// Readies, in small steps on the GUI thread's idle time and on workers, what the first room needs
 /// once per process but no room owns: the image plug-ins, the OpenGL driver (its libraries loaded
 /// on a worker), the fonts of pictures drawn off the screen, Qt Quick's libraries, its modules and
-/// their types, the room's components compiled into the QML disk cache, and the GL driver's
-/// programs for the kinds of drawing the room's first frame does, drawn once into a picture nobody
-/// sees. It builds no room, no view model and no page, logs nothing of the room's and asks nothing
-/// of a server. GUI thread.
+/// their types, and the room's components compiled into the QML disk cache. It builds no room, no
+/// view model and no page, logs nothing of the room's and asks nothing of a server. GUI thread.
 class RoomSceneWarmUp : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +40,6 @@ private:
     void startEngine();
     void compileModule(const char* module);
     void compileScene();
-    void drawRoomsKindsOffScreen();
     void releaseEngine();
 
     std::vector<std::function<void()>> m_steps;

@@ -79,12 +79,6 @@ public:
     /// lives, with the error text or none. It may call it from an event soon after this returns.
     virtual void compileInBackground(const QUrl& url, QObject* context,
                                      std::function<void(std::optional<QString> error)> done) = 0;
-    /// Makes `qml`, as though read from `url`, renders one frame of it at `size` into a picture
-    /// that nobody sees, over graphics that share the program's GL contexts, and lets all of it go
-    /// again: the GL driver compiles the shaders of what was drawn, and keeps them in its cache for
-    /// the views that draw the same later. The error text, or none when it rendered.
-    virtual std::optional<QString> renderOnce(const QByteArray& qml, const QUrl& url,
-                                              QSize size) = 0;
 };
 
 /// What makes the scenes.

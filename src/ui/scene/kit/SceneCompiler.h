@@ -16,7 +16,6 @@ public:
     std::optional<QString> compile(const QByteArray& qml, const QUrl& url) override;
     void compileInBackground(const QUrl& url, QObject* context,
                              std::function<void(std::optional<QString> error)> done) override;
-    std::optional<QString> renderOnce(const QByteArray& qml, const QUrl& url, QSize size) override;
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;
