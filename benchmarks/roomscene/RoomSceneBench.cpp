@@ -9,6 +9,14 @@
 // held to the target the first page has at start-up, where it may take 3 times its floor: here
 // the floor is the same room opened again, with everything it needs loaded. Before the click the
 // process has readied what the program readies once its first page is on the screen.
+//
+// The program's caches outlive it in the user's cache folder: the QML disk cache, and the GL
+// driver's cache of the shaders it compiled, which the first paint of a room fills when it finds
+// it empty. So the first opening is timed twice: in this run, whose private folders start empty
+// as on the very first day, and in a second run of this program over the cache folder that the
+// first left, as in every later session. The verdict is the empty caches' first opening, the
+// slowest a user meets: on the first day, and again after each update of the driver, whose
+// cache then no longer holds.
 
 #include "BenchSupport.h"
 
@@ -30,14 +38,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,12 +68,41 @@ constexpr double kAllowedFirstRatio = 3.0;
 /// the machine and pass a slow first opening.
 constexpr int kAgainRuns = 5;
 constexpr int kSettleMs = 500;
+/// Runs this program again over the cache folder that names its value, and prints only the line
+/// of its openings that the first run reads.
+constexpr char kLaterRunFlag[] = "--later-run-over-caches=";
+constexpr char kOpeningsLine[] = "openings over an earlier run's caches:";
+constexpr int kLaterRunTimeoutMs = 120'000;
 
 std::vector<std::string> verdicts;
 double firstPaintMs = -1;
 double againPaintMs = -1;
 double steadyFrameMs = -1;
 double steadyFrameP99Ms = -1;
+
+struct Openings {
+    double firstMs = -1;
+    double againMs = -1;
+};
+
+/// The first and again times of a second run of this program over `cacheFolder`; none when that
+/// run printed none.
+Openings openingsOfLaterRun(const std::string& cacheFolder)
+{
+    QProcess later;
+    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    later.start(QCoreApplication::applicationFilePath(),
+                {QString::fromStdString(kLaterRunFlag + cacheFolder)});
+    if (!later.waitForFinished(kLaterRunTimeoutMs))
+        later.kill();
+    Openings openings;
+    for (const QByteArray& line : later.readAllStandardOutput().split('\n')) {
+        if (line.startsWith(kOpeningsLine))
+            std::sscanf(line.constData() + std::strlen(kOpeningsLine), "%lf %lf", &openings.firstMs,
+                        &openings.againMs);
+    }
+    return openings;
+}
 
 void runFor(int ms)
 {
@@ -132,23 +172,52 @@ RoomScenePage* currentRoom(const MainWindowManager& manager)
     return host ? qobject_cast<RoomScenePage*>(host->currentPage()) : nullptr;
 }
 
-/// Sees the first paint of a room's scene on screen. The first room makes its scene only once
-/// the host window has renewed its surface, so the scene may not exist yet at the click: every
-/// paint in the application is looked at.
+/// The scenes that have rendered a frame of their room: a view shows its first frames before its
+/// room is made, and those are empty.
+QSet<const QQuickWindow*> scenesWithRoom;
+
+/// Sees the first paint of a room's scene on screen, with the room in it. The first room makes
+/// its scene only once the host window has renewed its surface, so the scene may not exist yet at
+/// the click: every paint in the application is looked at.
 class FirstRoomPaint : public QObject {
 public:
     FirstRoomPaint() { qApp->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !painted) {
-            if (auto* scene = qobject_cast<QQuickWidget*>(watched)) {
-                for (QWidget* up = scene->parentWidget(); up && !painted; up = up->parentWidget())
-                    painted = qobject_cast<RoomScenePage*>(up) != nullptr;
+            if (auto* scene = qobject_cast<QQuickWidget*>(watched); scene && inRoom(scene)) {
+                watchFrames(scene);
+                painted = scenesWithRoom.contains(scene->quickWindow());
             }
         }
         return false;
     }
     bool painted = false;
+
+private:
+    static bool inRoom(const QQuickWidget* scene)
+    {
+        for (QWidget* up = scene->parentWidget(); up; up = up->parentWidget()) {
+            if (qobject_cast<RoomScenePage*>(up))
+                return true;
+        }
+        return false;
+    }
+    static void watchFrames(QQuickWidget* scene)
+    {
+        QQuickWindow* window = scene->quickWindow();
+        if (!window || window->property(kWatchedProperty).toBool())
+            return;
+        window->setProperty(kWatchedProperty, true);
+        QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [scene, window] {
+                if (scene->rootObject())
+                    scenesWithRoom.insert(window);
+            },
+            Qt::DirectConnection);
+    }
+    static constexpr char kWatchedProperty[] = "benchWatchesFrames";
 };
 
 /// From the 大厅 click to the first paint of the room on screen, in milliseconds.
@@ -315,7 +384,16 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    bench::usePrivateFolders();
+    const std::filesystem::path folders = bench::usePrivateFolders();
+    // A later run keeps its own configuration and data, and takes the first run's caches.
+    const bool laterRun =
+        argc > 1 && std::strncmp(argv[1], kLaterRunFlag, sizeof kLaterRunFlag - 1) == 0;
+    if (laterRun) {
+        setenv("XDG_CACHE_HOME", argv[1] + sizeof kLaterRunFlag - 1, 1);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     QApplication application(argc, argv);
     // The program finds its plug-ins beside itself; this one lies elsewhere in the build.
     QCoreApplication::addLibraryPath(
@@ -323,6 +401,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (laterRun) {
+        std::printf("%s %.3f %.3f\n", kOpeningsLine, firstPaintMs, againPaintMs);
+        return 0;
+    }
+    const Openings later =
+        firstPaintMs < 0 ? Openings{} : openingsOfLaterRun((folders / "XDG_CACHE_HOME").string());
     std::printf("\n");
     for (const std::string& line : verdicts)
         std::printf("%s\n", line.c_str());
@@ -330,8 +414,16 @@ int main(int argc, char** argv)
         bench::printValueWithin("steady room frame, mean", steadyFrameMs, kFrameBudgetMs);
         bench::printValueWithin("steady room frame, p99", steadyFrameP99Ms, kFrameBudgetMs);
     }
+    if (later.firstMs >= 0) {
+        std::printf("a later run over this run's caches: first %.0f ms, again %.0f ms (%.2fx), no "
+                    "verdict: the verdict is the first run's, with empty caches\n",
+                    later.firstMs, later.againMs,
+                    later.againMs > 0 ? later.firstMs / later.againMs : 0.0);
+    } else {
+        std::printf("a later run over this run's caches: NO OPENING MEASURED\n");
+    }
     if (firstPaintMs >= 0)
-        bench::printValueRatio("first painted room", firstPaintMs, "room opened again",
-                               againPaintMs, kAllowedFirstRatio);
+        bench::printValueRatio("first painted room with empty caches (the verdict's)", firstPaintMs,
+                               "room opened again", againPaintMs, kAllowedFirstRatio);
     return 0;
 }
