@@ -68,10 +68,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     makeShownState();
-    room_speech_ = new FloatRoomSpeech({[this] { return ensureBall(); },
-                                        [this]() -> VyrPopupBall* { return popup_ball_; },
-                                        [this] { return miniMenuViewModel(); }},
-                                       agents_, this);
+    room_speech_ = new FloatRoomSpeech(
+        {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
+         [this] { return miniMenuViewModel(); }},
+        [this](ChatRoomViewModel& room) { return listenTo(room); }, agents_, this);
     mic_mute_ = new FloatMicMute(
         {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
          [this] { return miniMenuViewModel(); }, [this] { return play().playing(); },
@@ -129,6 +129,8 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this] { applyPopupBallVisible(true, QStringLiteral("fullscreenExit")); }},
         this);
     fullscreen_detector_ = fullscreen_watch_->detector();
+    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
+            &FloatWindowCoordinator::onFullscreenWindowChanged);
     makePlayEntry();
     makePlayReports();
     fullscreen_watch_->followGameWindows(session_);
@@ -410,6 +412,22 @@ void FloatWindowCoordinator::onMainWindowDestroyed()
 void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
 {
     room_speech_->bindRoom(room);
+}
+
+QList<QMetaObject::Connection> FloatWindowCoordinator::listenTo(ChatRoomViewModel& room)
+{
+    return {
+        connect(&room, &ChatRoomViewModel::floatTextUpdated, this,
+                &FloatWindowCoordinator::onFloatTextUpdated),
+        connect(&room, &ChatRoomViewModel::voiceReplyStarted, this,
+                &FloatWindowCoordinator::onTtsPlaybackStarted),
+        connect(&room, &ChatRoomViewModel::voiceReplyFinished, this,
+                &FloatWindowCoordinator::onTtsPlaybackFinished),
+        connect(&room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onBotVoiceAmplitude),
+        connect(&room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onUserVoiceAmplitude),
+    };
 }
 
 void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)

@@ -187,6 +187,8 @@ private:
     /// Whether the ball is still to be built: until then it counts as hidden.
     bool ballPending() const { return backlog_.ballPending(); }
     void connectBall();
+    /// The room's lines and voices reach this window's own slots, which hand them to the speech.
+    QList<QMetaObject::Connection> listenTo(ChatRoomViewModel& room);
     void SyncFloatStateType(const QString& reason);
     void OpenProductMainWindow(int trigger);
     void playCue(const char* cue);
