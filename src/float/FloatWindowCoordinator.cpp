@@ -570,10 +570,12 @@ void FloatWindowCoordinator::makePlayEntry()
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
          &triggerLogUpload, &FloatWindowCoordinator::isGameStillRunning},
         this);
-    // The session's word of a known game's start and end reaches the follow through this window.
+    // The session's word of a known game's start and end, and the start of the play toggle with
+    // its scan for a running game, reach the follow through this window.
     session_.setFollowHandOff(
         this, {[this](const QString& gameId, int method) { OnGameProcessStarted(gameId, method); },
-               [this](const QString& gameId) { OnGameProcessStopped(gameId); }});
+               [this](const QString& gameId) { OnGameProcessStopped(gameId); },
+               [this] { startPlayFromFloat(); }, [this] { return DetectRunningGameIdRealtime(); }});
 }
 
 void FloatWindowCoordinator::makePlayReports()

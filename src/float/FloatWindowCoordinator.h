@@ -136,11 +136,13 @@ public:
     /// handed to the play session, which decides and has this window show it.
     void OnGameProcessStarted(const QString& gameId, int method);
     void OnGameProcessStopped(const QString& gameId);
-    /// The game id of the first card whose process runs now; empty when none.
+    /// The game id of the first card whose process runs now; empty when none. The play toggle's
+    /// start scans through here.
     QString DetectRunningGameIdRealtime();
     /// True while any configured process of the game runs.
     static bool isGameStillRunning(const QString& gameId);
-    /// The two halves of the play toggle.
+    /// The two halves of the play toggle, for whoever asked last: the session's toggle starts
+    /// through here, and the end of a call while playing ends through here.
     void startPlayFromFloat();
     void endPlayFromFloat();
 

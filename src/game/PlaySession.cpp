@@ -170,6 +170,21 @@ void PlaySession::followGameStopped(const QString& gameId)
         m_follow->gameProcessStopped(gameId);
 }
 
+void PlaySession::followStartPlay()
+{
+    if (m_handOffContext && m_handOff.startPlay)
+        m_handOff.startPlay();
+    else
+        m_follow->startPlay();
+}
+
+QString PlaySession::followDetectRunningGame() const
+{
+    if (m_handOffContext && m_handOff.detectRunningGame)
+        return m_handOff.detectRunningGame();
+    return detectRunningGameId();
+}
+
 void PlaySession::togglePlay(PlayOrigin origin)
 {
     m_follow->toggle(origin);

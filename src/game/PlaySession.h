@@ -186,13 +186,22 @@ public:
 
     /// What the float window shows of play is decided here; the float window performs it.
     PlayFollow& follow() const { return *m_follow; }
-    /// Where a known game's start and end go on their way to the follow: the float window's own
-    /// entry, which hands them on, for as long as `context` lives; the follow itself otherwise.
+    /// Where a known game's start and end, and the start of the play toggle with its scan for a
+    /// running game, go on their way to the follow: the float window's own entry, which hands
+    /// them on, for as long as `context` lives; the follow itself (or the scan) otherwise.
     struct FollowHandOff {
         std::function<void(const QString& gameId, int method)> started;
         std::function<void(const QString& gameId)> stopped;
+        /// The toggle's start, for whoever asked last (`PlayFollow::startPlay()`).
+        std::function<void()> startPlay;
+        /// The running game that start plays (`detectRunningGameId`).
+        std::function<QString()> detectRunningGame;
     };
     void setFollowHandOff(QObject* context, FollowHandOff handOff);
+    /// The toggle's start and its scan on their way to the follow, through the hand-off while it
+    /// lives.
+    void followStartPlay();
+    QString followDetectRunningGame() const;
     /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
     /// counted as a click), or the play hotkey.
     void togglePlay(PlayOrigin origin);
