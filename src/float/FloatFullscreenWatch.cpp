@@ -20,8 +20,6 @@ FloatFullscreenWatch::FloatFullscreenWatch(const buddy::BuddyPlayStatus& play, B
     , m_detector(new FullscreenWindowDetector(play, this))
     , m_ball(std::move(ball))
 {
-    connect(m_detector, &FullscreenWindowDetector::fullscreenWindowChanged, this,
-            &FloatFullscreenWatch::onFullscreenWindowChanged);
 }
 
 bool FloatFullscreenWatch::start()

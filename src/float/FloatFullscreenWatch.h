@@ -49,6 +49,8 @@ public:
     /// The last full-screen state the detector confirmed while watching.
     bool confirmed() const { return m_confirmed; }
 
+    /// The detector confirmed a change; whoever owns the watch connects the detector's
+    /// `fullscreenWindowChanged` to its own entry point, which hands it on here.
     void onFullscreenWindowChanged(bool fullscreen);
 
 private:

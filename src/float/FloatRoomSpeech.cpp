@@ -44,9 +44,11 @@ QString currentBotName(AgentInfoManager& agents)
     return agents.getDisplayName(UserConfig::getCurrentAgentId());
 }
 
-FloatRoomSpeech::FloatRoomSpeech(Faces faces, AgentInfoManager& agents, QObject* parent)
+FloatRoomSpeech::FloatRoomSpeech(Faces faces, Listen listen, AgentInfoManager& agents,
+                                 QObject* parent)
     : QObject(parent)
     , faces_(std::move(faces))
+    , listen_(std::move(listen))
     , agents_(agents)
 {
 }
@@ -59,17 +61,7 @@ void FloatRoomSpeech::bindRoom(ChatRoomViewModel* room)
     room_ = room;
     if (!room)
         return;
-    room_connections_ = {
-        connect(room, &ChatRoomViewModel::floatTextUpdated, this, &FloatRoomSpeech::showText),
-        connect(room, &ChatRoomViewModel::voiceReplyStarted, this,
-                &FloatRoomSpeech::onTtsPlaybackStarted),
-        connect(room, &ChatRoomViewModel::voiceReplyFinished, this,
-                &FloatRoomSpeech::onTtsPlaybackFinished),
-        connect(room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
-                &FloatRoomSpeech::onBotVoiceAmplitude),
-        connect(room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
-                &FloatRoomSpeech::onUserVoiceAmplitude),
-    };
+    room_connections_ = listen_(*room);
     ensureUserVoiceStopTimer();
 }
 

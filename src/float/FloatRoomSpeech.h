@@ -34,10 +34,15 @@ public:
         std::function<FloatMiniMenuViewModel*()> miniMenu;
     };
 
-    /// The character's lines are signed with its name from `agents`, which outlive the speech.
-    FloatRoomSpeech(Faces faces, AgentInfoManager& agents, QObject* parent);
+    /// Connects a bound room's lines and voices to whoever hands them on to this speech
+    /// (`showText`, `onTtsPlaybackStarted`, `onTtsPlaybackFinished`, `onBotVoiceAmplitude`,
+    /// `onUserVoiceAmplitude`); the speech lets the connections go with the room.
+    using Listen = std::function<QList<QMetaObject::Connection>(ChatRoomViewModel& room)>;
 
-    /// Follows `room`; null lets the bound one go.
+    /// The character's lines are signed with its name from `agents`, which outlive the speech.
+    FloatRoomSpeech(Faces faces, Listen listen, AgentInfoManager& agents, QObject* parent);
+
+    /// Follows `room` through the connections that `listen` makes; null lets the bound one go.
     void bindRoom(ChatRoomViewModel* room);
     ChatRoomViewModel* room() const;
     bool anyoneSpeaking() const { return user_speaking_ || bot_speaking_; }
@@ -60,6 +65,7 @@ private:
     void ensureUserVoiceStopTimer();
 
     Faces faces_;
+    Listen listen_;
     AgentInfoManager& agents_;
     QPointer<ChatRoomViewModel> room_;
     QList<QMetaObject::Connection> room_connections_;

@@ -68,10 +68,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     makeShownState();
-    room_speech_ = new FloatRoomSpeech({[this] { return ensureBall(); },
-                                        [this]() -> VyrPopupBall* { return popup_ball_; },
-                                        [this] { return miniMenuViewModel(); }},
-                                       agents_, this);
+    room_speech_ = new FloatRoomSpeech(
+        {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
+         [this] { return miniMenuViewModel(); }},
+        [this](ChatRoomViewModel& room) { return listenTo(room); }, agents_, this);
     mic_mute_ = new FloatMicMute(
         {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
          [this] { return miniMenuViewModel(); }, [this] { return play().playing(); },
@@ -129,6 +129,8 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this] { applyPopupBallVisible(true, QStringLiteral("fullscreenExit")); }},
         this);
     fullscreen_detector_ = fullscreen_watch_->detector();
+    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
+            &FloatWindowCoordinator::onFullscreenWindowChanged);
     makePlayEntry();
     makePlayReports();
     fullscreen_watch_->followGameWindows(session_);
@@ -412,6 +414,22 @@ void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
     room_speech_->bindRoom(room);
 }
 
+QList<QMetaObject::Connection> FloatWindowCoordinator::listenTo(ChatRoomViewModel& room)
+{
+    return {
+        connect(&room, &ChatRoomViewModel::floatTextUpdated, this,
+                &FloatWindowCoordinator::onFloatTextUpdated),
+        connect(&room, &ChatRoomViewModel::voiceReplyStarted, this,
+                &FloatWindowCoordinator::onTtsPlaybackStarted),
+        connect(&room, &ChatRoomViewModel::voiceReplyFinished, this,
+                &FloatWindowCoordinator::onTtsPlaybackFinished),
+        connect(&room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onBotVoiceAmplitude),
+        connect(&room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onUserVoiceAmplitude),
+    };
+}
+
 void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)
 {
     room_speech_->onUserVoiceAmplitude(amplitude);
@@ -552,6 +570,10 @@ void FloatWindowCoordinator::makePlayEntry()
          [this](const QString& gameId) { analytics_reporter_->reportGameEndEvent(gameId); },
          &triggerLogUpload, &FloatWindowCoordinator::isGameStillRunning},
         this);
+    // The start of the play toggle, with its scan for a running game, reaches the follow through
+    // this window.
+    session_.setFloatEntry(
+        this, {[this] { startPlayFromFloat(); }, [this] { return DetectRunningGameIdRealtime(); }});
 }
 
 void FloatWindowCoordinator::makePlayReports()

@@ -136,11 +136,13 @@ public:
     /// handed to the play session, which decides and has this window show it.
     void OnGameProcessStarted(const QString& gameId, int method);
     void OnGameProcessStopped(const QString& gameId);
-    /// The game id of the first card whose process runs now; empty when none.
+    /// The game id of the first card whose process runs now; empty when none. The play toggle's
+    /// start scans through here.
     QString DetectRunningGameIdRealtime();
     /// True while any configured process of the game runs.
     static bool isGameStillRunning(const QString& gameId);
-    /// The two halves of the play toggle.
+    /// The two halves of the play toggle, for whoever asked last: the session's toggle starts
+    /// through here, and the end of a call while playing ends through here.
     void startPlayFromFloat();
     void endPlayFromFloat();
 
@@ -187,6 +189,8 @@ private:
     /// Whether the ball is still to be built: until then it counts as hidden.
     bool ballPending() const { return backlog_.ballPending(); }
     void connectBall();
+    /// The room's lines and voices reach this window's own slots, which hand them to the speech.
+    QList<QMetaObject::Connection> listenTo(ChatRoomViewModel& room);
     void SyncFloatStateType(const QString& reason);
     void OpenProductMainWindow(int trigger);
     void playCue(const char* cue);

@@ -61,19 +61,21 @@ BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
     outside.progress = [this](int gameId, int percent, bool finished) {
         emit resourceDownloadProgress(gameId, percent, finished);
     };
-    m_fetch = new PlayModelFetch(*m_request, std::move(outside), this);
-    m_fetch->setSteps({
-        [this](int gameId, VersionDone done) { getModelVersion(gameId, std::move(done)); },
-        [this](int gameId, const std::string& version, ConfigDone done) {
-            pullModelConfig(gameId, version, std::move(done));
+    m_fetch = new PlayModelFetch(
+        *m_request, std::move(outside),
+        {
+            [this](int gameId, VersionDone done) { getModelVersion(gameId, std::move(done)); },
+            [this](int gameId, const std::string& version, ConfigDone done) {
+                pullModelConfig(gameId, version, std::move(done));
+            },
+            [this](int gameId, const QString& version, KeyDone done) {
+                getDecryInfo(gameId, version, std::move(done));
+            },
+            [this](int gameId, const QString& commonUrl, const QString& gameUrl, BundlesDone done) {
+                downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
+            },
         },
-        [this](int gameId, const QString& version, KeyDone done) {
-            getDecryInfo(gameId, version, std::move(done));
-        },
-        [this](int gameId, const QString& commonUrl, const QString& gameUrl, BundlesDone done) {
-            downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
-        },
-    });
+        this);
 }
 
 BuddyPlayStatus::~BuddyPlayStatus() = default;

@@ -149,10 +149,13 @@ void PlayFollow::toggle(PlayOrigin origin)
     // The ball's button and the games card count their click; the hotkey does not.
     if (origin == PlayOrigin::Ball)
         m_view->reportToggle(m_session.status().playing());
-    if (m_session.status().playing())
+    if (m_session.status().playing()) {
         endPlay(origin);
-    else
-        startPlay(origin);
+        return;
+    }
+    // The start goes by the float window's own entry, which hands it back for `origin`.
+    m_origin = origin;
+    m_session.followStartPlay();
 }
 
 void PlayFollow::startPlay(PlayOrigin origin)
@@ -160,7 +163,7 @@ void PlayFollow::startPlay(PlayOrigin origin)
     if (!m_view)
         return;
     m_origin = origin;
-    const QString gameId = m_session.detectRunningGameId();
+    const QString gameId = m_session.followDetectRunningGame();
     writeLog(LogInfo, kTag,
              "悬浮球点击启动陪玩: 实时扫描结果 game_id=[%s], last_running_game_id_=[%s], "
              "current_game_id_=[%s], IsPlaying=%d",

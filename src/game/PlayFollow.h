@@ -31,7 +31,8 @@ public:
     void gameProcessStarted(const QString& gameId, int method);
     void gameProcessStopped(const QString& gameId);
     /// The play toggle of `origin`: the ball's (counted as a click) or the hotkey's. Nothing
-    /// unless the ball can be built.
+    /// unless the ball can be built. Its start, and the scan for the game it plays, go through
+    /// the float window's entry on the session.
     void toggle(PlayOrigin origin);
     /// The two halves of the toggle, for `origin`.
     void startPlay(PlayOrigin origin);

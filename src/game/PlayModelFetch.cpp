@@ -60,21 +60,11 @@ selectModelVersion(const std::vector<proxy::ModelResourceVersion>& versions)
     return experiment ? experiment : online;
 }
 
-PlayModelFetch::PlayModelFetch(NyoPbRequest& request, Outside outside, QObject* parent)
+PlayModelFetch::PlayModelFetch(NyoPbRequest& request, Outside outside, Steps steps, QObject* parent)
     : QObject(parent)
     , m_request(request)
     , m_outside(std::move(outside))
-    , m_steps{
-          [this](int gameId, VersionDone done) { getModelVersion(gameId, std::move(done)); },
-          [this](int gameId, const std::string& version, ConfigDone done) {
-              pullModelConfig(gameId, version, std::move(done));
-          },
-          [this](int gameId, const QString& version, KeyDone done) {
-              getDecryInfo(gameId, version, std::move(done));
-          },
-          [this](int gameId, const QString& commonUrl, const QString& gameUrl, BundlesDone done) {
-              downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
-          }}
+    , m_steps(std::move(steps))
 {
 }
 

@@ -44,7 +44,8 @@ public:
     using KeyDone = std::function<void(bool, QString)>;
     using BundlesDone = std::function<void(bool, QString, QString)>;
 
-    /// The four steps the chain runs, in order; by default this object's own.
+    /// The four steps the chain runs, in order, handed in by the maker: the play record's own,
+    /// which hand on to this object's, or a test's answers.
     struct Steps {
         std::function<void(int gameId, VersionDone)> modelVersion;
         std::function<void(int gameId, const std::string& version, ConfigDone)> modelConfig;
@@ -64,9 +65,8 @@ public:
         std::function<void(int gameId, int percent, bool finished)> progress;
     };
 
-    PlayModelFetch(NyoPbRequest& request, Outside outside, QObject* parent = nullptr);
+    PlayModelFetch(NyoPbRequest& request, Outside outside, Steps steps, QObject* parent = nullptr);
 
-    void setSteps(Steps steps) { m_steps = std::move(steps); }
     const std::optional<Bundles>& bundles() const { return m_bundles; }
 
     /// The whole chain; true when the game's bundles are on disk with their key.

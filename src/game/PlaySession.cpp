@@ -144,6 +144,27 @@ bool PlaySession::isGameStillRunning(const QString& gameId)
     return !game::ProcessMonitor::findRunningProcesses(namesOf(*game)).isEmpty();
 }
 
+void PlaySession::setFloatEntry(QObject* context, FloatEntry entry)
+{
+    m_floatEntryContext = context;
+    m_floatEntry = std::move(entry);
+}
+
+void PlaySession::followStartPlay()
+{
+    if (m_floatEntryContext && m_floatEntry.startPlay)
+        m_floatEntry.startPlay();
+    else
+        m_follow->startPlay();
+}
+
+QString PlaySession::followDetectRunningGame() const
+{
+    if (m_floatEntryContext && m_floatEntry.detectRunningGame)
+        return m_floatEntry.detectRunningGame();
+    return detectRunningGameId();
+}
+
 void PlaySession::togglePlay(PlayOrigin origin)
 {
     m_follow->toggle(origin);

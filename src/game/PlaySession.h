@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -180,6 +181,20 @@ public:
     /// known game's start and end reach it as `processStarted` and `processStopped`, through the
     /// float window's own entry points.
     PlayFollow& follow() const { return *m_follow; }
+    /// The start of the play toggle and its scan for a running game, on their way to the follow:
+    /// the float window's own entry, which hands them on, for as long as `context` lives; the
+    /// follow itself (or the scan) otherwise.
+    struct FloatEntry {
+        /// The toggle's start, for whoever asked last (`PlayFollow::startPlay()`).
+        std::function<void()> startPlay;
+        /// The running game that start plays (`detectRunningGameId`).
+        std::function<QString()> detectRunningGame;
+    };
+    void setFloatEntry(QObject* context, FloatEntry entry);
+    /// The toggle's start and its scan on their way to the follow, through the float window's
+    /// entry while it lives.
+    void followStartPlay();
+    QString followDetectRunningGame() const;
     /// The play toggle of `origin`: the ball's button or the games card's (`PlayOrigin::Ball`,
     /// counted as a click), or the play hotkey.
     void togglePlay(PlayOrigin origin);
@@ -294,6 +309,8 @@ private:
     QString m_startingGameId;
     PlayOrigin m_origin = PlayOrigin::DetectedByPage;
     std::unique_ptr<PlayFollow> m_follow;
+    QPointer<QObject> m_floatEntryContext;
+    FloatEntry m_floatEntry;
 };
 
 }

@@ -381,6 +381,27 @@ TEST_F(Coordinator, TheFullScreenWatchEndsWithThePlayedGameEvenWhenPlayEndedFirs
     EXPECT_FALSE(coordinator.fullscreenDetector()->running());
 }
 
+// The detector's word reaches the coordinator, which keeps the ball out of a full-screen game's
+// way and brings it back after as the switch says.
+TEST_F(Coordinator, TheDetectorsFullScreenHidesTheBallAndItsEndBringsItBackWhenTheSwitchIsOn)
+{
+    const struct {
+        const char* what;
+        bool switchOn;
+        bool back;
+    } cases[] = {{"switch on", true, true}, {"switch off, no play", false, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        UserConfig::setFloatWindowVisible(each.switchOn);
+        coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
+        ASSERT_TRUE(ball->isVisible());
+        emit coordinator.fullscreenDetector()->fullscreenWindowChanged(true);
+        EXPECT_FALSE(ball->isVisible());
+        emit coordinator.fullscreenDetector()->fullscreenWindowChanged(false);
+        EXPECT_EQ(ball->isVisible(), each.back);
+    }
+}
+
 TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
 {
     constexpr int kGameId = 35;
@@ -424,6 +445,23 @@ TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
 }
 
 namespace {
+
+// The bound room's voices reach the ball through the coordinator, and no longer once the room is
+// let go.
+TEST_F(Coordinator, TheBoundRoomsVoicesReachTheBallUntilTheRoomIsLetGo)
+{
+    using lumiaro::SpeakingState;
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
+    coordinator.bindRoom(&room);
+    emit room.userVoiceAmplitudeChanged(0.2);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ball->speakingState() == SpeakingState::Idle; }, kWaitMs));
+
+    coordinator.bindRoom(nullptr);
+    emit room.userVoiceAmplitudeChanged(0.2);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
+}
 
 TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {

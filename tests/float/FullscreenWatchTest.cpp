@@ -50,6 +50,10 @@ TEST(FloatFullscreenWatch, TheBallHidesInFullScreenAndComesBackOnlyWhenWanted)
         lumiaro::buddy::BuddyPlayStatus play;
         Ball ball{each.ready, each.restoreWanted, false, {}};
         FloatFullscreenWatch watch(play, ball.links());
+        // The detector reaches the watch the way the coordinator connects it.
+        QObject::connect(watch.detector(),
+                         &lumiaro::FullscreenWindowDetector::fullscreenWindowChanged, &watch,
+                         &FloatFullscreenWatch::onFullscreenWindowChanged);
         // Told through the detector, as the coordinator hears it.
         emit watch.detector()->fullscreenWindowChanged(true);
         EXPECT_EQ(ball.asked, each.entering);

@@ -11,6 +11,7 @@
 #include "float/FloatPlayEntry.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlayFollow.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
@@ -21,6 +22,7 @@
 #include <QObject>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,6 +296,39 @@ TEST_F(PlayFollowSequence, TheOwnersToggleCountsOnlyTheBallsClickAndWaitsForABal
     counted.insert(counted.end(), hinted.begin(), hinted.end());
     EXPECT_EQ(taken(), counted);
     EXPECT_EQ(session.origin(), PlayOrigin::Ball);
+}
+
+// The toggle's start and its scan for a running game go by the float window's entry while its
+// context lives, with the same lines in the same order as without it.
+TEST_F(PlayFollowSequence, TheTogglesStartAndItsScanGoByTheFloatWindowsEntryWhileItsContextLives)
+{
+    auto context = std::make_unique<QObject>();
+    session.setFloatEntry(context.get(), {[this] {
+                                              note("float entry start");
+                                              session.follow().startPlay();
+                                          },
+                                          [this] {
+                                              note("float entry scan");
+                                              return session.detectRunningGameId();
+                                          }});
+    const Seq hinted{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
+                     "log   -> game_id=4, processNames=[" + ownGameImage("aster").toStdString()
+                         + "], loginLauncher=[], running=0, hit=",
+                     "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
+                     "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
+                     "current_game_id_=[], IsPlaying=0",
+                     "launch ended",
+                     "hint 请先启动游戏哦",
+                     "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"};
+    session.togglePlay(PlayOrigin::Hotkey);
+    Seq handedOff{"float entry start", "float entry scan"};
+    handedOff.insert(handedOff.end(), hinted.begin(), hinted.end());
+    EXPECT_EQ(taken(), handedOff);
+    EXPECT_EQ(session.origin(), PlayOrigin::Hotkey);
+
+    context.reset();
+    session.togglePlay(PlayOrigin::Hotkey);
+    EXPECT_EQ(taken(), hinted);
 }
 
 }

@@ -32,8 +32,27 @@ protected:
     AgentInfoManager agents;
     lumiaro::FloatRoomSpeech speech{
         {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }},
+        [this](lumiaro::ChatRoomViewModel& room) { return listenTo(room); },
         agents,
         nullptr};
+
+    /// The room's signals reach the speech as the coordinator's slots hand them on.
+    QList<QMetaObject::Connection> listenTo(lumiaro::ChatRoomViewModel& room)
+    {
+        using Room = lumiaro::ChatRoomViewModel;
+        using Speech = lumiaro::FloatRoomSpeech;
+        return {
+            QObject::connect(&room, &Room::floatTextUpdated, &speech, &Speech::showText),
+            QObject::connect(&room, &Room::voiceReplyStarted, &speech,
+                             &Speech::onTtsPlaybackStarted),
+            QObject::connect(&room, &Room::voiceReplyFinished, &speech,
+                             &Speech::onTtsPlaybackFinished),
+            QObject::connect(&room, &Room::botVoiceAmplitudeChanged, &speech,
+                             &Speech::onBotVoiceAmplitude),
+            QObject::connect(&room, &Room::userVoiceAmplitudeChanged, &speech,
+                             &Speech::onUserVoiceAmplitude),
+        };
+    }
 };
 
 // The bound room's lines show in the ball's input; once the room is let go they no longer do.

@@ -20,7 +20,8 @@ namespace {
 /// and whose downloads are held until the test answers them.
 class BundleGate : public Test {
 protected:
-    BundleGate()
+    /// The server's steps answer at once; the download is the fetch's own.
+    PlayModelFetch::Steps serverSteps()
     {
         PlayModelFetch::Steps steps;
         steps.modelVersion = [](int, PlayModelFetch::VersionDone done) {
@@ -45,7 +46,7 @@ protected:
                                PlayModelFetch::BundlesDone done) {
             fetch.downloadEncryptedBundles(gameId, commonUrl, gameUrl, std::move(done));
         };
-        fetch.setSteps(std::move(steps));
+        return steps;
     }
 
     /// Answers the oldest held download: every address a file on disk unless `failing`.
@@ -94,7 +95,8 @@ protected:
                           },
                           [this](int gameId, int percent, bool finished) {
                               progress.emplace_back(gameId, percent, finished);
-                          }}};
+                          }},
+                         serverSteps()};
 };
 
 }
