@@ -198,7 +198,7 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         bool launchedByPage;
         std::vector<std::string> told;
         PlayOrigin origin;
-        /// The start that plays is told as the page's, for the float window.
+        /// How often the page's start line is written.
         int pageStarts;
     } cases[] = {
         {"seen by the page", Route::Go, true, false, {"start 7"}, PlayOrigin::DetectedByPage, 1},
