@@ -4,7 +4,7 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
-#include "pet/views/DesktopWallpaperWindow.h"
+#include "pet/views/DesktopWallpaperWindows.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/WallpaperSkin.h"
 
@@ -17,12 +17,10 @@ void linkSkins(QObject& owner, MainWindowManager& windows, botskin::DailySkinMan
 {
     windows.setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
-    const QPointer wallpaper(new botskin::DesktopWallpaperService(
-        [] {
-            auto* window = new botskin::DesktopWallpaperWindow;
-            return botskin::DesktopWallpaperService::VideoWindow{window, window->videoOutput()};
-        },
-        &owner));
+    // The windows of its video are the pet's views; they live as long as the service.
+    auto* videoWindows = new botskin::DesktopWallpaperWindows;
+    const QPointer wallpaper(new botskin::DesktopWallpaperService(videoWindows, &owner));
+    videoWindows->setParent(wallpaper);
     skins.setWallpaperApplier(
         [wallpaper](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
             if (wallpaper)

@@ -22,4 +22,29 @@ DesktopWallpaperWindow::DesktopWallpaperWindow()
     winId();
 }
 
+QWindow* DesktopWallpaperWindow::nativeWindow() const
+{
+    return windowHandle();
+}
+
+void DesktopWallpaperWindow::placeOn(const QRect& geometry)
+{
+    setGeometry(geometry);
+}
+
+QRect DesktopWallpaperWindow::placement() const
+{
+    return geometry();
+}
+
+void DesktopWallpaperWindow::showOnDesktop()
+{
+    show();
+}
+
+bool DesktopWallpaperWindow::isShowing() const
+{
+    return isVisible();
+}
+
 }

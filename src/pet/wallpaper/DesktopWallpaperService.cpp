@@ -2,14 +2,17 @@
 
 #include "core/log/Log.h"
 #include "pet/wallpaper/SkinWallpaperHelper.h"
+#include "pet/wallpaper/WallpaperVideoWindow.h"
+#include "pet/wallpaper/WallpaperWindowOpener.h"
 #include "ui/video/BackgroundVideoController.h"
 
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace lumiaro::botskin {
 
@@ -29,9 +32,10 @@ QByteArray utf8(const QString& text)
 
 }
 
-DesktopWallpaperService::DesktopWallpaperService(MakeVideoWindow makeVideoWindow, QObject* parent)
+DesktopWallpaperService::DesktopWallpaperService(WallpaperWindowOpener* videoWindows,
+                                                 QObject* parent)
     : QObject(parent)
-    , makeVideoWindow_(std::move(makeVideoWindow))
+    , videoWindows_(videoWindows)
 {
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
@@ -46,6 +50,11 @@ DesktopWallpaperService::~DesktopWallpaperService()
 {
     startNewGeneration();
     stopVideoWallpaper();
+}
+
+QWindow* DesktopWallpaperService::videoHost() const
+{
+    return videoHost_ ? videoHost_->nativeWindow() : nullptr;
 }
 
 void DesktopWallpaperService::applySkin(const WallpaperSkin& skin, Done done)
@@ -106,10 +115,7 @@ void DesktopWallpaperService::stopVideoWallpaper()
         embedCheckTimer_->stop();
     releaseVideoController();
     if (videoHost_) {
-        videoHost_->hide();
-        delete videoHost_;
-        videoHost_ = nullptr;
-        videoWidget_ = nullptr;
+        closeVideoHost();
         hostInfo_ = {};
     }
 }
@@ -186,11 +192,17 @@ bool DesktopWallpaperService::ensureVideoHost(QString& error)
 
 void DesktopWallpaperService::createVideoHost()
 {
-    if (!makeVideoWindow_)
+    if (!videoWindows_)
         return;
-    const VideoWindow made = makeVideoWindow_();
-    videoHost_ = made.window;
-    videoWidget_ = made.output;
+    videoHost_ = videoWindows_->openVideoWindow();
+    videoWidget_ = videoHost_ ? videoHost_->videoOutput() : nullptr;
+}
+
+void DesktopWallpaperService::closeVideoHost()
+{
+    WallpaperVideoWindow* window = std::exchange(videoHost_, nullptr);
+    videoWidget_ = nullptr;
+    videoWindows_->closeVideoWindow(*window);
 }
 
 bool DesktopWallpaperService::embedIntoDesktop(QString& error)
@@ -199,14 +211,14 @@ bool DesktopWallpaperService::embedIntoDesktop(QString& error)
         diagnosticsDumped_ = true;
         dumpDesktopDiagnostics("embedIntoDesktop");
     }
-    QWindow* child = videoHost_->windowHandle();
+    QWindow* child = videoHost_->nativeWindow();
     hostInfo_ = FindDesktopHost(true);
     writeLog(LogInfo, kTag,
              "embedIntoDesktop: host=%p kind=%s defView=%p siblingOfDefView=%d, video_hwnd=%p",
              reinterpret_cast<void*>(static_cast<quintptr>(hostInfo_.host)),
              desktopHostKindText(hostInfo_.kind),
              reinterpret_cast<void*>(static_cast<quintptr>(hostInfo_.defView)),
-             hostInfo_.siblingOfDefView, reinterpret_cast<void*>(videoHost_->winId()));
+             hostInfo_.siblingOfDefView, reinterpret_cast<void*>(child ? child->winId() : 0));
     if (hostInfo_.host == WindowHandle::none) {
         writeLog(LogWarning, kTag,
                  "embedIntoDesktop: 未找到桌面壁纸层宿主, 放弃动态壁纸（将降级静态）");
@@ -221,17 +233,17 @@ bool DesktopWallpaperService::embedIntoDesktop(QString& error)
         return false;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    videoHost_->setGeometry(screen ? screen->geometry() : QRect());
-    videoHost_->show();
+    videoHost_->placeOn(screen ? screen->geometry() : QRect());
+    videoHost_->showOnDesktop();
     FillPrimaryMonitor();
     if (hostInfo_.siblingOfDefView)
         PlaceAboveIcons(*child, hostInfo_);
     const bool hostValid = platform::windowExists(hostInfo_.host);
-    const QRect geometry = videoHost_->geometry();
+    const QRect geometry = videoHost_->placement();
     writeLog(LogInfo, kTag,
              "embedIntoDesktop: after embed, hostValid=%d, iconLayerRefreshed=%d, videoVisible=%d, "
              "geometry=%dx%d@(%d,%d)",
-             hostValid, 0, videoHost_->isVisible(), geometry.width(), geometry.height(),
+             hostValid, 0, videoHost_->isShowing(), geometry.width(), geometry.height(),
              geometry.x(), geometry.y());
     if (VerifyEmbedded(*child, hostInfo_.host)) {
         lastEmbedFailed_ = false;
@@ -250,8 +262,8 @@ void DesktopWallpaperService::FillPrimaryMonitor()
         return;
     // Every layer here is a top-level window in the desktop's own coordinates, so the window
     // covers the primary monitor through its ordinary geometry, embedded or not.
-    videoHost_->setGeometry(screen->geometry());
-    const QRect geometry = videoHost_->geometry();
+    videoHost_->placeOn(screen->geometry());
+    const QRect geometry = videoHost_->placement();
     const qreal ratio = screen->devicePixelRatio();
     writeLog(LogInfo, kTag,
              "updateVideoHostGeometry(embed): nativeRect=%dx%d@(%ld,%ld), qtGeometry=%dx%d@(%d,%d)",
@@ -281,10 +293,10 @@ void DesktopWallpaperService::checkDesktopHost()
         return;
     }
     const DesktopHostInfo info = FindDesktopHost(false);
-    const bool alive = platform::windowExists(platform::windowHandle(*videoHost_->windowHandle()));
+    const bool alive = platform::windowExists(platform::windowHandle(*videoHost_->nativeWindow()));
     // The icon view is part of the layout here: a desktop that restarts brings a new one, and the
     // window manager may stack a new or a freshly shown window above the icons.
-    const WindowHandle video = platform::windowHandle(*videoHost_->windowHandle());
+    const WindowHandle video = platform::windowHandle(*videoHost_->nativeWindow());
     const bool hostChanged = hostInfo_.host != WindowHandle::none
                                  ? !platform::windowExists(hostInfo_.host)
                                        || info.defView != hostInfo_.defView
@@ -300,7 +312,7 @@ void DesktopWallpaperService::checkDesktopHost()
         return;
     writeLog(LogInfo, kTag, "desktop wallpaper: desktop host changed, re-embedding video window");
     hostInfo_ = info;
-    QWindow* child = videoHost_->windowHandle();
+    QWindow* child = videoHost_->nativeWindow();
     if (child && info.host != WindowHandle::none && ReparentToDesktop(*child, info)) {
         FillPrimaryMonitor();
         if (info.siblingOfDefView)
@@ -309,7 +321,7 @@ void DesktopWallpaperService::checkDesktopHost()
     } else {
         lastEmbedFailed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            videoHost_->setGeometry(screen->geometry());
+            videoHost_->placeOn(screen->geometry());
     }
 }
 
@@ -317,12 +329,9 @@ void DesktopWallpaperService::rebuildVideoHost()
 {
     if (videoController_)
         videoController_->clearVideoOutput();
-    if (videoHost_) {
-        videoHost_->hide();
-        delete videoHost_;
-        videoHost_ = nullptr;
-        videoWidget_ = nullptr;
-    }
+    // The old window is gone from the desktop before the new one is embedded.
+    if (videoHost_)
+        closeVideoHost();
     hostInfo_ = {};
     createVideoHost();
     QString error;

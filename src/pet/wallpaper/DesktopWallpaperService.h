@@ -11,7 +11,7 @@
 
 class QScreen;
 class QTimer;
-class QWidget;
+class QWindow;
 
 namespace lumiaro {
 class BackgroundVideoController;
@@ -20,35 +20,33 @@ class BackgroundVideoController;
 namespace lumiaro::botskin {
 
 class SkinWallpaperHelper;
+class WallpaperVideoWindow;
+class WallpaperWindowOpener;
 
 /// Puts a skin on the desktop: its video as a live wallpaper in a window of ours behind the
 /// desktop's icons, or its picture as the desktop's own wallpaper when there is no video or the
 /// video cannot be shown. The last request wins: each one starts a new generation, and the
 /// results of older ones are dropped. Keeps the video window in place across screen changes and
-/// a restart of the desktop. The application makes one and hands it to the daily skin. GUI thread.
+/// a restart of the desktop. The video's window belongs to the views that open it; the service
+/// asks for one, embeds, places and shows it, and closes it when done. The application makes one
+/// and hands it to the daily skin. GUI thread.
 class DesktopWallpaperService : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(bool ok, const QString& message)>;
     enum VideoState : int { Idle = 0, Starting = 1, Playing = 2 };
 
-    /// A top-level window, native already, and the output inside it that the video plays into.
-    struct VideoWindow {
-        QWidget* window = nullptr;
-        QObject* output = nullptr;
-    };
-    /// Makes a new video window each time the video needs one; the service owns what it makes.
-    /// Without one the video cannot be shown and the picture stands in.
-    using MakeVideoWindow = std::function<VideoWindow()>;
-
-    explicit DesktopWallpaperService(MakeVideoWindow makeVideoWindow, QObject* parent = nullptr);
+    /// `videoWindows` opens the windows the video plays in and must outlive the service; without
+    /// it the video cannot be shown and the picture stands in.
+    explicit DesktopWallpaperService(WallpaperWindowOpener* videoWindows,
+                                     QObject* parent = nullptr);
     ~DesktopWallpaperService() override;
 
     /// `done` runs once with the outcome unless a later request superseded this one; may be empty.
     void applySkin(const WallpaperSkin& skin, Done done);
 
-    /// The window that carries the video; null when no video wallpaper is up.
-    QWidget* videoHost() const { return videoHost_; }
+    /// The native window that carries the video; null when no video wallpaper is up.
+    QWindow* videoHost() const;
     VideoState videoState() const { return static_cast<VideoState>(videoState_); }
     /// Runs the host check now rather than at the next tick of its timer.
     void checkDesktopHost();
@@ -62,6 +60,7 @@ private:
     void makePending(const WallpaperSkin& skin, quint64 generation, Done done);
     bool ensureVideoHost(QString& error);
     void createVideoHost();
+    void closeVideoHost();
     bool embedIntoDesktop(QString& error);
     void FillPrimaryMonitor();
     void trackPrimaryScreen(QScreen* screen);
@@ -71,8 +70,8 @@ private:
     void degradeToStaticWallpaper(quint64 generation);
     void applyImageWallpaper(const WallpaperSkin& skin, quint64 generation, Done done);
 
-    MakeVideoWindow makeVideoWindow_;
-    QWidget* videoHost_ = nullptr;
+    WallpaperWindowOpener* videoWindows_ = nullptr;
+    WallpaperVideoWindow* videoHost_ = nullptr;
     QObject* videoWidget_ = nullptr;
     BackgroundVideoController* videoController_ = nullptr;
     DesktopHostInfo hostInfo_;

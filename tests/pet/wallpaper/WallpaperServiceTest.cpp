@@ -1,5 +1,5 @@
 #include "pet/skin/SkinItem.h"
-#include "pet/views/DesktopWallpaperWindow.h"
+#include "pet/views/DesktopWallpaperWindows.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/SkinWallpaperHelper.h"
 #include "pet/wallpaper/WallpaperSkin.h"
@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 #include <QWindow>
 
 #include <optional>
@@ -27,7 +26,7 @@
 namespace {
 
 using lumiaro::botskin::DesktopWallpaperService;
-using lumiaro::botskin::DesktopWallpaperWindow;
+using lumiaro::botskin::DesktopWallpaperWindows;
 using lumiaro::botskin::SkinItem;
 using lumiaro::botskin::SkinWallpaperHelper;
 using lumiaro::botskin::WallpaperSkin;
@@ -71,38 +70,36 @@ struct Outcome {
     }
 };
 
-/// The program's own video window, as the application hands it to the service.
-DesktopWallpaperService::VideoWindow madeVideoWindow()
-{
-    auto* window = new DesktopWallpaperWindow;
-    return {window, window->videoOutput()};
-}
+/// The program's own video windows, made beside the service as the application makes them.
+class DesktopWallpaper : public testing::Test {
+protected:
+    DesktopWallpaperWindows windows;
+};
 
 WindowHandle videoWindow(const DesktopWallpaperService& service)
 {
-    return service.videoHost() ? platform::windowHandle(*service.videoHost()->windowHandle())
-                               : WindowHandle::none;
+    return service.videoHost() ? platform::windowHandle(*service.videoHost()) : WindowHandle::none;
 }
 
-TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
+TEST_F(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
 {
     IconView icons;
     ASSERT_NE(icons.handle(), WindowHandle::none);
-    DesktopWallpaperService service(madeVideoWindow);
+    DesktopWallpaperService service(&windows);
     Outcome outcome;
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
 
     ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
     EXPECT_EQ(*outcome.result, std::make_pair(true, QStringLiteral("已设为桌面壁纸")));
     EXPECT_EQ(service.videoState(), DesktopWallpaperService::Playing);
-    QWidget* host = service.videoHost();
+    QWindow* host = service.videoHost();
     ASSERT_NE(host, nullptr);
     const platform::EmbeddedWindowState state =
-        platform::embeddedWindowState(*host->windowHandle(), platform::desktopTree().desktop);
+        platform::embeddedWindowState(*host, platform::desktopTree().desktop);
     EXPECT_TRUE(state.partOfDesktop);
     EXPECT_TRUE(state.visible);
     EXPECT_EQ(state.geometry.size(), host->screen()->geometry().size() * host->devicePixelRatio());
-    EXPECT_TRUE(platform::inputRegion(*host->windowHandle()).isEmpty());
+    EXPECT_TRUE(platform::inputRegion(*host).isEmpty());
     EXPECT_TRUE(
         waitUntil([&] { return platform::isStackedBelow(videoWindow(service), icons.handle()); }));
     if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
@@ -119,9 +116,9 @@ TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
     EXPECT_EQ(service.videoHost(), host);
 }
 
-TEST(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
+TEST_F(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
 {
-    DesktopWallpaperService service(madeVideoWindow);
+    DesktopWallpaperService service(&windows);
     Outcome outcome;
     std::optional<IconView> icons(std::in_place);
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
@@ -133,16 +130,16 @@ TEST(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
     ASSERT_TRUE(waitUntil([&] {
         return platform::isStackedBelow(videoWindow(service), icons->handle());
     })) << "the host check did not put the video window below the new icon view";
-    EXPECT_TRUE(platform::inputRegion(*service.videoHost()->windowHandle()).isEmpty());
+    EXPECT_TRUE(platform::inputRegion(*service.videoHost()).isEmpty());
 }
 
-TEST(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowIt)
+TEST_F(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowIt)
 {
     // A busy desktop: the window manager has not yet acted on the request to show the video
     // window when the service checks it.
     const pid_t windowManager = qEnvironmentVariableIntValue("LUMIARO_WINDOW_MANAGER_PID");
     ASSERT_GT(windowManager, 0) << "the private desktop names its window manager";
-    DesktopWallpaperService service(madeVideoWindow);
+    DesktopWallpaperService service(&windows);
     Outcome outcome;
     ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
@@ -152,9 +149,9 @@ TEST(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowI
     EXPECT_EQ(*outcome.result, std::make_pair(true, QStringLiteral("已设为桌面壁纸")));
 }
 
-TEST(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)
+TEST_F(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)
 {
-    DesktopWallpaperService service(madeVideoWindow);
+    DesktopWallpaperService service(&windows);
     Outcome first;
     Outcome second;
     service.applySkin({QStringLiteral("a"), kClip, {}}, first.callback());
@@ -166,7 +163,7 @@ TEST(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)
     EXPECT_EQ(second.calls, 1);
 }
 
-TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
+TEST_F(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
 {
     QTemporaryDir folder;
     const QString broken = folder.filePath(QStringLiteral("broken.mp4"));
@@ -184,7 +181,7 @@ TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
         {QStringLiteral(":/Lumiaro/resources/none.png"), {false, QStringLiteral("背景图加载失败")}},
     };
     for (const auto& [image, expected] : cases) {
-        DesktopWallpaperService service(madeVideoWindow);
+        DesktopWallpaperService service(&windows);
         Outcome outcome;
         service.applySkin({QStringLiteral("s"), broken, image}, outcome.callback());
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
@@ -194,9 +191,9 @@ TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
     }
 }
 
-TEST(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
+TEST_F(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
 {
-    DesktopWallpaperService service(madeVideoWindow);
+    DesktopWallpaperService service(&windows);
     Outcome video;
     service.applySkin({QStringLiteral("v"), kClip, {}}, video.callback());
     ASSERT_TRUE(waitUntil([&] { return video.result.has_value(); }));
@@ -222,7 +219,7 @@ TEST(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
     }
 }
 
-TEST(DesktopWallpaper, ASkinAsTheServerListsItShowsTheMediaOfItsHomePage)
+TEST_F(DesktopWallpaper, ASkinAsTheServerListsItShowsTheMediaOfItsHomePage)
 {
     // The server's skins carry their video and picture in their materials only.
     auto listed = [](const QString& video, const QString& picture) {
@@ -245,7 +242,7 @@ TEST(DesktopWallpaper, ASkinAsTheServerListsItShowsTheMediaOfItsHomePage)
          false},
     };
     for (const auto& [item, expected, video] : cases) {
-        DesktopWallpaperService service(madeVideoWindow);
+        DesktopWallpaperService service(&windows);
         Outcome outcome;
         service.applySkin(lumiaro::botskin::wallpaperSkinOf(item), outcome.callback());
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "pet/views/DesktopWallpaperWindow.h"
+#include "pet/wallpaper/WallpaperWindowOpener.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace lumiaro::botskin {
+
+/// The windows of the desktop's video wallpaper: opens a `DesktopWallpaperWindow` when the
+/// wallpaper service asks for one and deletes it when the service closes it. The application
+/// makes it beside the service, which must not outlive it. GUI thread.
+class DesktopWallpaperWindows : public QObject, public WallpaperWindowOpener {
+    Q_OBJECT
+public:
+    explicit DesktopWallpaperWindows(QObject* parent = nullptr);
+    ~DesktopWallpaperWindows() override;
+
+    WallpaperVideoWindow* openVideoWindow() override;
+    void closeVideoWindow(WallpaperVideoWindow& window) override;
+
+private:
+    std::vector<std::unique_ptr<DesktopWallpaperWindow>> m_windows;
+};
+
+}
