@@ -138,6 +138,20 @@ protected:
 
 using Seq = std::vector<std::string>;
 
+/// What the toggle's start writes and shows when no known game runs.
+Seq hintedWithNoGameRunning()
+{
+    return {"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
+            "log   -> game_id=4, processNames=[" + ownGameImage("aster").toStdString()
+                + "], loginLauncher=[], running=0, hit=",
+            "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
+            "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
+            "current_game_id_=[], IsPlaying=0",
+            "launch ended",
+            "hint 请先启动游戏哦",
+            "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"};
+}
+
 TEST_F(PlayFollowSequence, AStartFromTheBallPlaysTheCueStartsPlayAndShowsTheBallOnceItIsGranted)
 {
     session.setAudioOutput({[] { return false; }, [] { return false; }});
@@ -275,17 +289,7 @@ TEST_F(PlayFollowSequence, TheOwnersToggleCountsOnlyTheBallsClickAndWaitsForABal
     EXPECT_EQ(taken(), Seq{});
 
     ballBuildable = true;
-    const std::string scanned = "log   -> game_id=4, processNames=["
-                                + ownGameImage("aster").toStdString()
-                                + "], loginLauncher=[], running=0, hit=";
-    const Seq hinted{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
-                     scanned,
-                     "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
-                     "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
-                     "current_game_id_=[], IsPlaying=0",
-                     "launch ended",
-                     "hint 请先启动游戏哦",
-                     "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"};
+    const Seq hinted = hintedWithNoGameRunning();
     session.togglePlay(PlayOrigin::Hotkey);
     EXPECT_EQ(taken(), hinted);
     EXPECT_EQ(session.origin(), PlayOrigin::Hotkey);
@@ -311,15 +315,7 @@ TEST_F(PlayFollowSequence, TheTogglesStartAndItsScanGoByTheFloatWindowsEntryWhil
                                               note("float entry scan");
                                               return session.detectRunningGameId();
                                           }});
-    const Seq hinted{"log DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=1",
-                     "log   -> game_id=4, processNames=[" + ownGameImage("aster").toStdString()
-                         + "], loginLauncher=[], running=0, hit=",
-                     "log DetectRunningGameIdRealtime: 全表实时扫描无命中",
-                     "log 悬浮球点击启动陪玩: 实时扫描结果 game_id=[], last_running_game_id_=[], "
-                     "current_game_id_=[], IsPlaying=0",
-                     "launch ended",
-                     "hint 请先启动游戏哦",
-                     "log 悬浮球点击启动陪玩: 游戏未运行, 提示用户"};
+    const Seq hinted = hintedWithNoGameRunning();
     session.togglePlay(PlayOrigin::Hotkey);
     Seq handedOff{"float entry start", "float entry scan"};
     handedOff.insert(handedOff.end(), hinted.begin(), hinted.end());
