@@ -11,8 +11,9 @@
 namespace lumiaro::botskin {
 
 /// The windows of the desktop's video wallpaper: opens a `DesktopWallpaperWindow` when the
-/// wallpaper service asks for one and deletes it when the service closes it. The application
-/// makes it beside the service, which must not outlive it. GUI thread.
+/// wallpaper service asks for one and deletes it when the service closes it. It lives as long as
+/// the service: the application makes it the service's child, which goes only after the service
+/// has closed its window. GUI thread.
 class DesktopWallpaperWindows : public QObject, public WallpaperWindowOpener {
     Q_OBJECT
 public:

@@ -335,7 +335,9 @@ void DesktopWallpaperService::rebuildVideoHost()
     hostInfo_ = {};
     createVideoHost();
     QString error;
-    if (embedIntoDesktop(error)) {
+    if (!videoHost_)
+        error = QStringLiteral("创建动态壁纸窗口失败");
+    if (videoHost_ && embedIntoDesktop(error)) {
         if (videoController_) {
             videoController_->setVideoOutput(videoWidget_);
             if (!videoController_->source().isEmpty() && !videoController_->inFallback())

@@ -36,8 +36,9 @@ public:
     using Done = std::function<void(bool ok, const QString& message)>;
     enum VideoState : int { Idle = 0, Starting = 1, Playing = 2 };
 
-    /// `videoWindows` opens the windows the video plays in and must outlive the service; without
-    /// it the video cannot be shown and the picture stands in.
+    /// `videoWindows` opens the windows the video plays in and must live at least until the
+    /// service's destructor has run (a child of the service does); without it the video cannot
+    /// be shown and the picture stands in.
     explicit DesktopWallpaperService(WallpaperWindowOpener* videoWindows,
                                      QObject* parent = nullptr);
     ~DesktopWallpaperService() override;

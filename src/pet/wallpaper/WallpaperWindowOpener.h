@@ -5,7 +5,7 @@ namespace lumiaro::botskin {
 class WallpaperVideoWindow;
 
 /// Opens and closes the windows of the desktop's video wallpaper when the wallpaper service says
-/// so. It outlives the service that uses it, and keeps what it opens.
+/// so. It lives at least as long as the service's own destructor, and keeps what it opens.
 class WallpaperWindowOpener {
 public:
     virtual ~WallpaperWindowOpener() = default;

@@ -3,6 +3,7 @@
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/SkinWallpaperHelper.h"
 #include "pet/wallpaper/WallpaperSkin.h"
+#include "pet/wallpaper/WallpaperWindowOpener.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/Wallpaper.h"
 #include "support/LogCapture.h"
@@ -20,6 +21,7 @@
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 
 #include <signal.h>
 
@@ -30,6 +32,8 @@ using lumiaro::botskin::DesktopWallpaperWindows;
 using lumiaro::botskin::SkinItem;
 using lumiaro::botskin::SkinWallpaperHelper;
 using lumiaro::botskin::WallpaperSkin;
+using lumiaro::botskin::WallpaperVideoWindow;
+using lumiaro::botskin::WallpaperWindowOpener;
 using platform::WindowHandle;
 using test::waitUntil;
 
@@ -70,7 +74,7 @@ struct Outcome {
     }
 };
 
-/// The program's own video windows, made beside the service as the application makes them.
+/// The program's own video windows, living longer than every service a case makes.
 class DesktopWallpaper : public testing::Test {
 protected:
     DesktopWallpaperWindows windows;
@@ -114,6 +118,46 @@ TEST_F(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
     ASSERT_TRUE(again.result.has_value());
     EXPECT_TRUE(again.result->first);
     EXPECT_EQ(service.videoHost(), host);
+}
+
+/// The program's windows for the first video window, and none after it.
+class OneVideoWindowOnly : public WallpaperWindowOpener {
+public:
+    explicit OneVideoWindowOnly(WallpaperWindowOpener& windows)
+        : m_windows(windows)
+    {
+    }
+    WallpaperVideoWindow* openVideoWindow() override
+    {
+        return std::exchange(m_opened, true) ? nullptr : m_windows.openVideoWindow();
+    }
+    void closeVideoWindow(WallpaperVideoWindow& window) override
+    {
+        m_windows.closeVideoWindow(window);
+    }
+
+private:
+    WallpaperWindowOpener& m_windows;
+    bool m_opened = false;
+};
+
+TEST_F(DesktopWallpaper, AVideoWindowLostWithNoNewOneToBeMadeIsToldAndLeavesNothingBehind)
+{
+    OneVideoWindowOnly once(windows);
+    DesktopWallpaperService service(&once);
+    Outcome outcome;
+    service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    ASSERT_TRUE(outcome.result->first);
+    QWindow* host = service.videoHost();
+    ASSERT_NE(host, nullptr);
+
+    // The desktop took the window away; its rebuild finds no window to make.
+    testing_support::LogCapture log;
+    host->destroy();
+    EXPECT_TRUE(waitUntil(
+        [&] { return log.count("rebuild video host failed: 创建动态壁纸窗口失败") == 1; }));
+    EXPECT_EQ(service.videoHost(), nullptr);
 }
 
 TEST_F(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
