@@ -122,6 +122,10 @@ void clickAt(QPoint global)
 void click(QWidget* widget)
 {
     ASSERT_TRUE(widget && widget->isVisible());
+    // A window that the X server has not put on the screen yet takes no click: the click would
+    // land on whatever is beneath it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget->window(),
+                                             int(std::chrono::milliseconds(kPatience).count())));
     clickAt(widget->mapToGlobal(widget->rect().center()));
 }
 
