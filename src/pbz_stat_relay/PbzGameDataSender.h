@@ -83,8 +83,9 @@ private:
     std::atomic<std::uint64_t> m_replaced = 0;
     std::atomic<std::uint32_t> m_winerror = 0;
     /// Raised by the publish that signals the wake event, lowered by the sender thread under
-    /// `m_pendingMutex` each time it looks at the slot: while it is raised, a publish need not
-    /// signal again, as the sender is bound to look at the slot after it.
+    /// `m_pendingMutex` each time it looks at the slot (or, while a failure holds sending back,
+    /// each time it wakes): while it is raised, a publish need not signal again, as the thread is
+    /// bound to look at the slot after it.
     std::atomic<bool> m_wakePending = false;
 };
 
