@@ -3,10 +3,11 @@
 //
 // Publishing is judged by its ratio to the floor. Beyond the floor's one copy under a try-lock, a
 // publish from the script crosses into the module, has the line copied once more onto the
-// script's stack, checks the line's head, takes a second try-lock and wakes the sender's thread.
-// The wake is a system call that may make a sleeping thread runnable, a microsecond or two, which
-// is ten to fifteen of the floor's copies: publishing may cost at most 20 times the floor, whether
-// the companion reads or has stalled, as the game's script thread must never wait on it.
+// script's stack, checks the line's head, takes a second try-lock and, unless a wake is still
+// pending, wakes the sender's thread. The wake is a system call that may make a sleeping thread
+// runnable, a microsecond or two, which is ten to fifteen of the floor's copies: publishing may
+// cost at most 20 times the floor, whether the companion reads or has stalled, as the game's
+// script thread must never wait on it.
 
 #include "BenchSupport.h"
 #include "game/pbz/PbzGameDataReceiver.h"

@@ -67,6 +67,7 @@ bool PbzGameDataSender::start(std::string_view name)
         return false;
     }
     m_pipeName = name;
+    m_wakePending = false;
     m_running = true;
     try {
         m_senderThread = std::thread(&PbzGameDataSender::run, this);
@@ -93,7 +94,22 @@ bool PbzGameDataSender::publish(std::string_view line)
     m_pendingLine.assign(line);
     ++m_publishSeq;
     m_lastPublishTick = Clock::now();
-    m_wakeEvent->signal();
+    // Signalling is a system call, many times the cost of the copy, and needless while a wake is
+    // still pending. The flag is raised here and lowered by the sender thread as it looks at the
+    // slot, both under `m_pendingMutex`, so this publish comes wholly before or after a look:
+    // - Before a look: that look takes this line or a newer one.
+    // - After a look, the flag raised since: the publish that raised it signalled after that look,
+    //   so the thread's next wait (after the write or probe it may be blocked in) ends at once and
+    //   the look that follows takes this line.
+    // - After a look, the flag lowered: this publish signals itself.
+    // While a failed attempt holds sending back, the thread lowers the flag at each turn without
+    // looking, so that publishes during the hold wake it as before and the first one after the
+    // hold is not left to the idle wait; see `rearmWakeWhileHeld`. A publish refused by either
+    // try-lock touches neither the slot nor the flag. `start` lowers it for the new thread.
+    if (!m_wakePending) {
+        m_wakePending = true;
+        m_wakeEvent->signal();
+    }
     return true;
 }
 
@@ -142,11 +158,24 @@ void PbzGameDataSender::runUntilStopped()
             probe(connection);
             connection.nextProbeAt = now + m_timing.probeEvery;
         }
+        bool woken = false;
         if (now >= connection.nextSendAt)
             sendDue(connection, now);
-        if (platform::WaitableEvent::waitAny(events, m_timing.idleWait) == 0)
+        else
+            woken = rearmWakeWhileHeld(connection.nextSendAt);
+        if (!woken && platform::WaitableEvent::waitAny(events, m_timing.idleWait) == 0)
             break;
     }
+}
+
+bool PbzGameDataSender::rearmWakeWhileHeld(Clock::time_point heldUntil)
+{
+    // The slot is not looked at during the hold, but the next publish must signal again. One made
+    // between this turn's reading of the clock and here, once the hold ran out, may have found the
+    // flag raised and not signalled: it counts as the wake it would have been.
+    std::lock_guard pending(m_pendingMutex);
+    m_wakePending = false;
+    return m_lastPublishTick >= heldUntil;
 }
 
 void PbzGameDataSender::probe(Connection& connection)
@@ -165,6 +194,8 @@ void PbzGameDataSender::sendDue(Connection& connection, Clock::time_point now)
 {
     {
         std::lock_guard pending(m_pendingMutex);
+        // Every publish after this point signals again; every one before it is seen here.
+        m_wakePending = false;
         if (m_pendingLine.empty() || m_publishSeq == connection.handledSeq)
             return;
         // A stale line stays in the slot until it is replaced or emptied, but is never sent.

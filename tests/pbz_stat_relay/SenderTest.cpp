@@ -11,7 +11,11 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,67 @@ struct StalledReceiver {
     }
     std::optional<platform::PipeServer> pipe;
 };
+
+/// A receiver that reads everything it is sent on a thread of its own, once told to.
+class ReadingReceiver {
+public:
+    ReadingReceiver(const std::string& name, bool reading)
+        : m_reading(reading)
+    {
+        platform::PipeError error = platform::PipeError::None;
+        m_pipe = platform::PipeServer::create(name, error);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ReadingReceiver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool isListening() const { return m_pipe.has_value(); }
+    void startReading() { m_reading = true; }
+    /// Whether `bytes` arrived within `timeout`.
+    bool received(const std::string& bytes, std::chrono::milliseconds timeout)
+    {
+        return test::waitUntil(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                return m_text.find(bytes) != std::string::npos;
+            },
+            timeout);
+    }
+
+private:
+    void serve()
+    {
+        std::vector<char> chunk(65536);
+        while (!m_stop && m_pipe) {
+            std::size_t count = 0;
+            if (m_pipe->accept() == platform::PipeError::None && m_reading
+                && m_pipe->read(chunk, count) != platform::PipeError::None) {
+                m_pipe->disconnect();
+                count = 0;
+            }
+            if (count == 0) {
+                std::this_thread::sleep_for(1ms); // Nothing came: looked at again soon.
+                continue;
+            }
+            std::lock_guard lock(m_mutex);
+            m_text.append(chunk.data(), count);
+        }
+    }
+
+    std::optional<platform::PipeServer> m_pipe;
+    std::atomic<bool> m_reading;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::string m_text;
+    std::thread m_thread;
+};
+
+std::string numberedLine(int number)
+{
+    return "line " + std::to_string(number) + std::string(4000, '.') + '\n';
+}
 
 TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
 {
@@ -148,6 +213,56 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
     const std::string status = sender.statusText();
     EXPECT_EQ(status.substr(0, 21), "running=0 connected=0");
     EXPECT_NE(status.find("winerror=995"), std::string::npos) << status;
+}
+
+TEST(PbzGameDataSender, EveryPublishWakesTheSenderHoweverBusyItIs)
+{
+    // The thread sleeps far longer than any case waits, so only a publish's wake sends a line.
+    constexpr auto kIdle = 120s;
+    constexpr auto kPromptly = 10s;
+
+    // A line published while the thread is blocked writing the one before goes once that write
+    // ends.
+    {
+        SenderTiming timing;
+        timing.idleWait = kIdle;
+        timing.staleAfter = kIdle;
+        timing.writeTimeout = kIdle;
+        ReadingReceiver receiver("wake-blocked", false);
+        ASSERT_TRUE(receiver.isListening());
+        PbzGameDataSender sender(timing);
+        ASSERT_TRUE(sender.start("wake-blocked"));
+        bool blocked = false;
+        for (int i = 0; i < 40 && !blocked; ++i) {
+            const std::uint64_t before = sentCount(sender);
+            ASSERT_TRUE(offerUntilTaken(sender, line(65536)));
+            QThread::msleep(200); // Time for a send, which a full pipe must not let through.
+            blocked = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
+        }
+        ASSERT_TRUE(blocked) << "the pipe never filled: " << sender.statusText();
+        ASSERT_TRUE(offerUntilTaken(sender, numberedLine(1)));
+        receiver.startReading();
+        EXPECT_TRUE(receiver.received(numberedLine(1), kPromptly)) << sender.statusText();
+    }
+
+    // Publishes while a failed open holds sending back, then one after the hold: that one goes at
+    // once, though the ones before it already woke the thread in vain.
+    SenderTiming timing;
+    timing.idleWait = kIdle;
+    timing.staleAfter = kIdle;
+    timing.retryAfter = 500ms;
+    PbzGameDataSender sender(timing);
+    ASSERT_TRUE(sender.start("wake-after-hold"));
+    ASSERT_TRUE(offerUntilTaken(sender, numberedLine(1)));
+    ASSERT_TRUE(waitForStatus(sender, "winerror=2", 5000)) << sender.statusText();
+    ASSERT_TRUE(offerUntilTaken(sender, numberedLine(2)));
+    ASSERT_TRUE(offerUntilTaken(sender, numberedLine(3)));
+    ReadingReceiver receiver("wake-after-hold", true);
+    ASSERT_TRUE(receiver.isListening());
+    QThread::msleep(700); // The hold of the failed open runs out: its length is the input.
+    ASSERT_TRUE(offerUntilTaken(sender, numberedLine(4)));
+    EXPECT_TRUE(receiver.received(numberedLine(4), kPromptly)) << sender.statusText();
+    EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=1 sent=1 replaced=3 ");
 }
 
 TEST(PbzGameDataSender, DefaultNameDerivesFromTheProfileFolderThenTheUser)

@@ -267,6 +267,48 @@ TEST(ImageMemoryCache, EvictsTheLeastRecentAndSkipsWhatCannotFit)
     EXPECT_THAT(log, HasSubstr("mutation reason=remove"));
 }
 
+TEST(ImageMemoryCache, HandsWhatLeavesItToTheReleaserOnceUnlocked)
+{
+    startLogging();
+    const auto picture = [] {
+        return ImageResult{.image = QImage(100, 100, QImage::Format_RGB32)};
+    };
+    const ImageResult a = picture(), b = picture(), c = picture(), b2 = picture();
+    const qint64 bytes = a.image.sizeInBytes();
+    ImageMemoryCache cache(2 * bytes);
+    QList<qint64> released;
+    qint64 bytesWhenReleased = -1;
+    cache.setReleaser([&](QList<QImage> pictures) {
+        bytesWhenReleased = cache.currentBytes(); // would never return under the cache's lock
+        for (const QImage& image : pictures)
+            released.append(image.cacheKey());
+    });
+
+    const struct {
+        std::function<void()> change;
+        QList<qint64> leaving;
+        qint64 bytesAfter;
+    } cases[] = {
+        {[&] { cache.insert("a", a); }, {}, bytes},
+        {[&] { cache.insert("b", b); }, {}, 2 * bytes},
+        {[&] { cache.insert("c", c); }, {a.image.cacheKey()}, 2 * bytes},
+        {[&] { cache.insert("b", b2); }, {b.image.cacheKey()}, 2 * bytes},
+        {[&] { cache.remove("c"); }, {c.image.cacheKey()}, bytes},
+        {[&] { cache.remove("c"); }, {}, bytes},
+    };
+    int step = 0;
+    for (const auto& [change, leaving, bytesAfter] : cases) {
+        released.clear();
+        bytesWhenReleased = -1;
+        change();
+        EXPECT_EQ(released, leaving) << "step " << step;
+        EXPECT_EQ(bytesWhenReleased, leaving.isEmpty() ? -1 : bytesAfter) << "step " << step;
+        EXPECT_EQ(cache.currentBytes(), bytesAfter) << "step " << step;
+        ++step;
+    }
+    EXPECT_EQ(cache.lookup("b")->image.cacheKey(), b2.image.cacheKey());
+}
+
 TEST_F(ImageKit, LocalPicturesArriveLaterAtTheAskedSizeThenFromMemory)
 {
     const QString path = picture("large.jpg", encoded(twoTone({4000, 3000}), "jpeg"));
