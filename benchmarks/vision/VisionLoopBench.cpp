@@ -44,6 +44,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +56,8 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kGame = 3;
 constexpr int kUploads = 4;
+/// The clip thread's name as the system keeps it, cut to 15 characters.
+constexpr std::string_view kClipThread = "VideoEncodeThre";
 
 /// A full-HD window that stands in for a game's.
 class GameWindow : public QRasterWindow {
@@ -245,10 +248,17 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-/// The CPU seconds of each thread of the process, by its name; threads of one name add up.
-std::map<std::string, double> threadCpuSeconds()
+/// What each thread of the process has spent, by its name; threads of one name add up.
+struct ThreadUse {
+    double cpuSeconds = 0;
+    /// Its minor page faults: on a heap, mostly pages taken fresh from the system, which clears
+    /// each before its first use.
+    double freshPages = 0;
+};
+
+std::map<std::string, ThreadUse> threadUse()
 {
-    std::map<std::string, double> seconds;
+    std::map<std::string, ThreadUse> use;
     const double tick = double(sysconf(_SC_CLK_TCK));
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream commFile(task.path() / "comm");
@@ -256,12 +266,14 @@ std::map<std::string, double> threadCpuSeconds()
         std::string name, stat;
         if (!std::getline(commFile, name) || !std::getline(statFile, stat))
             continue;
-        // The fields after the name, which is in parentheses and may hold spaces: the 12th and
-        // 13th of them are the user and system time.
+        // The fields after the name, which is in parentheses and may hold spaces: the 8th of
+        // them counts the minor faults, the 12th and 13th are the user and system time.
         std::istringstream fields(stat.substr(stat.rfind(')') + 2));
         std::string field;
-        double user = 0, system = 0;
+        double user = 0, system = 0, faults = 0;
         for (int index = 0; fields >> field; ++index) {
+            if (index == 7)
+                faults = std::stod(field);
             if (index == 11)
                 user = std::stod(field);
             if (index == 12) {
@@ -269,9 +281,10 @@ std::map<std::string, double> threadCpuSeconds()
                 break;
             }
         }
-        seconds[name] += (user + system) / tick;
+        use[name].cpuSeconds += (user + system) / tick;
+        use[name].freshPages += faults;
     }
-    return seconds;
+    return use;
 }
 
 /// Runs the event loop for `time`, asleep between events as the program's own loop is: a loop
@@ -331,10 +344,12 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
             return;
         vision.startDetect(kGame, {}, {}, {}, {});
         int clips = 0;
+        int speechStarts = 0;
         QTimer speech;
         speech.setInterval(kSpeechEvery);
         QObject::connect(&speech, &QTimer::timeout, [&] {
             clips += vision.takeSpeechVideo().empty() ? 0 : 1;
+            ++speechStarts;
             vision.onSpeechStart(QString::number(kGame));
         });
         speech.start();
@@ -345,7 +360,8 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         QElapsedTimer watched;
         watched.start();
         const double cpuBefore = processCpuSeconds();
-        const std::map<std::string, double> threadsBefore = threadCpuSeconds();
+        const std::map<std::string, ThreadUse> threadsBefore = threadUse();
+        const int speechStartsBefore = speechStarts;
         while (watched.durationElapsed() < std::chrono::minutes(soakMinutes())) {
             runEventLoopFor(kSampleEvery);
             const double now = residentMb();
@@ -356,11 +372,19 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         const double watchedSeconds = double(watched.nsecsElapsed()) / 1e9;
         const double cpuShare = 100.0 * (processCpuSeconds() - cpuBefore) / watchedSeconds;
         // Whose the share is, thread by thread; a thread that ended in the minutes is not seen.
-        for (const auto& [name, after] : threadCpuSeconds()) {
+        const int watchedSpeechStarts = speechStarts - speechStartsBefore;
+        for (const auto& [name, after] : threadUse()) {
             const auto before = threadsBefore.find(name);
-            const double used = after - (before == threadsBefore.end() ? 0.0 : before->second);
+            const ThreadUse earlier = before == threadsBefore.end() ? ThreadUse() : before->second;
+            const double used = after.cpuSeconds - earlier.cpuSeconds;
             if (used > 0)
                 state.counters["thread " + name + " %"] = 100.0 * used / watchedSeconds;
+            // The clip thread works only for speech starts: what each one cost it.
+            if (name == kClipThread && watchedSpeechStarts > 0) {
+                state.counters["clip_cpu_ms"] = 1000.0 * used / watchedSpeechStarts;
+                state.counters["clip_fresh_pages"] =
+                    (after.freshPages - earlier.freshPages) / watchedSpeechStarts;
+            }
         }
         speech.stop();
         const qsizetype uploads = play.server.record("UploadData").size();
