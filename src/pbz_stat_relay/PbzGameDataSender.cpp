@@ -106,10 +106,8 @@ bool PbzGameDataSender::publish(std::string_view line)
     // looking, so that publishes during the hold wake it as before and the first one after the
     // hold is not left to the idle wait; see `rearmWakeWhileHeld`. A publish refused by either
     // try-lock touches neither the slot nor the flag. `start` lowers it for the new thread.
-    if (!m_wakePending) {
-        m_wakePending = true;
+    if (!m_wakePending.exchange(true))
         m_wakeEvent->signal();
-    }
     return true;
 }
 
@@ -162,20 +160,21 @@ void PbzGameDataSender::runUntilStopped()
         if (now >= connection.nextSendAt)
             sendDue(connection, now);
         else
-            woken = rearmWakeWhileHeld(connection.nextSendAt);
+            woken = rearmWakeWhileHeld();
         if (!woken && platform::WaitableEvent::waitAny(events, m_timing.idleWait) == 0)
             break;
     }
 }
 
-bool PbzGameDataSender::rearmWakeWhileHeld(Clock::time_point heldUntil)
+bool PbzGameDataSender::rearmWakeWhileHeld()
 {
-    // The slot is not looked at during the hold, but the next publish must signal again. One made
-    // between this turn's reading of the clock and here, once the hold ran out, may have found the
-    // flag raised and not signalled: it counts as the wake it would have been.
-    std::lock_guard pending(m_pendingMutex);
-    m_wakePending = false;
-    return m_lastPublishTick >= heldUntil;
+    // The slot is not looked at during the hold, but the next publish must signal again. A publish
+    // that found the flag raised did not signal, and its wake may already have been taken: any
+    // flag found raised here counts as a wake, so the thread turns once more before it waits, and
+    // a line published as the hold ran out is not left to the idle wait. Each raised flag buys one
+    // turn, so the hold cannot spin. No lock: the slot is not read here, and a publish raises the
+    // flag with one exchange, so a publish meets no lock of the thread's during the hold.
+    return m_wakePending.exchange(false);
 }
 
 void PbzGameDataSender::probe(Connection& connection)

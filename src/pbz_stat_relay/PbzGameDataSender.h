@@ -60,7 +60,7 @@ private:
     void runUntilStopped();
     void probe(Connection& connection);
     void sendDue(Connection& connection, Clock::time_point now);
-    bool rearmWakeWhileHeld(Clock::time_point heldUntil);
+    bool rearmWakeWhileHeld();
     std::uint32_t writeWithTimeout(Connection& connection, std::string_view bytes);
     void recordFailure(Connection& connection, std::uint32_t code);
 
@@ -83,9 +83,9 @@ private:
     std::atomic<std::uint64_t> m_replaced = 0;
     std::atomic<std::uint32_t> m_winerror = 0;
     /// Raised by the publish that signals the wake event, lowered by the sender thread under
-    /// `m_pendingMutex` each time it looks at the slot (or, while a failure holds sending back,
-    /// each time it wakes): while it is raised, a publish need not signal again, as the thread is
-    /// bound to look at the slot after it.
+    /// `m_pendingMutex` each time it looks at the slot (or, while a failure holds sending back, at
+    /// each turn, where a raised flag counts as a wake): while it is raised, a publish need not
+    /// signal again, as the thread is bound to turn once more after it.
     std::atomic<bool> m_wakePending = false;
 };
 

@@ -250,7 +250,9 @@ TEST(PbzGameDataSender, EveryPublishWakesTheSenderHoweverBusyItIs)
     SenderTiming timing;
     timing.idleWait = kIdle;
     timing.staleAfter = kIdle;
-    timing.retryAfter = 500ms;
+    // Long beside the steps of the case, so that a stalled thread cannot let the hold run out
+    // before the receiver listens.
+    timing.retryAfter = 2000ms;
     PbzGameDataSender sender(timing);
     ASSERT_TRUE(sender.start("wake-after-hold"));
     ASSERT_TRUE(offerUntilTaken(sender, numberedLine(1)));
@@ -259,7 +261,7 @@ TEST(PbzGameDataSender, EveryPublishWakesTheSenderHoweverBusyItIs)
     ASSERT_TRUE(offerUntilTaken(sender, numberedLine(3)));
     ReadingReceiver receiver("wake-after-hold", true);
     ASSERT_TRUE(receiver.isListening());
-    QThread::msleep(700); // The hold of the failed open runs out: its length is the input.
+    QThread::msleep(2200); // The hold of the failed open runs out: its length is the input.
     ASSERT_TRUE(offerUntilTaken(sender, numberedLine(4)));
     EXPECT_TRUE(receiver.received(numberedLine(4), kPromptly)) << sender.statusText();
     EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=1 sent=1 replaced=3 ");

@@ -27,7 +27,6 @@ constexpr qint64 kMaxCacheCapacity = ImageMemoryCache::kMaxCapacity;
 constexpr int kShortKeyLength = 12;
 constexpr int kStorePriority = 1;
 /// Ahead of everything: freeing a picture gives its memory back and takes a moment.
-constexpr int kReleasePriority = 2;
 
 using ull = unsigned long long;
 
@@ -132,6 +131,7 @@ struct ImageManager::Impl {
     {
         pool.clear();
         pool.waitForDone();
+        releases.waitForDone();
     }
     ImageCancelToken load(const ImageRequest& request, QObject* context, ImageCallback callback);
 
@@ -153,6 +153,9 @@ struct ImageManager::Impl {
     bool started = false;
     quint64 nextId = 1;
     QThreadPool pool;
+    /// Frees the pictures that leave the memory cache: apart from the pool, so that they neither
+    /// wait behind decodes nor count as the work in flight.
+    QThreadPool releases;
     std::unique_ptr<ImageMemoryCache> memoryCache;
     QString diskRoot;
     QHash<QString, std::shared_ptr<PendingRequest>> pending;
@@ -168,16 +171,17 @@ void ImageManager::Impl::apply(const ImageKitConfig& given)
     memoryCache = std::make_unique<ImageMemoryCache>(
         std::clamp<qint64>(memoryLimitBytes, 0, kMaxCacheCapacity));
     // A full-HD picture that an insertion evicts took the GUI thread up to twenty milliseconds to
-    // free; the pool frees it instead.
+    // free; a thread of the kit's own frees it instead.
     memoryCache->setReleaser([this](QList<QImage> pictures) {
-        pool.start([pictures = std::move(pictures)]() mutable { pictures.clear(); },
-                   kReleasePriority);
+        releases.start([pictures = std::move(pictures)]() mutable { pictures.clear(); });
     });
     diskRoot = cacheRoot;
     writeLog(LogInfo, kTag, "initialized root='%s', limit=unbounded, eviction=disabled",
              qUtf8Printable(diskRoot));
     pool.setMaxThreadCount(decodeThreads);
     pool.setExpiryTimeout(kPoolExpiryMs);
+    releases.setMaxThreadCount(1);
+    releases.setExpiryTimeout(kPoolExpiryMs);
     writeLog(LogInfo, kTag,
              "configured cacheRoot='%s', memoryLimitBytes=%lld, maxDecodePixels=%lld, "
              "decodeThreads=%d",

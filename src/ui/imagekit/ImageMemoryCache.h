@@ -52,9 +52,10 @@ private:
                      int previousCount) const;
 
     mutable QMutex m_mutex;
-    QCache<QString, Entry> m_cache;
     qint64 m_maxBytes;
     Releaser m_releaser;
     bool m_collecting = false;
     QList<QImage> m_released;
+    /// Last, so that the entries it destroys with the cache still find what they read.
+    QCache<QString, Entry> m_cache;
 };
