@@ -54,6 +54,24 @@ bool offerUntilTaken(PbzGameDataSender& sender, const std::string& bytes)
     return false;
 }
 
+/// Offers 64 KiB lines until one is taken and not sent while the sender stays connected: the
+/// receiver's pipe is full and the sender's thread is blocked writing. `afterOffer` lets the
+/// receiver take the connection. Whether it came to that within `tries` lines.
+template <typename AfterOffer>
+bool fillUntilBlocked(PbzGameDataSender& sender, int tries, AfterOffer afterOffer)
+{
+    for (int i = 0; i < tries; ++i) {
+        const std::uint64_t before = sentCount(sender);
+        if (!offerUntilTaken(sender, line(65536)))
+            return false;
+        afterOffer();
+        QThread::msleep(200); // Time for a send, which a full pipe must not let through.
+        if (sentCount(sender) == before && waitForStatus(sender, "connected=1", 0))
+            return true;
+    }
+    return false;
+}
+
 /// A receiver that takes the connection and never reads, as a companion hung in a long task.
 struct StalledReceiver {
     explicit StalledReceiver(const std::string& name)
@@ -200,15 +218,8 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
     timing.writeTimeout = 60s;
     PbzGameDataSender sender(timing);
     ASSERT_TRUE(sender.start("stalled-long"));
-    bool pending = false;
-    for (int i = 0; i < 10 && !pending; ++i) {
-        const std::uint64_t before = sentCount(sender);
-        ASSERT_TRUE(offerUntilTaken(sender, line(65536)));
-        stalled.acceptWithin(100);
-        QThread::msleep(200); // Time for a send, which a full pipe must not let through.
-        pending = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
-    }
-    ASSERT_TRUE(pending) << "the pipe never filled: " << sender.statusText();
+    ASSERT_TRUE(fillUntilBlocked(sender, 10, [&] { stalled.acceptWithin(100); }))
+        << "the pipe never filled: " << sender.statusText();
     sender.close();
     const std::string status = sender.statusText();
     EXPECT_EQ(status.substr(0, 21), "running=0 connected=0");
@@ -232,14 +243,8 @@ TEST(PbzGameDataSender, EveryPublishWakesTheSenderHoweverBusyItIs)
         ASSERT_TRUE(receiver.isListening());
         PbzGameDataSender sender(timing);
         ASSERT_TRUE(sender.start("wake-blocked"));
-        bool blocked = false;
-        for (int i = 0; i < 40 && !blocked; ++i) {
-            const std::uint64_t before = sentCount(sender);
-            ASSERT_TRUE(offerUntilTaken(sender, line(65536)));
-            QThread::msleep(200); // Time for a send, which a full pipe must not let through.
-            blocked = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
-        }
-        ASSERT_TRUE(blocked) << "the pipe never filled: " << sender.statusText();
+        ASSERT_TRUE(fillUntilBlocked(sender, 40, [] {}))
+            << "the pipe never filled: " << sender.statusText();
         ASSERT_TRUE(offerUntilTaken(sender, numberedLine(1)));
         receiver.startReading();
         EXPECT_TRUE(receiver.received(numberedLine(1), kPromptly)) << sender.statusText();
