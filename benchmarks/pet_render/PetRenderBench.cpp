@@ -11,6 +11,7 @@
 #include "pet/render/LAppModel.h"
 #include "pet/views/FramePacing.h"
 #include "pet/views/Live2DWidget.h"
+#include "platform/desktop/GraphicsSharing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -408,6 +409,8 @@ std::string rendererName()
 
 int main(int argc, char** argv)
 {
+    // The GL driver draws as it does in the program.
+    platform::capSoftwareRasteriserThreads();
     bench::usePrivateFolders();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -292,21 +292,29 @@ bool LAppLive2DManager::FrameWanted(float stillPixels, float idleMotionSeconds) 
     return std::isinf(moved) || !OnlyIdleMotionPlays() || m_secondsSinceDrawn >= idleMotionSeconds;
 }
 
-bool LAppLive2DManager::FaceChangedSinceDrawn(float step) const
+bool LAppLive2DManager::FaceChangedSinceDrawn(float eyeStep, float mouthStep) const
 {
     if (m_drawn.size() != m_projections.size())
         return true;
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
-        if (m_drawn[i].model != m_projections[i].model)
+        const LAppModel* model = m_drawn[i].model;
+        if (model != m_projections[i].model)
             return true;
-        const std::vector<float> now = m_drawn[i].model->FaceValues();
-        const std::vector<float>& then = m_drawn[i].face;
-        if (now.size() != then.size())
+        if (FaceValuesDiffer(model->FaceValues(), m_drawn[i].face, model->EyeValueCount(), eyeStep,
+                             mouthStep))
             return true;
-        for (std::size_t v = 0; v < now.size(); ++v)
-            if (std::abs(now[v] - then[v]) >= step)
-                return true;
     }
+    return false;
+}
+
+bool LAppLive2DManager::FaceValuesDiffer(std::span<const float> now, std::span<const float> then,
+                                         std::size_t eyes, float eyeStep, float mouthStep)
+{
+    if (now.size() != then.size())
+        return true;
+    for (std::size_t v = 0; v < now.size(); ++v)
+        if (std::abs(now[v] - then[v]) >= (v < eyes ? eyeStep : mouthStep))
+            return true;
     return false;
 }
 

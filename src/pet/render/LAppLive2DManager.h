@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
 namespace lumiaro {
@@ -45,9 +46,14 @@ public:
         bool isEmpty() const { return left > right || bottom > top; }
     };
     ClipBox DrawnClipBox() const;
-    /// Whether a parameter of the eyes or the mouth moved by `step` or more since the last draw,
-    /// or nothing comparable was drawn.
-    bool FaceChangedSinceDrawn(float step) const;
+    /// Whether a parameter of the eyes moved by `eyeStep` or more since the last draw, or one of
+    /// the mouth by `mouthStep`, or nothing comparable was drawn.
+    bool FaceChangedSinceDrawn(float eyeStep, float mouthStep) const;
+    /// Whether the face values `now` differ from `then` by a step: the first `eyes` of them (the
+    /// eyes') by `eyeStep` or more, the rest (the mouth's) by `mouthStep`; values of another
+    /// count always do.
+    static bool FaceValuesDiffer(std::span<const float> now, std::span<const float> then,
+                                 std::size_t eyes, float eyeStep, float mouthStep);
     /// Whether the models play nothing but their idle motion: the face has stood still on its
     /// target for a second, long enough for the hair to stop swinging from the turn.
     bool OnlyIdleMotionPlays() const;

@@ -33,6 +33,8 @@ public:
     /// The values of the parameters that open and close the eyes and the mouth, as last updated:
     /// a blink or speech changes them quickly, however little the meshes move.
     std::vector<float> FaceValues() const;
+    /// How many of the face values, the first ones, are the eyes'; the rest are the mouth's.
+    std::size_t EyeValueCount() const { return model() ? m_eyeBlinkIds.size() : 0; }
     void motionEventFired(const std::string& value) override;
 
     GlPuppetRenderer* GetRenderer() const { return m_renderer.get(); }

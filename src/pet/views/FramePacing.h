@@ -21,10 +21,18 @@ public:
 
     static constexpr int kActiveIntervalMs = 1000 / 60;
     static constexpr int kIdleIntervalMs = 1000 / 45;
-    /// The tick of the idle motion alone on a software rasteriser: a blink of 0.3 s is seen in
-    /// two or three frames, one of them with the eyes at most 40 % open, and eight ticks a second
-    /// cost a sixth of what 45 do.
+    /// The tick of the idle motion alone on a software rasteriser: a blink of 0.3 s is seen by
+    /// two or three ticks, at least one of them with the eyes at most a quarter open, and eight
+    /// ticks a second cost a sixth of what 45 do.
     static constexpr int kSoftwareIdleMotionIntervalMs = 125;
+    /// On a software rasteriser an idle tick also draws when an eye opened or closed by this much
+    /// of its range since the frame on show, or the mouth by `kMouthStep`. A blink of the idle
+    /// motions (0.3 s) then shows in two frames at that tick, whatever its phase: the eyes at most
+    /// a quarter open, then at least three quarters; a lid's flutter draws nothing.
+    static constexpr float kEyeStep = 0.75f;
+    /// Speech moves the mouth in smaller steps than a blink the eyes; each quarter of its range
+    /// is drawn.
+    static constexpr float kMouthStep = 0.25f;
 
     /// Whether the GL renderer named `renderer` rasterises on the CPU.
     static bool isSoftwareRasteriser(std::string_view renderer);

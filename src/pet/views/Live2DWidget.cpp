@@ -61,10 +61,6 @@ constexpr float kIdleStillPixels = 0.5f;
 // (once a second on a software rasteriser). Apart from a blink its vertices move by at most
 // 0.21 px in a tick of 22 ms, so that no edge steps by a whole pixel from one frame to the next,
 // as none does at 45 frames; a blink of 0.3 s shows in three frames.
-// On a software rasteriser an idle tick also draws when an eye or the mouth opened or closed by
-// this much of its range since the frame on show: every tick within a blink, but not a mere
-// flutter of the lids.
-constexpr float kFaceStep = 0.25f;
 
 bool g_firstFrameLogged = false;
 
@@ -499,7 +495,8 @@ FramePacing::State Live2DWidget::pacingState() const
 bool Live2DWidget::idleFrameWanted(float stillPixels) const
 {
     const LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
-    if (m_pacing.drawsFaceChanges(pacingState()) && manager->FaceChangedSinceDrawn(kFaceStep))
+    if (m_pacing.drawsFaceChanges(pacingState())
+        && manager->FaceChangedSinceDrawn(FramePacing::kEyeStep, FramePacing::kMouthStep))
         return true;
     return manager->FrameWanted(stillPixels, m_pacing.idleMotionFrameSeconds());
 }

@@ -39,6 +39,55 @@ TEST(FramePacing, TellsARasteriserOnTheCpuFromAGraphicsCard)
         EXPECT_EQ(FramePacing::isSoftwareRasteriser(renderer), software) << renderer;
 }
 
+// On the slow tick a blink of the idle motions (the lids close in 0.08 s, stay shut 0.08 s, open in
+// 0.14 s) is drawn twice whatever its phase: once at most a quarter open, once at least three
+// quarters open. A mouth's smaller steps are each drawn, and a face of another shape always is.
+TEST(FramePacing, ABlinkAtTheSlowTickShowsInTwoFramesWhateverItsPhase)
+{
+    const auto lids = [](double t) {
+        if (t < 0 || t >= 0.30)
+            return 1.0;
+        if (t < 0.08)
+            return 1 - t / 0.08;
+        return t < 0.16 ? 0.0 : (t - 0.16) / 0.14;
+    };
+    const auto differ = [](float now, float then) {
+        const float a[] = {now, now, 0.0f};
+        const float b[] = {then, then, 0.0f};
+        return LAppLive2DManager::FaceValuesDiffer(a, b, 2, FramePacing::kEyeStep,
+                                                   FramePacing::kMouthStep);
+    };
+    const double tick = FramePacing::kSoftwareIdleMotionIntervalMs / 1000.0;
+    for (int phaseMs = 0; phaseMs < FramePacing::kSoftwareIdleMotionIntervalMs; ++phaseMs) {
+        SCOPED_TRACE(phaseMs);
+        float shown = 1;
+        int frames = 0;
+        float leastOpen = 1;
+        for (int k = -2; k < 8; ++k) {
+            const auto now = float(lids(k * tick + phaseMs / 1000.0));
+            if (differ(now, shown)) {
+                shown = now;
+                ++frames;
+                leastOpen = std::min(leastOpen, now);
+            }
+        }
+        EXPECT_EQ(frames, 2);
+        EXPECT_LE(leastOpen, 0.25f);
+        EXPECT_GE(shown, 0.75f);
+    }
+
+    const float eyesHalfShut[] = {0.5f, 0.5f, 0.0f};
+    const float mouthAQuarterOpen[] = {1.0f, 1.0f, 0.25f};
+    const float open[] = {1.0f, 1.0f, 0.0f};
+    const float fewer[] = {1.0f, 1.0f};
+    EXPECT_FALSE(LAppLive2DManager::FaceValuesDiffer(eyesHalfShut, open, 2, FramePacing::kEyeStep,
+                                                     FramePacing::kMouthStep));
+    EXPECT_TRUE(LAppLive2DManager::FaceValuesDiffer(
+        mouthAQuarterOpen, open, 2, FramePacing::kEyeStep, FramePacing::kMouthStep));
+    EXPECT_TRUE(LAppLive2DManager::FaceValuesDiffer(fewer, open, 2, FramePacing::kEyeStep,
+                                                    FramePacing::kMouthStep));
+}
+
 namespace {
 
 constexpr int kWidth = 270;
