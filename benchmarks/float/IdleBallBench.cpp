@@ -9,7 +9,6 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
-#include "platform/desktop/GraphicsSharing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,8 +117,6 @@ BENCHMARK(idleBall)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    // The GL driver draws as it does in the program.
-    platform::capSoftwareRasteriserThreads();
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     bench::usePrivateFolders();

@@ -11,7 +11,6 @@
 #include "pet/render/LAppModel.h"
 #include "pet/views/FramePacing.h"
 #include "pet/views/Live2DWidget.h"
-#include "platform/desktop/GraphicsSharing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -409,8 +408,6 @@ std::string rendererName()
 
 int main(int argc, char** argv)
 {
-    // The GL driver draws as it does in the program.
-    platform::capSoftwareRasteriserThreads();
     bench::usePrivateFolders();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

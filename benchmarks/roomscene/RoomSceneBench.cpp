@@ -27,7 +27,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "mainwindow/RoomPage.h"
-#include "platform/desktop/GraphicsSharing.h"
 #include "proto/e_common.pb.h"
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/RoomSceneWarmUp.h"
@@ -383,8 +382,6 @@ BENCHMARK(roomScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    // The GL driver draws as it does in the program.
-    platform::capSoftwareRasteriserThreads();
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::filesystem::path folders = bench::usePrivateFolders();

@@ -64,7 +64,6 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
-    platform::capSoftwareRasteriserThreads();
     // The host window's navigator outlives the application object, whose members and children
     // still reach it as they go, and the desktop's keys; it is made once the application object
     // exists.

@@ -42,8 +42,6 @@ int main(int argc, char** argv)
     // Outside the private desktop, widgets still work without a screen.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The GL driver draws as it does in the program.
-    platform::capSoftwareRasteriserThreads();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The program finds its plug-ins beside itself; a test program lies elsewhere in the build.

@@ -10,13 +10,6 @@ namespace platform {
 /// in place of setting the attribute before it. GUI thread.
 void shareGraphicsContextsOnFirstUse();
 
-/// Caps at four the threads over which a software rasteriser spreads each frame, unless the
-/// environment names their number (`LP_NUM_THREADS`). Left alone it starts one a core: the pet's
-/// small idle frames then cost more in waking them all than they gain, while four still draw the
-/// room at its pace. A graphics card's driver reads nothing of it. Call before any other thread
-/// starts and before the GL driver loads.
-void capSoftwareRasteriserThreads();
-
 /// Loads the GL driver's libraries without starting the driver: most of the time that making the
 /// shared context takes is the loading of those libraries, which any thread may do, so that
 /// `shareGraphicsContextNow` then finds them loaded. Blocks while it loads. Any thread.

@@ -6,7 +6,6 @@
 #include <QOpenGLContext>
 #include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QWindow>
 #include <QtGui/private/qopenglcontext_p.h>
 
@@ -50,10 +49,6 @@ constexpr char kVendorVariable[] = "__GLX_VENDOR_LIBRARY_NAME";
 constexpr char kDefaultVendor[] = "mesa";
 constexpr int kVendorLibraryVersion = 0;
 
-/// The number of threads over which Mesa's software rasteriser spreads a frame.
-constexpr char kRasteriserThreadsVariable[] = "LP_NUM_THREADS";
-constexpr int kRasteriserThreads = 4;
-
 void releaseSharedContext()
 {
     delete qt_gl_global_share_context();
@@ -68,15 +63,6 @@ void shareGraphicsContextsOnFirstUse()
         return;
     g_watch = new FirstGlUse(qApp);
     qApp->installEventFilter(g_watch);
-}
-
-void capSoftwareRasteriserThreads()
-{
-    // With as many cores or fewer, the rasteriser's own count is no larger.
-    if (qEnvironmentVariableIsSet(kRasteriserThreadsVariable)
-        || QThread::idealThreadCount() <= kRasteriserThreads)
-        return;
-    qputenv(kRasteriserThreadsVariable, QByteArray::number(kRasteriserThreads));
 }
 
 void loadGraphicsDriverLibraries()
