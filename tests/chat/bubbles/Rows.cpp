@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using lumiaro::ChatMessage;
@@ -81,8 +81,10 @@ void RowModel::replace(int row, const ChatMessage& message)
 
 QString hostFile(LocalServer& server, const QString& name, const QByteArray& bytes)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/"
-                           + QUuid::createUuid().toString(QUuid::Id128);
+    // The server reads the file when it is asked for, so it stays until the case's process ends,
+    // and goes with it.
+    static const QTemporaryDir hosted;
+    const QString folder = hosted.filePath(QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(folder);
     const QString path = folder + "/" + name;
     QFile file(path);
