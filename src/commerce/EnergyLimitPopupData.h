@@ -5,9 +5,9 @@
 
 /// What the energy popup shows when the character has run out of energy.
 struct EnergyLimitPopupData {
-    QString text;
+    QString content;
     QString iconUrl;
-    QString thirdText; ///< left empty by the chat room
+    QString extraText; ///< left empty by every producer
     int consumeScene = 0;
 };
 

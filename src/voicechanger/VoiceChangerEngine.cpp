@@ -11,6 +11,8 @@ VoiceChangerEngine::VoiceChangerEngine(QObject* parent)
 
 void VoiceChangerEngine::process(const QByteArray& pcm)
 {
+    if (pcm.isEmpty())
+        return;
     QByteArray out = pcm;
     m_engine.process(std::as_writable_bytes(std::span(out.data(), std::size_t(out.size()))));
     emit processedDataReady(out);

@@ -1,6 +1,7 @@
 #include "../audio/SoundServer.h"
 #include "CableFixture.h"
 #include "support/LogCapture.h"
+#include "voicechanger/VoiceChangerEngine.h"
 #include "voicechanger/engine/VoicePresetParams.h"
 
 #include <QSignalSpy>
@@ -17,6 +18,18 @@ namespace {
 constexpr double kToneHz = 400;
 const auto& kMinion = kVoicePresets[0]; // an octave up
 
+}
+
+TEST(VoiceChangerEngine, AnEmptyChunkIsIgnoredAndEveryOtherComesBackOnce)
+{
+    lumiaro::VoiceChangerEngine engine;
+    QSignalSpy processed(&engine, &lumiaro::VoiceChangerEngine::processedDataReady);
+    engine.process(QByteArray());
+    EXPECT_EQ(processed.size(), 0);
+    const QByteArray chunk(960, '\x01');
+    engine.process(chunk);
+    ASSERT_EQ(processed.size(), 1);
+    EXPECT_EQ(processed.front().front().toByteArray().size(), chunk.size());
 }
 
 class VoiceChangerService : public voicetest::WithCable {

@@ -81,11 +81,11 @@ void openDebug(ChatMainPage* page, const QUrlQuery&)
         writeLog(LogWarning, "DebugConsole", "vyr://debug: the debug dialog is not available");
 }
 
-/// The testers' dialog over the room on show, else over the page the command came from; its
+/// The testers' dialog over the host window, else over the page the command came from; its
 /// switch of the room scene's debug tools reaches the room scene through the navigator.
 void openSettingsDebugDialog(MainWindowManager& windows, ChatMainPage* page)
 {
-    QWidget* parent = windows.chatPage() ? windows.chatPage() : page;
+    QWidget* parent = windows.hostWindow() ? static_cast<QWidget*>(windows.hostWindow()) : page;
     if (!parent) {
         writeLog(LogWarning, "DebugConsole", "vyr://debug: no page to show the dialog over");
         return;

@@ -11,7 +11,7 @@ EnergyPrompts::EnergyPrompts(QWidget* page, ChatRoomViewModel* room,
     , m_popup(new EnergyLimitPopupController(room->commerce(), page))
 {
     connect(room, &ChatRoomViewModel::energyLimitPopupRequested, m_popup,
-            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+            &EnergyLimitPopupController::onEnergyLimitPopupRequested, Qt::UniqueConnection);
     connect(room, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
             std::move(refreshBalance));
 }

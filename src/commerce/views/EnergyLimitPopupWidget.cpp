@@ -107,7 +107,7 @@ void EnergyLimitPopupWidget::setupUi()
 void EnergyLimitPopupWidget::setData(const EnergyLimitPopupData& data)
 {
     try {
-        m_textLabel->setText(data.text);
+        m_textLabel->setText(data.content);
         m_consumeScene = data.consumeScene;
         applyIcon(data.iconUrl);
     } catch (...) {

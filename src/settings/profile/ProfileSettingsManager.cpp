@@ -13,12 +13,15 @@ namespace {
 
 constexpr const char* kTag = "profile_settings";
 
-void guarded(const char* failure, const std::function<void()>& body)
+/// Runs `body`; an exception is logged as `failure`, and the answer is false.
+bool guarded(const char* failure, const std::function<void()>& body)
 {
     try {
         body();
+        return true;
     } catch (const std::exception&) {
         writeLog(LogWarning, kTag, "%s", failure);
+        return false;
     }
 }
 
@@ -190,7 +193,8 @@ void ProfileSettingsManager::onSaveClicked()
         return;
     }
     bool valid = true;
-    guarded("onSaveClicked: validation failed", [&] {
+    // A check that failed half way has not validated anything, so nothing is saved.
+    const bool checked = guarded("onSaveClicked: validation failed", [&] {
         for (const Preferences& item : m_items) {
             const QString key = QString::fromStdString(item.key());
             if (item.set_type() != nexo::qz::common::PST_TEXT_MODEL || !m_edits.contains(key))
@@ -205,7 +209,7 @@ void ProfileSettingsManager::onSaveClicked()
             }
         }
     });
-    if (valid)
+    if (checked && valid)
         commit();
 }
 

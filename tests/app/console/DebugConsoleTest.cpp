@@ -254,6 +254,17 @@ TEST_F(DebugConsoleInTheChat, TheDebugDialogsSwitchReachesTheRoomSceneThroughThe
     EXPECT_EQ(toggled.front().front().toBool(), !was);
 }
 
+TEST_F(DebugConsoleInTheChat, TheDebugDialogCoversTheHostWindowOnceThereIsOne)
+{
+    QWidget* host = windows.ensureHostWindow();
+    ASSERT_TRUE(host);
+    type("vyr://debug");
+    auto* dialog = host->findChild<lumiaro::SettingsDebugDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), host);
+    EXPECT_FALSE(page->findChild<lumiaro::SettingsDebugDialog*>());
+}
+
 TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPage)
 {
     type("vyr://coin");

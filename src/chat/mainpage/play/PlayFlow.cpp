@@ -176,12 +176,12 @@ void PlayFlow::connectEnergyPrompts(ChatRoomViewModel* room)
             if (!target)
                 return;
             EnergyLimitPopupData data;
-            data.text = tip.content().empty() ? QStringLiteral("能量不足，角色将无法与你互动")
-                                              : QString::fromStdString(tip.content());
+            data.content = tip.content().empty() ? QStringLiteral("能量不足，角色将无法与你互动")
+                                                 : QString::fromStdString(tip.content());
             data.iconUrl = QString::fromStdString(tip.icon_url());
             data.consumeScene = tip.consume_scene();
             writeLog(LogInfo, "ChatRoomViewModel", "showEnergyLimitPopup: content=%s, 消费场景=%d",
-                     qUtf8Printable(data.text), data.consumeScene);
+                     qUtf8Printable(data.content), data.consumeScene);
             emit target->energyLimitPopupRequested(data);
         });
 }

@@ -91,8 +91,8 @@ void PushDispatcher::handleSystemRemindMsg(const common::SystemRemindMsg& remind
     const common::ConsumeQualifyContent& content = remind.consume_qualify();
     EnergyLimitPopupData data;
     const bool fallback = content.content().empty();
-    data.text = fallback ? QString::fromUtf8(kEnergyFallbackText)
-                         : QString::fromStdString(content.content());
+    data.content = fallback ? QString::fromUtf8(kEnergyFallbackText)
+                            : QString::fromStdString(content.content());
     data.iconUrl = QString::fromStdString(content.icon_url());
     data.consumeScene = content.consume_scene();
     writeLog(LogInfo, kTag, "系统提醒: 命中能量不足弹窗, 兜底文案=%d, 图标=%s, 消费场景=%d",

@@ -151,7 +151,7 @@ TEST_F(Push, EnergyRunningOutShowsThePopupAndHangsUpAfterTheVoiceLine)
     push(common::ETT_SYSTEM_MSG_REMIND, energyDepleted("", "https://localhost/line.wav"));
     ASSERT_EQ(popups.size(), 1);
     const auto data = popups[0][0].value<EnergyLimitPopupData>();
-    EXPECT_EQ(data.text, "能量不足，角色将无法与你互动");
+    EXPECT_EQ(data.content, "能量不足，角色将无法与你互动");
     EXPECT_EQ(data.consumeScene, 3);
     EXPECT_EQ(refreshes.size(), 1);
     EXPECT_TRUE(room.spoken.isEmpty());
@@ -160,7 +160,7 @@ TEST_F(Push, EnergyRunningOutShowsThePopupAndHangsUpAfterTheVoiceLine)
     room.callRunning = true;
     room.isGenerating = true;
     push(common::ETT_SYSTEM_MSG_REMIND, energyDepleted("没电啦", "https://localhost/line.wav"));
-    EXPECT_EQ(popups.last()[0].value<EnergyLimitPopupData>().text, "没电啦");
+    EXPECT_EQ(popups.last()[0].value<EnergyLimitPopupData>().content, "没电啦");
     EXPECT_EQ(room.pauses, 1);
     EXPECT_EQ(room.spoken, QStringList{"https://localhost/line.wav"});
     EXPECT_TRUE(dispatcher.energyHangupPending());
