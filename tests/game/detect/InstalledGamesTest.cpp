@@ -99,6 +99,34 @@ TEST_F(Installed, FindsGameFiveInASteamLibraryThroughItsManifest)
     EXPECT_EQ(record->installDir, QFileInfo(game).absolutePath());
 }
 
+TEST_F(Installed, TakesASteamLibraryPathAsTheFileWritesIt)
+{
+    const QString steam =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Steam";
+    const struct {
+        const char* written;
+        const char* folder;
+    } cases[] = {
+        {R"(D:\\Games, Steam)", "/Games, Steam"},
+        {R"(D:\\Steam Library 2\\)", "/Steam Library 2"},
+        {R"(D:\\Games.exe lib\\Steam)", "/Games.exe lib/Steam"},
+    };
+    for (const auto& [written, folder] : cases) {
+        SCOPED_TRACE(written);
+        const QString library = drive('d') + QString::fromUtf8(folder);
+        file(steam + "/steamapps/libraryfolders.vdf",
+             QByteArray("\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"") + written
+                 + "\"\n\t}\n}\n");
+        const QString game = file(library + "/steamapps/common/PBZ/PBZ.exe");
+        const auto record = detectInstalledGame(5);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->source, Source::Libraries);
+        EXPECT_EQ(record->gameExePath, game);
+        QDir(drive('d')).removeRecursively();
+        QDir().mkpath(drive('d'));
+    }
+}
+
 TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
 {
     platform::registry::write((kUninstall + "\\KORVESSA live").toStdString(), "DisplayName",
