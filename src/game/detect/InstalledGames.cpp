@@ -534,4 +534,14 @@ std::vector<InstalledGameRecord> scanInstalledGames()
     return records;
 }
 
+QString installedGameIds(const std::vector<InstalledGameRecord>& records)
+{
+    QStringList ids;
+    for (const InstalledGameRecord& record : records) {
+        if (record.installed && record.gameId != 0)
+            ids.append(QString::number(record.gameId));
+    }
+    return ids.join(',');
+}
+
 }

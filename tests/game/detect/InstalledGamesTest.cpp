@@ -171,3 +171,23 @@ TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)
     EXPECT_FALSE(detectInstalledGame(2));
     EXPECT_FALSE(knownGame(6));
 }
+
+TEST(InstallPaths, NameTheInstalledGamesByIdInScanOrder)
+{
+    const auto record = [](int id, bool installed) {
+        InstalledGameRecord made;
+        made.gameId = id;
+        made.installed = installed;
+        return made;
+    };
+    const struct {
+        std::vector<InstalledGameRecord> records;
+        const char* ids;
+    } cases[] = {
+        {{record(1, false), record(3, false), record(4, false), record(5, false)}, ""},
+        {{record(1, true), record(3, false), record(4, false), record(5, true)}, "1,5"},
+        {{record(5, true), record(0, true), record(3, true)}, "5,3"},
+    };
+    for (const auto& [records, ids] : cases)
+        EXPECT_EQ(installedGameIds(records), ids);
+}
