@@ -771,6 +771,7 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
     ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
     test::programWindows().raiseHostWindow();
     ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !launches.hasUnsentReports(); }));
 
     const std::string journalPath = PharoxClient::JournalPath();
     PharoxClient::UninitSDK();
@@ -834,6 +835,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
     // The link that brought the program forward is reported as its hot launch.
+    ASSERT_TRUE(test::waitUntil([&] { return !launches.hasUnsentReports(); }));
     const std::string journalPath = PharoxClient::JournalPath();
     PharoxClient::UninitSDK();
     QFile journal(QString::fromStdString(journalPath));

@@ -56,12 +56,9 @@ void AppLaunchReporter::onSessionEstablished()
         writeLog(LogInfo, kTag, "appIn pending: pharox channel not ready yet");
         return;
     }
-    const QString games = m_sources.installedGames();
-    reportAppIn(installedGamesParams(games));
+    send({.kind = Outgoing::Kind::ColdStart, .userId = userId});
     m_coldStartReported = true;
     m_lastReportedUserId = userId;
-    writeLog(LogInfo, kTag, "appIn reported (cold start), userId=%s, installed_games=%s",
-             qUtf8Printable(userId), qUtf8Printable(games));
 }
 
 void AppLaunchReporter::onSessionCleared()
@@ -86,7 +83,9 @@ void AppLaunchReporter::reportHotLaunch(int trigger)
         m_pendingHotTrigger = trigger;
         return;
     }
-    sendHotLaunch(trigger, "appinHot reported, trigger=%s, installed_games=%s");
+    send({.kind = Outgoing::Kind::HotLaunch,
+          .trigger = trigger,
+          .logFormat = "appinHot reported, trigger=%s, installed_games=%s"});
 }
 
 void AppLaunchReporter::flushPending()
@@ -95,26 +94,58 @@ void AppLaunchReporter::flushPending()
         m_coldStartPending = false;
         if (canReport()) {
             const QString userId = m_sources.reportableUserId();
-            const QString games = m_sources.installedGames();
-            reportAppIn(installedGamesParams(games));
+            send({.kind = Outgoing::Kind::FlushedColdStart, .userId = userId});
             m_coldStartReported = true;
             m_lastReportedUserId = userId;
-            writeLog(LogInfo, kTag,
-                     "appIn reported (cold start, flushed after pharox ready), installed_games=%s",
-                     qUtf8Printable(games));
         }
     }
     if (m_hotLaunchPending) {
         m_hotLaunchPending = false;
-        sendHotLaunch(m_pendingHotTrigger,
-                      "appinHot reported (flushed after pharox ready), trigger=%s, "
-                      "installed_games=%s");
+        send({.kind = Outgoing::Kind::HotLaunch,
+              .trigger = m_pendingHotTrigger,
+              .logFormat = "appinHot reported (flushed after pharox ready), trigger=%s, "
+                           "installed_games=%s"});
     }
 }
 
-void AppLaunchReporter::sendHotLaunch(int trigger, const char* logFormat)
+void AppLaunchReporter::send(Outgoing report)
 {
-    const QString games = m_sources.installedGames();
-    reportAppInHot(static_cast<HotLaunchTrigger>(trigger), installedGamesParams(games));
-    writeLog(LogInfo, kTag, logFormat, triggerName(trigger), qUtf8Printable(games));
+    auto waiting = std::make_shared<Outgoing>(std::move(report));
+    m_outbox.push_back(waiting);
+    m_sources.installedGames().then(this, [this, waiting](const QString& games) {
+        waiting->installedGames = games;
+        sendReady();
+    });
+}
+
+void AppLaunchReporter::sendReady()
+{
+    while (!m_outbox.empty() && m_outbox.front()->installedGames) {
+        const std::shared_ptr<Outgoing> report = m_outbox.front();
+        m_outbox.pop_front();
+        deliver(*report);
+    }
+}
+
+void AppLaunchReporter::deliver(const Outgoing& report)
+{
+    const QString& games = *report.installedGames;
+    switch (report.kind) {
+    case Outgoing::Kind::ColdStart:
+        reportAppIn(installedGamesParams(games));
+        writeLog(LogInfo, kTag, "appIn reported (cold start), userId=%s, installed_games=%s",
+                 qUtf8Printable(report.userId), qUtf8Printable(games));
+        break;
+    case Outgoing::Kind::FlushedColdStart:
+        reportAppIn(installedGamesParams(games));
+        writeLog(LogInfo, kTag,
+                 "appIn reported (cold start, flushed after pharox ready), installed_games=%s",
+                 qUtf8Printable(games));
+        break;
+    case Outgoing::Kind::HotLaunch:
+        reportAppInHot(static_cast<HotLaunchTrigger>(report.trigger), installedGamesParams(games));
+        writeLog(LogInfo, kTag, report.logFormat, triggerName(report.trigger),
+                 qUtf8Printable(games));
+        break;
+    }
 }

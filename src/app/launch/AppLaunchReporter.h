@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace lumiaro {
 class LoginCoordinator;
@@ -12,8 +16,9 @@ class MainWindowManager;
 }
 
 /// Sends "appin" once for each signed-in user after a cold start, and "appin_hot" whenever the
-/// user brings the running program back, holding both until the analytics kit has started. GUI
-/// thread, except `currentHotTriggerName`.
+/// user brings the running program back, holding both until the analytics kit has started. Each
+/// report waits for a scan of the installed games of its own, made off the GUI thread, and the
+/// reports go out in the order they were made. GUI thread, except `currentHotTriggerName`.
 class AppLaunchReporter : public QObject {
     Q_OBJECT
 
@@ -24,13 +29,15 @@ public:
     struct Sources {
         /// The signed-in user's id; empty unless a user is logged in with an id.
         std::function<QString()> reportableUserId;
-        /// The ids of the installed known games, joined with ",".
-        std::function<QString()> installedGames;
+        /// Starts a scan of the installed known games away from the calling thread; its result
+        /// is their ids, joined with ",".
+        std::function<QFuture<QString>()> installedGames;
         /// Milliseconds since the epoch, by the wall clock.
         std::function<qint64()> nowMs;
     };
 
-    /// What the program's reporter reads: the user of the session, the wall clock.
+    /// What the program's reporter reads: the user of the session, the games on this computer,
+    /// the wall clock.
     static Sources programSources();
     /// Hears the sessions of `login`, once however often it is asked.
     void followLogin(lumiaro::LoginCoordinator& login);
@@ -47,6 +54,8 @@ public:
     /// The analytics kit is ready; set once, never cleared.
     void setAnalyticsReady() { m_analyticsReady = true; }
     void flushPending();
+    /// Reports made that still wait for their scan of the installed games.
+    bool hasUnsentReports() const { return !m_outbox.empty(); }
 
     void onSessionEstablished();
     void onSessionCleared();
@@ -56,8 +65,19 @@ public:
     static const char* currentHotTriggerName();
 
 private:
-    void sendColdStart();
-    void sendHotLaunch(int trigger, const char* logFormat);
+    /// A report on its way out; it leaves once its scan and those of all before it are done.
+    struct Outgoing {
+        enum class Kind { ColdStart, FlushedColdStart, HotLaunch };
+        Kind kind = Kind::ColdStart;
+        QString userId;
+        int trigger = 0;
+        const char* logFormat = nullptr;
+        std::optional<QString> installedGames;
+    };
+
+    void send(Outgoing report);
+    void sendReady();
+    void deliver(const Outgoing& report);
 
     Sources m_sources;
     bool m_coldStartReported = false;
@@ -68,4 +88,5 @@ private:
     bool m_coldStartPending = false;
     bool m_hotLaunchPending = false;
     int m_pendingHotTrigger = 0;
+    std::deque<std::shared_ptr<Outgoing>> m_outbox;
 };

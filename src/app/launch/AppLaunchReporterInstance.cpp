@@ -1,11 +1,13 @@
 #include "app/launch/AppLaunchReporter.h"
 
+#include "game/detect/InstalledGames.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"
 #include "sdk/pharox/EventIds.h"
 
 #include <QDateTime>
+#include <QtConcurrentRun>
 
 AppLaunchReporter::Sources AppLaunchReporter::programSources()
 {
@@ -15,8 +17,14 @@ AppLaunchReporter::Sources AppLaunchReporter::programSources()
                 UserSession& session = UserSession::instance();
                 return session.isLoggedIn() ? session.userId() : QString();
             },
-        // The known games are not scanned by this program yet: none counts as installed.
-        .installedGames = [] { return QString(); },
+        // Registry and disk work that may take seconds: never on the GUI thread.
+        .installedGames =
+            [] {
+                return QtConcurrent::run([] {
+                    return lumiaro::game::installed::installedGameIds(
+                        lumiaro::game::installed::scanInstalledGames());
+                });
+            },
         .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
     };
 }

@@ -178,11 +178,8 @@ GameCardData GameCardData::fromGameInfo(const nexo::qz::common::GameInfo& info)
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray::fromStdString(info.operate_data()), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        const QString reason = error.error != QJsonParseError::NoError
-                                   ? error.errorString()
-                                   : QStringLiteral("not an object");
         writeLog(LogWarning, kLogTag, "GameCardData: operate_data JSON 解析失败: %s",
-                 qUtf8Printable(reason));
+                 qUtf8Printable(error.errorString()));
         return card;
     }
     const QJsonObject data = document.object();

@@ -60,6 +60,12 @@ const std::vector<KnownGame>& table()
     return games;
 }
 
+/// A path written the Windows way as this system's file.
+QString localPath(const QString& path)
+{
+    return QString::fromStdString(platform::windows_paths::toLocal(path.toStdString()).string());
+}
+
 Key uninstallKey(Root root, const QString& name, View view)
 {
     return {root, kUninstall + "\\" + name, view};
@@ -163,10 +169,16 @@ QString folderOf(const QString& path)
     return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : info.absolutePath();
 }
 
+/// How a candidate is written. A path composed of folders already found is taken as it stands:
+/// read as a registry text it would lose all after a comma in a folder's name.
+enum class Written { AsRegistryText, AsPath };
+
 std::optional<InstalledGameRecord> probeInstallCandidate(const QString& candidate,
-                                                         const KnownGame& game, Source source)
+                                                         const KnownGame& game, Source source,
+                                                         Written written)
 {
-    const QString path = normalizeInstallPath(candidate);
+    const QString path = written == Written::AsPath ? QDir::cleanPath(localPath(candidate))
+                                                    : normalizeInstallPath(candidate);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;
     QDir folder(folderOf(path));
@@ -195,10 +207,11 @@ std::optional<InstalledGameRecord> probeInstallCandidate(const QString& candidat
 }
 
 std::optional<InstalledGameRecord> firstHit(const QStringList& candidates, const KnownGame& game,
-                                            Source source)
+                                            Source source,
+                                            Written written = Written::AsRegistryText)
 {
     for (const QString& candidate : candidates) {
-        if (auto record = probeInstallCandidate(candidate, game, source))
+        if (auto record = probeInstallCandidate(candidate, game, source, written))
             return record;
     }
     return std::nullopt;
@@ -337,11 +350,12 @@ QStringList steamGameFolders(const QString& appId, const QStringList& fallbackNa
         for (const char* file : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
             const QString text = readText(root + "/" + file);
             for (const auto& match : libraryLine.globalMatch(text)) {
+                // The file escapes each backslash; the path is taken as written, commas too.
                 QString path = match.captured(1);
                 path.replace(QStringLiteral("\\\\"), QStringLiteral("/"));
-                path = normalizeInstallPath(path);
-                if (QFileInfo(path).isDir())
-                    appendNew(libraries, QDir::cleanPath(path));
+                path = QDir::cleanPath(localPath(path));
+                if (!path.isEmpty() && QFileInfo::exists(path))
+                    appendNew(libraries, path);
             }
         }
     }
@@ -362,32 +376,37 @@ QStringList steamGameFolders(const QString& appId, const QStringList& fallbackNa
 
 std::optional<InstalledGameRecord> probePlatformLibraries(const KnownGame& game)
 {
-    QStringList candidates;
-    const auto underVexora = [&candidates](const QStringList& names) {
+    // The library folders are composed of folders already found; the client's own records
+    // are texts as it wrote them, tested after them.
+    QStringList folders;
+    QStringList written;
+    const auto underVexora = [&folders](const QStringList& names) {
         for (const QString& root : vexoraLibraryRoots()) {
             for (const QString& name : names)
-                candidates.append(root + "/" + name);
+                folders.append(root + "/" + name);
         }
     };
     switch (game.gameId) {
     case 1:
         underVexora({"锋线誓约", "KORVESSA"});
-        candidates += braskInstallPaths();
+        written = braskInstallPaths();
         break;
     case 3:
-        candidates = steamGameFolders("730", {"Counter-Strike Global Offensive"});
+        folders = steamGameFolders("730", {"Counter-Strike Global Offensive"});
         break;
     case 4:
         underVexora({"星弧战域", "Aster Dominion"});
         break;
     case 5:
-        candidates = steamGameFolders("4115450", {"PBZ", "Phantom Blade Zero", "影之刃零"});
+        folders = steamGameFolders("4115450", {"PBZ", "Phantom Blade Zero", "影之刃零"});
         underVexora({"影之刃零", "PBZ", "Phantom Blade Zero"});
         break;
     default:
         break;
     }
-    return firstHit(candidates, game, Source::Libraries);
+    if (auto record = firstHit(folders, game, Source::Libraries, Written::AsPath))
+        return record;
+    return firstHit(written, game, Source::Libraries);
 }
 
 QStringList commonFolders(int gameId)
@@ -439,8 +458,8 @@ std::optional<InstalledGameRecord> probeCommonFolders(const KnownGame& game)
     for (const auto& drive : platform::windows_paths::drives()) {
         const QString root = QString::fromStdString(drive.folder.string());
         for (const QString& folder : folders) {
-            if (auto record =
-                    probeInstallCandidate(root + "/" + folder, game, Source::CommonFolders))
+            if (auto record = probeInstallCandidate(root + "/" + folder, game,
+                                                    Source::CommonFolders, Written::AsPath))
                 return record;
         }
     }
@@ -484,7 +503,7 @@ QString normalizeInstallPath(const QString& input)
         if (expanded.size() < kMostExpandedLength)
             text = expanded;
     }
-    text = QString::fromStdString(platform::windows_paths::toLocal(text.toStdString()).string());
+    text = localPath(text);
     while (text.endsWith('/') && text.size() > 1)
         text.chop(1);
     return text;
@@ -513,6 +532,16 @@ std::vector<InstalledGameRecord> scanInstalledGames()
             records.push_back({id, false, knownGame(id)->displayName, {}, {}, {}, Source::None});
     }
     return records;
+}
+
+QString installedGameIds(const std::vector<InstalledGameRecord>& records)
+{
+    QStringList ids;
+    for (const InstalledGameRecord& record : records) {
+        if (record.installed && record.gameId != 0)
+            ids.append(QString::number(record.gameId));
+    }
+    return ids.join(',');
 }
 
 }

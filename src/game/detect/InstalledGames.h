@@ -42,6 +42,8 @@ std::optional<KnownGame> knownGame(int gameId);
 std::optional<InstalledGameRecord> detectInstalledGame(int gameId);
 /// Exactly four records, for the ids 1, 3, 4 and 5, installed or not.
 std::vector<InstalledGameRecord> scanInstalledGames();
+/// The ids of the installed records that have an id, in their order, joined with ",".
+QString installedGameIds(const std::vector<InstalledGameRecord>& records);
 
 /// A registry text (a folder, an executable, an icon reference, an uninstall command line) as a
 /// path with "/"; a Windows drive becomes the folder that stands for it.

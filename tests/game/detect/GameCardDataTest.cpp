@@ -40,6 +40,8 @@ TEST(GameCard, KeepsOnlyTheIdAndNameWhenTheDataIsMissingOrNoObject)
         EXPECT_EQ(result.video, GameVideoSettings{});
     }
     EXPECT_EQ(log.count("GameCardData: operate_data JSON 解析失败"), 2);
+    // A document that parses but is no object carries the parser's own text.
+    EXPECT_EQ(log.count("GameCardData: operate_data JSON 解析失败: no error occurred"), 1);
     EXPECT_EQ(GameVideoSettings{}, (GameVideoSettings{1280, 720, 1, 1000, 3000, 0}));
 }
 

@@ -99,6 +99,34 @@ TEST_F(Installed, FindsGameFiveInASteamLibraryThroughItsManifest)
     EXPECT_EQ(record->installDir, QFileInfo(game).absolutePath());
 }
 
+TEST_F(Installed, TakesASteamLibraryPathAsTheFileWritesIt)
+{
+    const QString steam =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Steam";
+    const struct {
+        const char* written;
+        const char* folder;
+    } cases[] = {
+        {R"(D:\\Games, Steam)", "/Games, Steam"},
+        {R"(D:\\Steam Library 2\\)", "/Steam Library 2"},
+        {R"(D:\\Games.exe lib\\Steam)", "/Games.exe lib/Steam"},
+    };
+    for (const auto& [written, folder] : cases) {
+        SCOPED_TRACE(written);
+        const QString library = drive('d') + QString::fromUtf8(folder);
+        file(steam + "/steamapps/libraryfolders.vdf",
+             QByteArray("\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"") + written
+                 + "\"\n\t}\n}\n");
+        const QString game = file(library + "/steamapps/common/PBZ/PBZ.exe");
+        const auto record = detectInstalledGame(5);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->source, Source::Libraries);
+        EXPECT_EQ(record->gameExePath, game);
+        QDir(drive('d')).removeRecursively();
+        QDir().mkpath(drive('d'));
+    }
+}
+
 TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
 {
     platform::registry::write((kUninstall + "\\KORVESSA live").toStdString(), "DisplayName",
@@ -142,4 +170,24 @@ TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)
     EXPECT_EQ(all[0].displayName, "锋线誓约");
     EXPECT_FALSE(detectInstalledGame(2));
     EXPECT_FALSE(knownGame(6));
+}
+
+TEST(InstallPaths, NameTheInstalledGamesByIdInScanOrder)
+{
+    const auto record = [](int id, bool installed) {
+        InstalledGameRecord made;
+        made.gameId = id;
+        made.installed = installed;
+        return made;
+    };
+    const struct {
+        std::vector<InstalledGameRecord> records;
+        const char* ids;
+    } cases[] = {
+        {{record(1, false), record(3, false), record(4, false), record(5, false)}, ""},
+        {{record(1, true), record(3, false), record(4, false), record(5, true)}, "1,5"},
+        {{record(5, true), record(0, true), record(3, true)}, "5,3"},
+    };
+    for (const auto& [records, ids] : cases)
+        EXPECT_EQ(installedGameIds(records), ids);
 }
