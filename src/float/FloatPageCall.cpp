@@ -9,11 +9,12 @@ namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "FloatWindowCoordinator";
-constexpr char kVoiceTag[] = "FloatVoice";
+// The chat page's call is switched on its behalf: its own warning keeps its tag.
+constexpr char kPageTag[] = "ChatMainPage";
 
 void warnNoInput(bool active)
 {
-    writeLog(LogWarning, kVoiceTag, "requestCallActive: m_boundChatInput 为空，已忽略 active=%d",
+    writeLog(LogWarning, kPageTag, "requestCallActive: m_boundChatInput 为空，已忽略 active=%d",
              int(active));
 }
 

@@ -172,6 +172,9 @@ TEST(FloatPageCall, ThePagesCallFollowsTheBallWhileBothAreThere)
         EXPECT_EQ(stage.call->bound(), !each.pageGone);
         EXPECT_EQ(log.count("requestCallActive: m_boundChatInput 为空，已忽略 active=1"),
                   each.warnings);
+        EXPECT_EQ(
+            log.count("[ChatMainPage] requestCallActive: m_boundChatInput 为空，已忽略 active=1"),
+            each.warnings);
     }
 }
 

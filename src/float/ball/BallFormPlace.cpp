@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "float/ball/BallDockedAvatar.h"
+#include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallShownPicture.h"
 #include "float/ball/BallWindowPlace.h"
@@ -79,14 +80,32 @@ void BallFormPlace::pinDocked()
     QWidget& window = parts_.window;
     const QScreen* screen = BallWindowPlace::screenAt(window.frameGeometry().center());
     if (screen) {
-        const QPoint offset =
-            parts_.docked.offsetToPlace(screen->availableGeometry(), links_.scale());
+        const QRect available = screen->availableGeometry();
+        const QPoint offset = parts_.docked.offsetToPlace(available, links_.scale());
         if (!offset.isNull()) {
-            window.move(window.pos() + offset);
-            links_.dockedMoved();
+            // The window system may tell the window's new place only later: where the avatar
+            // went is reckoned from where it was, how far the window moved and how far the
+            // avatar moved in the window meanwhile.
+            const QLabel* avatar = parts_.docked.label();
+            const QPoint inWindow = avatar->mapTo(&window, QPoint());
+            const QPoint global = avatar->mapToGlobal(QPoint());
+            const QPoint placed = window.pos() + offset;
+            moveDocked(placed);
+            const QPoint moved = global + offset + avatar->mapTo(&window, QPoint()) - inWindow;
+            // The place is chosen for a screen the avatar fits; on a smaller one it is moved
+            // back inside once.
+            const QPoint back = ballgeometry::shiftInside(QRect(moved, avatar->size()), available);
+            if (!back.isNull())
+                moveDocked(placed + back);
         }
     }
     pinning_ = false;
+}
+
+void BallFormPlace::moveDocked(QPoint topLeft)
+{
+    parts_.window.move(topLeft);
+    links_.dockedMoved();
 }
 
 }

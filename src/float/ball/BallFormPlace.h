@@ -49,12 +49,15 @@ public:
     void followScreen();
     /// The docked avatar is placed for the form and panel side and shows only docked.
     void showDocked();
-    /// The docked window moves so that its avatar sits at its place; nothing open, or while it
-    /// already moves for that.
+    /// The docked window moves so that its avatar sits at its place, and back inside the screen's
+    /// area where the avatar then sticks out of it; nothing open, or while it already moves for
+    /// that.
     void pinDocked();
 
 private:
     bool minimized() const;
+    /// The docked window moves to `topLeft` and its avatar's speech follows.
+    void moveDocked(QPoint topLeft);
 
     Parts parts_;
     Links links_;

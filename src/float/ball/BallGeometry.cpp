@@ -55,6 +55,19 @@ QPoint miniAvatarTarget(const QRect& available, int left, int raise)
     return {x, y};
 }
 
+QPoint shiftInside(const QRect& rect, const QRect& area)
+{
+    const auto along = [](int low, int high, int areaLow, int areaHigh) {
+        if (low < areaLow)
+            return areaLow - low;
+        if (high > areaHigh)
+            return areaHigh - high;
+        return 0;
+    };
+    return {along(rect.left(), rect.right(), area.left(), area.right()),
+            along(rect.top(), rect.bottom(), area.top(), area.bottom())};
+}
+
 QPoint initialPosition(const QRect& available, const QRect& content, int margin)
 {
     return {available.left() + margin - content.left(),

@@ -31,6 +31,11 @@ double maxZoomFor(const QList<int>& screenHeights, double scale);
 /// thirds of its height less `raise`, but never above its top.
 QPoint miniAvatarTarget(const QRect& available, int left, int raise);
 
+/// How far `rect` is to move to come back inside `area` on each axis: in by what sticks out on
+/// the left or top, else back by what sticks out on the right or bottom (inclusive edges). A
+/// rect larger than the area is moved back once, so its left or top then sticks out.
+QPoint shiftInside(const QRect& rect, const QRect& area);
+
 /// The window's first top-left: the visible content `margin` from the area's left edge and
 /// `margin` + 1 above its bottom edge.
 QPoint initialPosition(const QRect& available, const QRect& content, int margin);

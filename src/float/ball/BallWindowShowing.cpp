@@ -48,17 +48,24 @@ void BallWindowShowing::present()
     QWidget& window = parts_.window;
     if (!window.isVisible())
         return;
-    parts_.presence.present();
-    links_.updateInputRegion();
-    window.update();
+    presentNow();
     writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p",
              int(window.isVisible()), int(links_.minimized()),
              static_cast<void*>(window.windowHandle()));
+    // The compositor may take the window only after the events waiting: present it once more
+    // then, unless it went or hid meanwhile.
     QPointer<QWidget> self(&window);
-    QTimer::singleShot(0, &window, [self] {
+    QTimer::singleShot(0, &window, [this, self] {
         if (self && self->isVisible())
-            self->update();
+            presentNow();
     });
+}
+
+void BallWindowShowing::presentNow()
+{
+    parts_.presence.present();
+    links_.updateInputRegion();
+    parts_.window.update();
 }
 
 void BallWindowShowing::setRunning(bool running)

@@ -33,12 +33,15 @@ public:
     /// shown or hidden as they were. Nothing for a window that does not show.
     void leaveEmptyFrame();
     /// The window shows: it floats over the others again, takes its region anew and is painted,
-    /// once now and once after the events waiting. Nothing for a window that does not show.
+    /// once now and once more after the events waiting while it still shows. Nothing for a
+    /// window that does not show.
     void present();
     /// The window's timers run only while it shows.
     void setRunning(bool running);
 
 private:
+    void presentNow();
+
     Parts parts_;
     Links links_;
 };

@@ -351,7 +351,7 @@ void MailboxDialog::checkItemExposure()
         const QRect mapped(row->mapTo(viewport, QPoint(0, 0)), row->size());
         const int h = mapped.height();
         const int inside =
-            std::min(mapped.bottom(), viewport->height()) - std::max(mapped.top(), 0) + 1;
+            std::min(mapped.bottom(), viewport->rect().bottom()) - std::max(mapped.top(), 0) + 1;
         const bool visible = h >= 1 && inside >= h / 2;
         if (!visible) {
             m_exposedRows.remove(row);

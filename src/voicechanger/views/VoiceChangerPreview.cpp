@@ -74,6 +74,11 @@ constexpr int kMic = 100;
 constexpr int kHintY = 510;
 constexpr int kHintHeight = 22;
 constexpr QSize kBar{436, 70};
+// The microphone's holder and the action bar float on the same shadow; the holder's margin
+// leaves the shadow room and is never below a few pixels.
+constexpr int kFloatShadowBlur = 48;
+constexpr int kFloatShadowOffset = 2;
+constexpr int kMinHolderMargin = 8;
 constexpr QRect kVolumeArea{13, 12, 146, 46};
 constexpr int kVolumeIconX = 14;
 constexpr int kVolumeIcon = 26;
@@ -81,6 +86,7 @@ constexpr int kSliderX = 46;
 constexpr QSize kSlider{91, 11};
 constexpr QSize kButton{146, 46};
 constexpr int kButtonRight = 11;
+constexpr int kIconTextGap = 6;
 }
 
 QString res(const char* name)
@@ -111,6 +117,16 @@ QGraphicsDropShadowEffect* shadowOf(QWidget* owner, double blur, QColor colour, 
     effect->setColor(colour);
     effect->setOffset(0, offset);
     return effect;
+}
+
+/// The shadow of `owner`, made by `shadowOf`, takes a new size.
+
+void sizeShadow(QWidget* owner, int blur, int offset)
+{
+    if (auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(owner->graphicsEffect())) {
+        effect->setBlurRadius(blur);
+        effect->setOffset(0, offset);
+    }
 }
 
 }
@@ -334,7 +350,10 @@ void VoiceChangerPreview::buildVoices()
     m_actionBar = new QWidget(m_panel);
     m_actionBar->setObjectName(QStringLiteral("voiceChangerActionBar"));
     m_actionBar->setAttribute(Qt::WA_StyledBackground);
-    m_actionBar->setGraphicsEffect(shadowOf(m_actionBar, 48, Palette::kVoicePreviewFloatShadow, 2));
+    // The floating shadows are sized again on each layout.
+    m_actionBar->setGraphicsEffect(shadowOf(m_actionBar, geometry::kFloatShadowBlur,
+                                            Palette::kVoicePreviewFloatShadow,
+                                            geometry::kFloatShadowOffset));
     m_volumeArea = new QWidget(m_actionBar);
     m_volumeArea->setObjectName(QStringLiteral("voiceChangerVolumeArea"));
     m_volumeArea->setAttribute(Qt::WA_StyledBackground);
@@ -343,13 +362,15 @@ void VoiceChangerPreview::buildVoices()
     m_slider->setRange(0, 200);
     m_slider->setValue(100);
     connect(m_slider, &QSlider::valueChanged, this, &VoiceChangerPreview::onVolumeChanged);
-    m_actionButton = new QPushButton(m_actionBar);
+    m_actionButton = new GapIconButton(m_actionBar);
     m_actionButton->setCursor(Qt::PointingHandCursor);
     connect(m_actionButton, &QPushButton::clicked, this, &VoiceChangerPreview::onStopVoiceClicked);
 
     m_micHolder = new QWidget(m_panel);
     m_mic = new QLabel(m_micHolder);
-    m_micHolder->setGraphicsEffect(shadowOf(m_micHolder, 48, Palette::kVoicePreviewFloatShadow, 2));
+    m_micHolder->setGraphicsEffect(shadowOf(m_micHolder, geometry::kFloatShadowBlur,
+                                            Palette::kVoicePreviewFloatShadow,
+                                            geometry::kFloatShadowOffset));
     m_waveform = new WaveformWidget(m_panel);
     m_waveform->setTheme(WaveformWidget::orangeTheme());
     connect(m_audioCapture, &RawAudioCapture::amplitudeChanged, m_waveform,
@@ -626,6 +647,7 @@ void VoiceChangerPreview::applyActionButton()
     m_actionButton->setIcon(QIcon(res(look.icon)));
     const int icon = std::max(12, scaled(20));
     m_actionButton->setIconSize(QSize(icon, icon));
+    m_actionButton->setIconTextGap(std::max(2, scaled(geometry::kIconTextGap)));
     m_actionButton->setText(QString::fromUtf8(look.text));
     if (m_applyMode) {
         m_hint->setText(QString::fromUtf8(kApplyHint));
@@ -695,10 +717,11 @@ void VoiceChangerPreview::relayout()
 
     const int micTop = scaled(kMicY);
     const int micSide = scaled(kMic);
-    const int holderMargin = std::max(8, scaled(48));
+    const int holderMargin = std::max(kMinHolderMargin, scaled(kFloatShadowBlur));
     m_micHolder->setGeometry((w - micSide) / 2 - holderMargin, micTop - holderMargin,
                              micSide + 2 * holderMargin, micSide + 2 * holderMargin);
     m_mic->setGeometry(holderMargin, holderMargin, micSide, micSide);
+    sizeShadow(m_micHolder, holderMargin, scaled(kFloatShadowOffset));
     m_mic->setPixmap(QPixmap(res("icon_voice_changer_preview_mic.png"))
                          .scaled(micSide, micSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     const QSize wave = m_waveform->sizeHint();
@@ -728,6 +751,7 @@ void VoiceChangerPreview::relayout()
     const QSize bar(scaled(kBar.width()), scaled(kBar.height()));
     m_actionBar->setGeometry((w - bar.width()) / 2, micTop + micSide / 2 - bar.height() / 2,
                              bar.width(), bar.height());
+    sizeShadow(m_actionBar, scaled(kFloatShadowBlur), scaled(kFloatShadowOffset));
     m_actionBar->setStyleSheet(
         StyleSheet::card(Palette::kWhite, bar.height() / 2, "QWidget#voiceChangerActionBar"));
     m_volumeArea->setGeometry(rect(kVolumeArea));

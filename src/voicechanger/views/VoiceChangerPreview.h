@@ -3,6 +3,7 @@
 #include "ui/controls/GradientPanel.h"
 #include "ui/dialogs/OverlayDialog.h"
 #include "voicechanger/engine/VoicePresetParams.h"
+#include "voicechanger/views/GapIconButton.h"
 
 #include <QByteArray>
 #include <QList>
@@ -129,7 +130,7 @@ private:
     QWidget* m_volumeArea = nullptr;
     QLabel* m_volumeIcon = nullptr;
     QSlider* m_slider = nullptr;
-    QPushButton* m_actionButton = nullptr;
+    GapIconButton* m_actionButton = nullptr;
 };
 
 }

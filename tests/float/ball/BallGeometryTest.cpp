@@ -71,6 +71,27 @@ TEST(BallGeometry, DockedAvatarSitsAtTwoThirdsOfTheAreaWhereverTheTaskBarIs)
     EXPECT_EQ(miniAvatarTarget(QRect(0, 10, 800, 90), 16, 100), QPoint(16, 10));
 }
 
+TEST(BallGeometry, ADockedAvatarStickingOutOfTheAreaIsShiftedBackOnce)
+{
+    const struct {
+        const char* what;
+        QRect avatar;
+        QRect area;
+        QPoint shift;
+    } cases[] = {
+        {"inside a larger area", QRect(16, 10, 60, 60), QRect(0, 10, 800, 90), QPoint(0, 0)},
+        {"touching the inclusive edges", QRect(740, 40, 60, 60), QRect(0, 10, 800, 90),
+         QPoint(0, 0)},
+        {"out at the bottom", QRect(16, 50, 60, 60), QRect(0, 10, 800, 90), QPoint(0, -10)},
+        {"out on the left and top", QRect(-5, 2, 60, 60), QRect(0, 10, 800, 90), QPoint(5, 8)},
+        {"out on the right", QRect(750, 10, 60, 60), QRect(0, 10, 800, 90), QPoint(-10, 0)},
+        {"an area smaller than the avatar", QRect(16, 10, 60, 60), QRect(0, 10, 40, 30),
+         QPoint(-36, -30)},
+    };
+    for (const auto& [what, avatar, area, shift] : cases)
+        EXPECT_EQ(shiftInside(avatar, area), shift) << what;
+}
+
 TEST(BallGeometry, FirstPlacementKeepsTheContent120FromTheLeftAnd121AboveTheBottom)
 {
     const QRect available(0, 0, 1920, 1080);

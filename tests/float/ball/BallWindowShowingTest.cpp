@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
@@ -105,6 +106,30 @@ TEST_F(BallWindowShowing, AShownWindowTakesItsRegionAnewAndIsPaintedAgainAfterTh
         EXPECT_EQ(log.count(line), 1) << line;
         EXPECT_TRUE(QTest::qWaitFor([&] { return paints.window >= 1; }, 1000)) << line;
         window.removeEventFilter(&paints);
+    }
+}
+
+TEST_F(BallWindowShowing, AfterTheEventsWaitingTheWindowIsPresentedAgainOnlyWhileItStillShows)
+{
+    const struct {
+        const char* what;
+        bool hiddenMeanwhile;
+        int regions;
+    } cases[] = {
+        {"still shown", false, 2},
+        {"hidden meanwhile", true, 1},
+    };
+    for (const auto& [what, hiddenMeanwhile, regions] : cases) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << what;
+        QCoreApplication::processEvents();
+        regionsSet = 0;
+        showing.present();
+        ASSERT_EQ(regionsSet, 1) << what;
+        if (hiddenMeanwhile)
+            window.hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(regionsSet, regions) << what;
     }
 }
 

@@ -400,4 +400,38 @@ TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)
     EXPECT_EQ(log.count("expose email_item"), std::size_t(afterScroll));
 }
 
+TEST_F(MailboxWindow, ARowLowInTheViewCountsOnlyThePixelsInsideIt)
+{
+    std::vector<common::SiteMsgInfo> many;
+    for (int i = 1; i <= 12; ++i)
+        many.push_back(mail(i, "m" + std::to_string(i)));
+    setServerMail(many);
+    testing_support::LogCapture log;
+    open();
+    waitForList();
+    const QWidget* viewport = dialog->listScrollArea()->viewport();
+    const int viewHeight = viewport->height();
+    int below = 0;
+    while (below < dialog->rows().size() && dialog->rows()[below]->y() < viewHeight)
+        ++below;
+    ASSERT_LT(below, dialog->rows().size());
+    const MailboxListItem* row = dialog->rows()[below];
+    const std::string line = "expose email_item, email_id=" + std::to_string(row->messageId());
+    ASSERT_EQ(log.count(line), 0u);
+    // The row is visible from half its height inside the viewport, whose last row of pixels is
+    // one above its height.
+    const int half = row->height() / 2;
+    const int lastHidden = row->y() - (viewHeight - half) - 1;
+    const struct {
+        int scroll;
+        std::size_t reported;
+    } steps[] = {{lastHidden, 0u}, {lastHidden + 1, 1u}};
+    QScrollBar* bar = dialog->listScrollArea()->verticalScrollBar();
+    for (const auto& [scroll, reported] : steps) {
+        bar->setValue(scroll);
+        ASSERT_EQ(bar->value(), scroll);
+        EXPECT_EQ(log.count(line), reported) << "scrolled to " << scroll;
+    }
+}
+
 #include "MailboxDialogTest.moc"

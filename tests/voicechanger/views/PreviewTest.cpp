@@ -6,6 +6,7 @@
 #include "voicechanger/views/VoiceChangerPreview.h"
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -93,6 +94,43 @@ TEST_F(Preview, TheCardsStayRoundWhenTheWindowGrows)
         test::waitUntil([&] { return preview->card(0)->width() == 180; }, std::chrono::seconds(5)));
     for (int item = 0; item < 5; ++item)
         EXPECT_TRUE(preview->card(item)->styleSheet().contains("border-radius: 90px;")) << item;
+    preview->close();
+}
+
+TEST_F(Preview, TheFloatingShadowsAndTheButtonsGapGrowWithTheWindow)
+{
+    const struct {
+        QSize window;
+        int card;
+        int blur;
+        int offset;
+        int gap;
+    } cases[] = {
+        {{1238, 696}, 90, 48, 2, 6},
+        {{2476, 1392}, 180, 96, 4, 12},
+    };
+    VoiceChangerPreview* preview = open(&host);
+    for (const auto& [window, card, blur, offset, gap] : cases) {
+        host.resize(window);
+        ASSERT_TRUE(test::waitUntil([&] { return preview->card(0)->width() == card; },
+                                    std::chrono::seconds(5)))
+            << window.width();
+        // The microphone's holder and the action bar float over the panel on the same shadow.
+        int shadows = 0;
+        for (QWidget* child :
+             preview->panel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(child->graphicsEffect());
+            if (!shadow)
+                continue;
+            ++shadows;
+            EXPECT_EQ(shadow->blurRadius(), blur) << window.width();
+            EXPECT_EQ(shadow->offset(), QPointF(0, offset)) << window.width();
+        }
+        EXPECT_EQ(shadows, 2) << window.width();
+        const auto* button = dynamic_cast<const lumiaro::GapIconButton*>(preview->actionButton());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->iconTextGap(), gap) << window.width();
+    }
     preview->close();
 }
 
