@@ -19,6 +19,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QAudioOutput>
@@ -117,7 +118,7 @@ BotSelectionWindow::BotSelectionWindow(AgentInfoManager& agents, QWidget* parent
     updateSelectBtnText();
     fetchAgentList();
     writeLog(LogInfo, kTag, "BotSelectionWindow created (host page stack)");
-    reportExpose(ElementId{}, PageId::BotChoosePage, {});
+    reportExpose(ElementId{}, PageId::BotChoosePage, pageSession());
 }
 
 BotSelectionWindow::~BotSelectionWindow()
@@ -134,6 +135,11 @@ BotSelectionWindow::~BotSelectionWindow()
 PageId BotSelectionWindow::pageId() const
 {
     return PageId::BotChoosePage;
+}
+
+std::string BotSelectionWindow::pageSession() const
+{
+    return IHostWindow::pageSessionIn(this, static_cast<int>(PageId::BotChoosePage));
 }
 
 QWidget* BotSelectionWindow::hostWindow() const
@@ -362,7 +368,7 @@ void BotSelectionWindow::onCardPreviewClicked(int cardIndex)
     const BotCardInfo& info = m_cardInfos[cardIndex];
     writeLog(LogInfo, kTag, "Card %d preview clicked, url: %s", cardIndex,
              qUtf8Printable(info.previewAudioUrl));
-    reportClick(ElementId::AudioPreviewBtn, PageId::BotChoosePage, {}, botParams(info));
+    reportClick(ElementId::AudioPreviewBtn, PageId::BotChoosePage, pageSession(), botParams(info));
     if (info.previewAudioUrl.isEmpty())
         return;
     // Loading until the player starts or gives up; the player's answer clears every card.
