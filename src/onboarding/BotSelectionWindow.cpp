@@ -542,6 +542,7 @@ void BotSelectionWindow::layoutTitleBar()
     m_windowButtons->setGeometry(width() - px(18 * s) - buttons.width(), px(13 * s),
                                  buttons.width(), buttons.height());
     m_windowButtons->raise();
+    m_back->setScale(s);
     m_back->updateLayout();
     m_back->setGeometry(QRect(QPoint(px(22 * s), px(22 * s)), m_back->preferredSize()));
     m_back->raise();
@@ -611,6 +612,7 @@ bool BotSelectionWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && (watched == parentWidget() || watched == hostWindow())) {
         auto* widget = static_cast<QWidget*>(watched);
         setGeometry(0, 0, widget->width(), widget->height());
+        m_filter->raise();
         m_bottom->raise();
     }
     return BaseWidget::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
+#include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
 
 #include "onboarding/BotSelectionWindow.h"
@@ -103,6 +104,20 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].toString(), kLin);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
+
+TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
+{
+    UserConfig::setCurrentAgentId(kLin);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OverPage);
+    auto* back = window->findChild<WindowBackWidget*>();
+    ASSERT_TRUE(back && back->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
+    // 60 design pixels high: 40 at a width of 1280, 60 at 1920.
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 40; })) << back->height();
+    window->resize(1920, 1080);
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 60; })) << back->height();
+    EXPECT_EQ(back->pos(), QPoint(22, 22));
 }
 
 TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)
