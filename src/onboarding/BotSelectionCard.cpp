@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr const char* kUse = ":/Lumiaro/resources/btn_bot_use.png";
+constexpr const char* kUse = ":/Lumiaro/resources/icon_bot_selection_btn.png";
 constexpr int kNameShadowAlpha = 51;
-constexpr const char* kUseHovered = ":/Lumiaro/resources/btn_bot_use_hover.png";
-constexpr const char* kUseSelected = ":/Lumiaro/resources/btn_bot_use_selected.png";
-constexpr const char* kUseDisabled = ":/Lumiaro/resources/btn_bot_use_disabled.png";
+constexpr const char* kUseHovered = ":/Lumiaro/resources/icon_bot_selection_btn_hover.png";
+constexpr const char* kUseSelected = ":/Lumiaro/resources/icon_bot_selection_btn_selected.png";
+constexpr const char* kUseDisabled = ":/Lumiaro/resources/icon_bot_selection_btn_un.png";
 constexpr const char* kPreview = ":/Lumiaro/resources/icon_play_sound.png";
 constexpr const char* kPreviewHovered = ":/Lumiaro/resources/icon_play_sound_hover.png";
-constexpr const char* kPreviewLoading = ":/Lumiaro/resources/icon_play_sound_loading.png";
-constexpr const char* kNameMask = ":/Lumiaro/resources/bot_selection_name_mask.png";
+constexpr const char* kPreviewLoading = ":/Lumiaro/resources/icon_play_loading.png";
+constexpr const char* kNameMask = ":/Lumiaro/resources/bot_name_mask.png";
 
 // The card's geometry, as fractions of its width W and height H.
 constexpr double kPreviewWidth = 0.08680555555555555;
