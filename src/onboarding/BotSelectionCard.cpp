@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "onboarding/OnboardingStyle.h"
-#include "ui/controls/BotHoverButton.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -15,6 +14,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -85,8 +85,8 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     , m_nameMask(new QLabel(this))
     , m_name(new QLabel(this))
     , m_hoverRim(new QWidget(this))
-    , m_useButton(new BotHoverButton(this))
-    , m_previewButton(new BotHoverButton(this))
+    , m_useButton(new QPushButton(this))
+    , m_previewButton(new QPushButton(this))
 {
     for (QLabel* label : {m_background, m_avatar, m_nameMask}) {
         label->setScaledContents(true);
@@ -98,14 +98,17 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     m_name->setStyleSheet(StyleSheet::label(Palette::kWhite));
     for (QLabel* label : {m_nameShadow, m_name}) {
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    for (BotHoverButton* button : {m_useButton, m_previewButton}) {
+    for (QPushButton* button : {m_useButton, m_previewButton}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(StyleSheet::frameless("QPushButton"));
         button->installEventFilter(this);
     }
+    // Shown by the window for a character that has a voice to preview.
+    m_previewButton->hide();
     m_hoverRim->setObjectName(QStringLiteral("botSelectionCardRim"));
     m_hoverRim->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverRim->setAttribute(Qt::WA_StyledBackground);

@@ -120,6 +120,43 @@ TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
     EXPECT_EQ(back->pos(), QPoint(22, 22));
 }
 
+TEST(SelectionCard, ItsButtonsKeepTheirPlaceUnderThePointerAndThePreviewWaitsForAVoice)
+{
+    BotSelectionCard card(0);
+    card.resize(576, 804);
+    card.setName(QStringLiteral("林\n夕"));
+    card.show();
+    QPushButton* use = card.useButton();
+    QPushButton* preview = nullptr;
+    for (QPushButton* button : card.findChildren<QPushButton*>())
+        if (button != use)
+            preview = button;
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->isVisible()) << "hidden until the window knows of a voice";
+    card.setPreviewVisible(true);
+    EXPECT_TRUE(preview->isVisible());
+
+    for (QPushButton* button : {use, preview}) {
+        const QRect normal = button->geometry();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(button, &enter);
+        EXPECT_EQ(button->geometry(), normal) << "a flat button does not grow";
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        EXPECT_EQ(button->geometry(), normal);
+    }
+
+    int names = 0;
+    for (QLabel* label : card.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().isEmpty())
+            continue;
+        ++names;
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    }
+    EXPECT_EQ(names, 2) << "the name and its shadow";
+}
+
 TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)
 {
     auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
