@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -113,10 +114,12 @@ TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
     auto* back = window->findChild<WindowBackWidget*>();
     ASSERT_TRUE(back && back->isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
-    // 60 design pixels high: 40 at a width of 1280, 60 at 1920.
-    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 40; })) << back->height();
+    // 60 design pixels high: 40 at a width of 1280, 60 at 1920. The window manager answers a
+    // resize well within the wait.
+    constexpr std::chrono::seconds kResized{10};
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 40; }, kResized)) << back->height();
     window->resize(1920, 1080);
-    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 60; })) << back->height();
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 60; }, kResized)) << back->height();
     EXPECT_EQ(back->pos(), QPoint(22, 22));
 }
 
