@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "onboarding/OnboardingStyle.h"
-#include "ui/controls/BotHoverButton.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -15,18 +14,19 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
-constexpr const char* kUse = ":/Lumiaro/resources/btn_bot_use.png";
+constexpr const char* kUse = ":/Lumiaro/resources/icon_bot_selection_btn.png";
 constexpr int kNameShadowAlpha = 51;
-constexpr const char* kUseHovered = ":/Lumiaro/resources/btn_bot_use_hover.png";
-constexpr const char* kUseSelected = ":/Lumiaro/resources/btn_bot_use_selected.png";
-constexpr const char* kUseDisabled = ":/Lumiaro/resources/btn_bot_use_disabled.png";
+constexpr const char* kUseHovered = ":/Lumiaro/resources/icon_bot_selection_btn_hover.png";
+constexpr const char* kUseSelected = ":/Lumiaro/resources/icon_bot_selection_btn_selected.png";
+constexpr const char* kUseDisabled = ":/Lumiaro/resources/icon_bot_selection_btn_un.png";
 constexpr const char* kPreview = ":/Lumiaro/resources/icon_play_sound.png";
 constexpr const char* kPreviewHovered = ":/Lumiaro/resources/icon_play_sound_hover.png";
-constexpr const char* kPreviewLoading = ":/Lumiaro/resources/icon_play_sound_loading.png";
-constexpr const char* kNameMask = ":/Lumiaro/resources/bot_selection_name_mask.png";
+constexpr const char* kPreviewLoading = ":/Lumiaro/resources/icon_play_loading.png";
+constexpr const char* kNameMask = ":/Lumiaro/resources/bot_name_mask.png";
 
 // The card's geometry, as fractions of its width W and height H.
 constexpr double kPreviewWidth = 0.08680555555555555;
@@ -85,8 +85,8 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     , m_nameMask(new QLabel(this))
     , m_name(new QLabel(this))
     , m_hoverRim(new QWidget(this))
-    , m_useButton(new BotHoverButton(this))
-    , m_previewButton(new BotHoverButton(this))
+    , m_useButton(new QPushButton(this))
+    , m_previewButton(new QPushButton(this))
 {
     for (QLabel* label : {m_background, m_avatar, m_nameMask}) {
         label->setScaledContents(true);
@@ -98,14 +98,17 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     m_name->setStyleSheet(StyleSheet::label(Palette::kWhite));
     for (QLabel* label : {m_nameShadow, m_name}) {
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    for (BotHoverButton* button : {m_useButton, m_previewButton}) {
+    for (QPushButton* button : {m_useButton, m_previewButton}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(StyleSheet::frameless("QPushButton"));
         button->installEventFilter(this);
     }
+    // Shown by the window for a character that has a voice to preview.
+    m_previewButton->hide();
     m_hoverRim->setObjectName(QStringLiteral("botSelectionCardRim"));
     m_hoverRim->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverRim->setAttribute(Qt::WA_StyledBackground);

@@ -3,11 +3,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-class BotHoverButton;
 class QLabel;
+class QPushButton;
 
 /// One large character card of the selection window: background, portrait, name and two buttons.
-class QPushButton;
 
 class BotSelectionCard : public QWidget {
     Q_OBJECT
@@ -57,8 +56,8 @@ private:
     QLabel* m_nameMask;
     QLabel* m_name;
     QWidget* m_hoverRim;
-    BotHoverButton* m_useButton;
-    BotHoverButton* m_previewButton;
+    QPushButton* m_useButton;
+    QPushButton* m_previewButton;
     QString m_backgroundSource;
     QString m_avatarSource;
     QString m_previewIcon;

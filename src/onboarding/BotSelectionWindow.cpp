@@ -19,6 +19,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QAudioOutput>
@@ -117,7 +118,7 @@ BotSelectionWindow::BotSelectionWindow(AgentInfoManager& agents, QWidget* parent
     updateSelectBtnText();
     fetchAgentList();
     writeLog(LogInfo, kTag, "BotSelectionWindow created (host page stack)");
-    reportExpose(ElementId{}, PageId::BotChoosePage, {});
+    reportExpose(ElementId{}, PageId::BotChoosePage, pageSession());
 }
 
 BotSelectionWindow::~BotSelectionWindow()
@@ -134,6 +135,11 @@ BotSelectionWindow::~BotSelectionWindow()
 PageId BotSelectionWindow::pageId() const
 {
     return PageId::BotChoosePage;
+}
+
+std::string BotSelectionWindow::pageSession() const
+{
+    return IHostWindow::pageSessionIn(this, static_cast<int>(PageId::BotChoosePage));
 }
 
 QWidget* BotSelectionWindow::hostWindow() const
@@ -362,7 +368,7 @@ void BotSelectionWindow::onCardPreviewClicked(int cardIndex)
     const BotCardInfo& info = m_cardInfos[cardIndex];
     writeLog(LogInfo, kTag, "Card %d preview clicked, url: %s", cardIndex,
              qUtf8Printable(info.previewAudioUrl));
-    reportClick(ElementId::AudioPreviewBtn, PageId::BotChoosePage, {}, botParams(info));
+    reportClick(ElementId::AudioPreviewBtn, PageId::BotChoosePage, pageSession(), botParams(info));
     if (info.previewAudioUrl.isEmpty())
         return;
     // Loading until the player starts or gives up; the player's answer clears every card.
@@ -536,6 +542,7 @@ void BotSelectionWindow::layoutTitleBar()
     m_windowButtons->setGeometry(width() - px(18 * s) - buttons.width(), px(13 * s),
                                  buttons.width(), buttons.height());
     m_windowButtons->raise();
+    m_back->setScale(s);
     m_back->updateLayout();
     m_back->setGeometry(QRect(QPoint(px(22 * s), px(22 * s)), m_back->preferredSize()));
     m_back->raise();
@@ -605,6 +612,7 @@ bool BotSelectionWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && (watched == parentWidget() || watched == hostWindow())) {
         auto* widget = static_cast<QWidget*>(watched);
         setGeometry(0, 0, widget->width(), widget->height());
+        m_filter->raise();
         m_bottom->raise();
     }
     return BaseWidget::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QPixmap>
 
+#include <string>
 #include <vector>
 
 class AgentInfoManager;
@@ -108,6 +109,8 @@ private:
     void playOpenAnimation();
     void onOpenAnimationFinished();
     QWidget* hostWindow() const;
+    /// The analytics session of this page in the host window it is mounted in.
+    std::string pageSession() const;
 
     AgentInfoManager& m_agentInfo;
     Mount m_mount;

@@ -2,6 +2,7 @@
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
+#include "float/AnalyticsJournal.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "mainwindow/RoomPage.h"
@@ -359,6 +360,22 @@ TEST_F(WindowManager, TheSelectionOpensOverTheRoomAndIsReusedWhileItStays)
     manager.openBotSelection();
     EXPECT_EQ(manager.hostWindow()->currentPage(), selection) << "the one retained is reused";
     EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 2);
+}
+
+TEST_F(WindowManager, TheSelectionReportsItsExposeUnderTheHostWindowsSession)
+{
+    float_tests::AnalyticsJournal journal;
+    manager.openChatRoomWindow(roomOf("A1"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    manager.openBotSelection();
+    ASSERT_TRUE(qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage()));
+    std::vector<std::string> sessions;
+    for (const auto& event : journal.events()) {
+        if (event.code == "expose#bot_choose_page")
+            sessions.push_back(event.param("page_session"));
+    }
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].size(), 32u) << "a session of the host window, not none";
 }
 
 TEST_F(WindowManager, TheSettingsOpenOverTheRoomAndAreReusedOnAnotherTab)

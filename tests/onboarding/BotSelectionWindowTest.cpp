@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
+#include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
 
 #include "onboarding/BotSelectionWindow.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -103,6 +105,59 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].toString(), kLin);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
+
+TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
+{
+    UserConfig::setCurrentAgentId(kLin);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OverPage);
+    auto* back = window->findChild<WindowBackWidget*>();
+    ASSERT_TRUE(back && back->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
+    // 60 design pixels high: 40 at a width of 1280, 60 at 1920. The window manager answers a
+    // resize well within the wait.
+    constexpr std::chrono::seconds kResized{10};
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 40; }, kResized)) << back->height();
+    window->resize(1920, 1080);
+    EXPECT_TRUE(test::waitUntil([&] { return back->height() == 60; }, kResized)) << back->height();
+    EXPECT_EQ(back->pos(), QPoint(22, 22));
+}
+
+TEST(SelectionCard, ItsButtonsKeepTheirPlaceUnderThePointerAndThePreviewWaitsForAVoice)
+{
+    BotSelectionCard card(0);
+    card.resize(576, 804);
+    card.setName(QStringLiteral("林\n夕"));
+    card.show();
+    QPushButton* use = card.useButton();
+    QPushButton* preview = nullptr;
+    for (QPushButton* button : card.findChildren<QPushButton*>())
+        if (button != use)
+            preview = button;
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->isVisible()) << "hidden until the window knows of a voice";
+    card.setPreviewVisible(true);
+    EXPECT_TRUE(preview->isVisible());
+
+    for (QPushButton* button : {use, preview}) {
+        const QRect normal = button->geometry();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(button, &enter);
+        EXPECT_EQ(button->geometry(), normal) << "a flat button does not grow";
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        EXPECT_EQ(button->geometry(), normal);
+    }
+
+    int names = 0;
+    for (QLabel* label : card.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().isEmpty())
+            continue;
+        ++names;
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    }
+    EXPECT_EQ(names, 2) << "the name and its shadow";
 }
 
 TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)

@@ -1,4 +1,5 @@
 #include "ui/cache/BubblePixmapCache.h"
+#include "ui/controls/BotSelectButton.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/paint/BoxBlur.h"
 #include "ui/text/ClickableLabel.h"
@@ -101,6 +102,53 @@ TEST(ToastWidget, FadesAwayAfterItsTime)
     ASSERT_FALSE(toast.isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 3000));
     EXPECT_EQ(ToastWidget::current(), nullptr);
+}
+
+namespace {
+
+QIcon plainIcon(Qt::GlobalColor colour)
+{
+    QPixmap picture(8, 8);
+    picture.fill(colour);
+    return QIcon(picture);
+}
+
+}
+
+TEST(BotSelectButton, ShowsTheSelectedIconOnlyWhileSelectedAndThereIsOne)
+{
+    const QIcon normal = plainIcon(Qt::red);
+    const QIcon chosen = plainIcon(Qt::blue);
+    const struct {
+        bool selected;
+        bool hasSelectedIcon;
+        const QIcon& shown;
+    } cases[] = {
+        {false, false, normal},
+        {false, true, normal},
+        {true, true, chosen},
+        {true, false, normal},
+    };
+    for (const auto& [selected, hasSelectedIcon, shown] : cases) {
+        BotSelectButton button;
+        EXPECT_FALSE(button.isSelected());
+        button.setNormalIcon(normal);
+        if (hasSelectedIcon)
+            button.setSelectedIcon(chosen);
+        button.setSelected(selected);
+        EXPECT_EQ(button.icon().cacheKey(), shown.cacheKey())
+            << "selected " << selected << ", selected icon " << hasSelectedIcon;
+    }
+
+    // Deselecting, or a selected icon that arrives after the selection, takes effect at once.
+    BotSelectButton button;
+    button.setNormalIcon(normal);
+    button.setSelected(true);
+    EXPECT_EQ(button.icon().cacheKey(), normal.cacheKey());
+    button.setSelectedIcon(chosen);
+    EXPECT_EQ(button.icon().cacheKey(), chosen.cacheKey());
+    button.setSelected(false);
+    EXPECT_EQ(button.icon().cacheKey(), normal.cacheKey());
 }
 
 TEST(VolumeSliderPopup, PressesMapToVolumesAlongTheTrack)

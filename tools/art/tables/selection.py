@@ -57,14 +57,13 @@ PICTURES = [
     ("bg_bot_selection.jpg",        (1920, 1080), scene,    dict(kind="dusk", density=1)),
     ("icon_bot_selection_bottom.png", (232, 28), title,     dict(fill="white", size=18),         "选择你的专属伙伴"),
     ("bot_selection_card_bg.png",   (576, 804),  panel,     dict(tone="dusk")),
-    ("bot_selection_name_mask.png", (200, 58),   name_plate, {}),
+    ("bot_name_mask.png",           (200, 58),   name_plate, {}),
     ("icon_play_sound.png",         (80, 80),    icon,      dict(glyph="volume_up", colour=(255, 255, 255, 255), bg="brand")),
     ("icon_play_sound_hover.png",   (80, 80),    icon,      dict(glyph="volume_up", colour=(255, 255, 255, 255), bg="brand", state="hover")),
-    ("icon_play_sound_loading.png", (80, 80),    icon,      dict(glyph="hourglass_top", colour=(255, 255, 255, 255), bg="brand")),
     states(button, (180, 72), dict(tone="brand"), "使用",
-           normal="btn_bot_use.png", hover="btn_bot_use_hover.png"),
-    ("btn_bot_use_selected.png",    (180, 72),   button,    dict(tone="gold"),                   "使用中"),
-    ("btn_bot_use_disabled.png",    (180, 72),   button,    dict(tone="brand", state="disabled"), "敬请期待"),
+           normal="icon_bot_selection_btn.png", hover="icon_bot_selection_btn_hover.png"),
+    ("icon_bot_selection_btn_selected.png", (180, 72), button, dict(tone="gold"),                "使用中"),
+    ("icon_bot_selection_btn_un.png", (180, 72), button,    dict(tone="brand", state="disabled"), "敬请期待"),
 ]
 
 PICTURES += [(f"bot_selection_card_0{n}.png", (576, 804), builtin_card, dict(seed=n, kind=kind))
