@@ -216,7 +216,8 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
-    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord, m_capturer);
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord, m_capturer,
+                            *m_notifier);
     lumiaro::linkPetEngine(*this);
     // What the server has said of the characters, handed down to the navigator's rooms, the
     // room scene and the float window.

@@ -7,6 +7,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "download/remote/TidewireConfig.h"
+#include "float/notify/DesktopNotification.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "support/desktop/RealPointer.h"
@@ -16,7 +17,6 @@
 #include "support/session/SignedIn.h"
 #include "vision/capture/WindowCapturer.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
-#include "vision/views/ConsentCard.h"
 #include "vision/views/PlaybackEvaluationDialog.h"
 
 #include <QApplication>
@@ -39,7 +39,6 @@ namespace {
 
 using lumiaro::buddy::BuddyPlayStatus;
 using lumiaro::buddy::PermissionStatus;
-using lumiaro::vision::ConsentCard;
 using lumiaro::vision::PlaybackEvaluationDialog;
 using lumiaro::vision::ScreenRecordPermissionManager;
 
@@ -48,17 +47,27 @@ const QString kGame = QStringLiteral("5");
 
 using tour::keep;
 
-/// The consent card on the desktop, if one shows.
-ConsentCard* shownCard()
+/// The notifier's card on the desktop that is not on its way out, if one shows.
+DesktopNotification* shownCard()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<ConsentCard*>(window); card && card->isVisible())
+        if (auto* card = qobject_cast<DesktopNotification*>(window);
+            card && card->isVisible() && !card->dismissing())
             return card;
     return nullptr;
 }
 
+/// No card of the notifier shows any more, sliding out ones included.
+bool noCardShown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<DesktopNotification*>(window) && window->isVisible())
+            return false;
+    return true;
+}
+
 /// The children of `widget` that show lie inside it, and no two of its labels and buttons
-/// overlap.
+/// overlap; a picture under the whole of it is its backdrop, which everything lies on.
 void expectLaidOut(const QWidget* widget)
 {
     QList<const QWidget*> shown;
@@ -73,6 +82,8 @@ void expectLaidOut(const QWidget* widget)
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << label->text().toStdString() << " is clipped";
         }
+        if (area == widget->rect() && child->inherits("QLabel"))
+            continue;
         for (const QWidget* other : shown) {
             if (other->isAncestorOf(child) || child->isAncestorOf(other))
                 continue;
@@ -149,34 +160,44 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     QObject visionOwner;
     const Restore restore{shown.play};
     lumiaro::linkGameVision(&visionOwner, test::programWindows(), nullptr, shown.play, permission,
-                            capturer);
+                            capturer, test::programNotifier());
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.
     std::optional<StartedPlay> play(std::in_place, shown.play, shown.page);
-    ConsentCard* card = nullptr;
+    DesktopNotification* card = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (card = shownCard()); }, std::chrono::seconds(20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
-    EXPECT_TRUE(
-        QGuiApplication::primaryScreen()->availableGeometry().contains(card->frameGeometry()));
+    // Once it has slid in from the right.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return QGuiApplication::primaryScreen()->availableGeometry().contains(
+            card->frameGeometry());
+    }));
     expectLaidOut(card);
     RealPointer::returnToStart();
     keep("85-consent-card");
-    ASSERT_TRUE(pointer.click(card->findChild<QPushButton*>(QStringLiteral("consentFirst"))));
+    ASSERT_TRUE(
+        pointer.click(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationCancel"))));
     ASSERT_TRUE(test::waitUntil([&] { return play->answer.has_value(); }));
     EXPECT_FALSE(*play->answer);
-    ASSERT_TRUE(test::waitUntil([] { return !shownCard(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil(noCardShown, std::chrono::seconds(5)));
     EXPECT_EQ(permission.screenRecordStatus(), PermissionStatus::Denied);
 
     play.emplace(shown.play, shown.page);
     ASSERT_TRUE(test::waitUntil([&] { return (card = shownCard()); }, std::chrono::seconds(20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
-    EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("consentSecond"))->text(), "去设置");
+    EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationConfirm"))->text(),
+              "去设置");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return QGuiApplication::primaryScreen()->availableGeometry().contains(
+            card->frameGeometry());
+    }));
     expectLaidOut(card);
     RealPointer::returnToStart();
     keep("86-consent-settings-guide");
-    ASSERT_TRUE(pointer.click(card->findChild<QPushButton*>(QStringLiteral("consentClose"))));
-    ASSERT_TRUE(test::waitUntil([] { return !shownCard(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        pointer.click(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationClose"))));
+    ASSERT_TRUE(test::waitUntil(noCardShown, std::chrono::seconds(5)));
 
     // The testers' console, switched on remotely, opens the replay tool from the chat input.
     server.control("set_remote_config",

@@ -1,5 +1,6 @@
 #include "app/links/GameVisionLink.h"
 
+#include "app/links/NotifierConsentCards.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/ProcessConfig.h"
@@ -9,7 +10,6 @@
 #include "vision/GameVision.h"
 #include "vision/capture/GameWindowRules.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
-#include "vision/views/ConsentCard.h"
 
 #include <memory>
 
@@ -32,10 +32,10 @@ QList<vision::GameWindowRule> gameWindowRules()
 
 void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
                     buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission,
-                    wgc::WindowCapturer& capturer)
+                    wgc::WindowCapturer& capturer, DesktopNotifier& notifier)
 {
     vision::setGameRulesSource(gameWindowRules);
-    permission.setCards(std::make_unique<vision::ConsentCardsOnScreen>());
+    permission.setCards(std::make_unique<NotifierConsentCards>(notifier));
     auto* vision = new vision::GameVision(play, permission, capturer, owner);
     vision->setRoomSource([&windows] {
         const ChatRoomViewModel* room = windows.chatRoom();

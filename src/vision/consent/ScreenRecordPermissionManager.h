@@ -26,8 +26,8 @@ public:
     ScreenRecordPermissionManager();
     ~ScreenRecordPermissionManager() override;
 
-    /// The cards that ask and guide: the desktop's (`ConsentCardsOnScreen`, which `app/` gives),
-    /// or a test's. Until some are given a request waits unseen.
+    /// The cards that ask and guide: the desktop notifier's, which `app/` gives, or a test's. Until
+    /// some are given a request waits unseen.
     void setCards(std::unique_ptr<ConsentCards> cards);
 
     /// `callback` runs once: at once when decided, or with the answer to the card.

@@ -56,39 +56,4 @@ QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, i
         .arg(handleRadius);
 }
 
-QString consentButton(bool primary, int textPixels, int radiusPixels)
-{
-    const StyleSheet::ButtonStates states =
-        primary ? StyleSheet::ButtonStates{{Palette::kBrand, Palette::kWhite},
-                                           {Palette::kBrandLight, Palette::kWhite},
-                                           {Palette::kBrandDeep, Palette::kWhite},
-                                           {}}
-                : StyleSheet::ButtonStates{{Palette::kLine, Palette::kInk},
-                                           {Palette::kCream, Palette::kInk},
-                                           {Palette::kLine, Palette::kInkSoft},
-                                           {}};
-    return StyleSheet::buttonSheet(QStringLiteral("QPushButton"), states,
-                                   QStringLiteral("border: none; font-size: %1px; ").arg(textPixels)
-                                       + StyleSheet::radius(radiusPixels));
-}
-
-QString consentTitle(int fontPixels)
-{
-    return StyleSheet::label(Palette::kInk)
-           + QStringLiteral("font-size: %1px; font-weight: bold;").arg(fontPixels);
-}
-
-QString consentClose()
-{
-    return StyleSheet::pictureButton(
-        QStringLiteral("QPushButton"),
-        QStringLiteral("color: %1; font-size: 18px;").arg(StyleSheet::colour(Palette::kInkFaint)));
-}
-
-QString consentText(int fontPixels)
-{
-    return StyleSheet::label(Palette::kInkSoft)
-           + QStringLiteral("font-size: %1px;").arg(fontPixels);
-}
-
 }
