@@ -15,6 +15,8 @@ constexpr std::string_view kNoFolderMessage = "无法确定启动器所在目录
 constexpr std::string_view kNothingToStartMessage =
     "未找到可运行的主程序版本。\n请尝试重新安装澜屿境。";
 constexpr int kNothingToStart = 1;
+/// The system's answer when the user turned the start down: there is nothing to tell them.
+constexpr int kStartCancelled = 1223;
 
 void tell(const std::string& message)
 {
@@ -54,7 +56,7 @@ int run()
     const std::filesystem::path versionFolder = root / folder;
     const std::filesystem::path program = versionFolder / install::programFileName();
     const int error = platform::startProgramDetached(program, versionFolder);
-    if (error != 0)
+    if (error != 0 && error != kStartCancelled)
         tell(startFailedMessage(program, error));
     return error;
 }

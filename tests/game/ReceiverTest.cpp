@@ -122,7 +122,7 @@ TEST(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
             ASSERT_EQ(running.spy.size(), 1);
             EXPECT_EQ(running.spy.at(0).at(0).toJsonObject().value("seq").toInt(), 2);
         }
-        EXPECT_EQ(log.count(std::string("[PbzGameDataReceiver] ") + logged), 1) << logged;
+        EXPECT_EQ(log.count(std::string("[PBZGameDataReceiver] ") + logged), 1) << logged;
     }
 }
 

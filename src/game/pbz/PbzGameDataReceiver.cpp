@@ -10,7 +10,7 @@ namespace lumiaro {
 
 namespace {
 
-constexpr char kTag[] = "PbzGameDataReceiver";
+constexpr char kTag[] = "PBZGameDataReceiver";
 
 }
 

@@ -12,7 +12,7 @@ namespace lumiaro {
 
 namespace {
 
-constexpr char kTag[] = "PbzGameDataReceiver";
+constexpr char kTag[] = "PBZGameDataReceiver";
 constexpr char kInvalidReason[] = "rejected invalid snapshot";
 constexpr char kStaleReason[] = "rejected stale or future snapshot";
 /// A snapshot may be this far ahead of the receiver's clock, and this far behind it.

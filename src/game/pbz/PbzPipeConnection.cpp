@@ -9,7 +9,7 @@ namespace lumiaro {
 
 namespace {
 
-constexpr char kTag[] = "PbzGameDataReceiver";
+constexpr char kTag[] = "PBZGameDataReceiver";
 constexpr std::size_t kReadChunkBytes = 16384;
 /// One tick reads at most this many chunks; the rest waits in the pipe for the next.
 constexpr int kReadsPerPoll = 4;
