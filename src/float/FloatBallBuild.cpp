@@ -1,5 +1,6 @@
 #include "float/FloatBallBuild.h"
 
+#include "audio/playback/AudioCueService.h"
 #include "float/FloatBallBacklog.h"
 #include "float/FloatBallPlacement.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -10,7 +11,6 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
-#include "float/tray/AudioCueService.h"
 #include "game/PlaySession.h"
 
 #include <optional>

@@ -1,4 +1,5 @@
 #include "OwnPlay.h"
+#include "audio/playback/AudioCueService.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatBallBacklog.h"
 #include "float/FloatBallBuild.h"
@@ -10,7 +11,6 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
-#include "float/tray/AudioCueService.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"

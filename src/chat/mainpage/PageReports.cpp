@@ -1,10 +1,13 @@
 #include "chat/mainpage/PageReports.h"
 
 #include "account/AgentInfoManager.h"
+#include "audio/playback/AudioCueService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/common/PageSession.h"
 
 #include <QWidget>
+
+#include <utility>
 
 namespace lumiaro::chatpage {
 namespace {
@@ -13,12 +16,16 @@ constexpr int kFunctionButtons = 3;
 
 }
 
-PageReports::PageReports(QWidget* page, AgentInfoManager& agents, const QString& agentId)
+PageReports::PageReports(QWidget* page, AgentInfoManager& agents, const QString& agentId,
+                         CueServiceMaker makeCues)
     : QObject(page)
     , m_page(page)
     , m_agents(agents)
     , m_agentId(agentId)
+    , m_makeCues(std::move(makeCues))
 {
+    if (!m_makeCues)
+        m_makeCues = [](QWidget* owner) { return new QtAudioCueService(owner); };
 }
 
 void PageReports::followSpeakerSwitch(GlobalVolumeService& volume)
@@ -44,12 +51,16 @@ void PageReports::exposePage() const
     }
 }
 
-void PageReports::speakerSwitched(bool enabled) const
+void PageReports::speakerSwitched(bool enabled)
 {
     reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatPageSession(m_page),
                 {{"bot_id", m_agentId.toStdString()},
                  {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()},
                  {"btn_status", enabled ? "on" : "off"}});
+    if (!m_cues)
+        m_cues = m_makeCues(m_page);
+    if (m_cues)
+        m_cues->play(enabled ? QStringLiteral("voice_open") : QStringLiteral("voice_close"));
 }
 
 }

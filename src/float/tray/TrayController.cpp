@@ -1,7 +1,7 @@
 #include "float/tray/TrayController.h"
 
 #include "account/AgentInfoManager.h"
-#include "float/tray/AudioCueService.h"
+#include "audio/playback/AudioCueService.h"
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"

@@ -214,18 +214,36 @@ void VyrLive2DPet::download(const QString& url, const QString& cacheDir)
 
 void VyrLive2DPet::onZipDownloadFailed(const QString& url)
 {
-    const QString key = live2dModelKey(url);
-    if (m_tracker.isCurrent(m_downloadRequestId) && url == m_desiredUrl) {
-        m_extractWorker->cancelAndJoin();
-        writeLog(LogWarning, kTag, "onZipDownloadFailed: download failed, key='%s'",
+    // Called from the download manager's completion: nothing may escape into it.
+    try {
+        const QString key = live2dModelKey(url);
+        if (m_tracker.isCurrent(m_downloadRequestId) && url == m_desiredUrl) {
+            m_extractWorker->cancelAndJoin();
+            writeLog(LogWarning, kTag, "onZipDownloadFailed: download failed, key='%s'",
+                     utf8(key).constData());
+            finishFailedRequest(m_downloadRequestId, Live2DRequestTracker::Download, key);
+            return;
+        }
+        writeLog(LogInfo, kTag, "onZipDownloadFailed: stale, skip, key='%s'",
                  utf8(key).constData());
-        finishFailedRequest(m_downloadRequestId, Live2DRequestTracker::Download, key);
-        return;
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onZipDownloadFailed unknown exception");
     }
-    writeLog(LogInfo, kTag, "onZipDownloadFailed: stale, skip, key='%s'", utf8(key).constData());
 }
 
 void VyrLive2DPet::onZipDownloaded(const QString& url, const QString& zipPath)
+{
+    // Called from the download manager's completion: nothing may escape into it.
+    try {
+        postExtraction(url, zipPath);
+    } catch (const std::exception& e) {
+        writeLog(LogWarning, kTag, "onZipDownloaded exception: %s", e.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onZipDownloaded unknown exception");
+    }
+}
+
+void VyrLive2DPet::postExtraction(const QString& url, const QString& zipPath)
 {
     const QString key = live2dModelKey(url);
     if (!m_tracker.isCurrent(m_downloadRequestId) || url != m_desiredUrl) {
@@ -254,6 +272,19 @@ void VyrLive2DPet::onZipDownloaded(const QString& url, const QString& zipPath)
 
 void VyrLive2DPet::onExtracted(std::uint64_t id, const QString& url, const QString& cacheDir,
                                const ExtractResult& result)
+{
+    // Runs from the event loop: nothing may escape into it.
+    try {
+        applyExtraction(id, url, cacheDir, result);
+    } catch (const std::exception& e) {
+        writeLog(LogWarning, kTag, "onZipDownloaded: extract result exception: %s", e.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onZipDownloaded: extract result unknown exception");
+    }
+}
+
+void VyrLive2DPet::applyExtraction(std::uint64_t id, const QString& url, const QString& cacheDir,
+                                   const ExtractResult& result)
 {
     const QString key = live2dModelKey(url);
     if (!m_tracker.isCurrent(id) || url != m_desiredUrl) {
@@ -304,7 +335,7 @@ void VyrLive2DPet::tryLoadModel(const QString& modelPath, const QString& url)
             if (self)
                 self->onModelLoaded(ok, id, modelPath, url);
         });
-    } catch (const std::exception&) {
+    } catch (...) {
         writeLog(LogWarning, kTag, "tryLoadModel: load exception, keep widget, key='%s'",
                  utf8(key).constData());
         finishFailedRequest(id, Live2DRequestTracker::Prepare, key);
@@ -365,12 +396,19 @@ void VyrLive2DPet::finishFailedRequest(std::uint64_t id, int kind, const QString
 
 void VyrLive2DPet::onRenderFailed()
 {
-    writeLog(LogWarning, kTag,
-             "onRenderFailed: live2d render unavailable, fall back to static image");
-    resetOpacity();
-    m_loadingView->hide();
-    m_renderer->hide();
-    emit renderUnavailable();
+    // A slot of the renderer's signal: nothing may escape into its emitter.
+    try {
+        writeLog(LogWarning, kTag,
+                 "onRenderFailed: live2d render unavailable, fall back to static image");
+        resetOpacity();
+        m_loadingView->hide();
+        m_renderer->hide();
+        emit renderUnavailable();
+    } catch (const std::exception& e) {
+        writeLog(LogWarning, kTag, "onRenderFailed exception: %s", e.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onRenderFailed unknown exception");
+    }
 }
 
 QRect VyrLive2DPet::fittedPetRect() const

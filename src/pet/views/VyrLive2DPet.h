@@ -64,8 +64,11 @@ private:
     void download(const QString& url, const QString& cacheDir);
     void onZipDownloadFailed(const QString& url);
     void onZipDownloaded(const QString& url, const QString& zipPath);
+    void postExtraction(const QString& url, const QString& zipPath);
     void onExtracted(std::uint64_t id, const QString& url, const QString& cacheDir,
                      const ExtractResult& result);
+    void applyExtraction(std::uint64_t id, const QString& url, const QString& cacheDir,
+                         const ExtractResult& result);
     void tryLoadModel(const QString& modelPath, const QString& url);
     void onModelLoaded(bool ok, std::uint64_t id, const QString& modelPath, const QString& url);
     void finishFailedRequest(std::uint64_t id, int kind, const QString& key);

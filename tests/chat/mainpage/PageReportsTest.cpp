@@ -1,6 +1,7 @@
 #include "float/AnalyticsJournal.h"
 
 #include "account/AgentInfoManager.h"
+#include "audio/playback/AudioCueService.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/PageReports.h"
@@ -19,6 +20,26 @@ using lumiaro::chatpage::PageReports;
 
 namespace {
 
+/// Hears the cues in place of the speakers.
+struct CueRecorder : lumiaro::IAudioCueService {
+    void play(const QString& cue) override { played.push_back(cue.toStdString()); }
+    void stop(const QString&) override {}
+    bool isPlaying(const QString&) const override { return false; }
+
+    std::vector<std::string> played;
+    int made = 0;
+    QWidget* owner = nullptr;
+
+    PageReports::CueServiceMaker maker()
+    {
+        return [this](QWidget* page) -> lumiaro::IAudioCueService* {
+            ++made;
+            owner = page;
+            return this;
+        };
+    }
+};
+
 struct Room {
     Room()
     {
@@ -33,6 +54,7 @@ struct Room {
     lumiaro::GlobalVolumeService globalVolume;
     lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget page;
+    CueRecorder cues;
 };
 
 }
@@ -64,7 +86,7 @@ TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedOnceFollowedWithTheCha
 {
     float_tests::AnalyticsJournal journal;
     Room r;
-    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
+    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"), r.cues.maker());
     emit r.globalVolume.enabledChanged(false);
     reports.followSpeakerSwitch(r.globalVolume);
     emit r.globalVolume.enabledChanged(false);
@@ -77,4 +99,24 @@ TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedOnceFollowedWithTheCha
         statuses.push_back(event.param("btn_status"));
     }
     EXPECT_EQ(statuses, (std::vector<std::string>{"off", "on"}));
+}
+
+TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedThenSoundedOnOneCueServiceOfThePage)
+{
+    float_tests::AnalyticsJournal journal;
+    Room r;
+    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"), r.cues.maker());
+    reports.followSpeakerSwitch(r.globalVolume);
+    EXPECT_EQ(r.cues.made, 0);
+
+    emit r.globalVolume.enabledChanged(true);
+    emit r.globalVolume.enabledChanged(false);
+
+    EXPECT_EQ(r.cues.made, 1);
+    EXPECT_EQ(r.cues.owner, &r.page);
+    EXPECT_EQ(r.cues.played, (std::vector<std::string>{"voice_open", "voice_close"}));
+    std::vector<std::string> statuses;
+    for (const auto& event : journal.events())
+        statuses.push_back(event.param("btn_status"));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"on", "off"}));
 }

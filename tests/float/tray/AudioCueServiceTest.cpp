@@ -1,4 +1,4 @@
-#include "float/tray/AudioCueService.h"
+#include "audio/playback/AudioCueService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "float/tray/TrayController.h"
 #include "account/AgentInfoManager.h"
-#include "float/tray/AudioCueService.h"
+#include "audio/playback/AudioCueService.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "support/LogCapture.h"
