@@ -5,6 +5,7 @@
 #include "float/ball/PopupBallModel.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "ui/imagekit/ImageFile.h"
+#include "ui/style/FontManager.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -213,8 +214,7 @@ void BallChatInput::layOut(const QRect& input, const QRect& send, double scale, 
 {
     const auto S = [scale](double design) { return scaled(design, scale); };
     input_->setGeometry(input);
-    QFont font = input_->font();
-    font.setPixelSize(std::max(1, S(kFontSize)));
+    const QFont font = ::AlibabaPuHuiTi3Family(std::max(1, S(kFontSize)));
     input_->setFont(font);
     setFixedLineHeight(input_, S(kLineHeight));
     input_->setMaximumHeight(

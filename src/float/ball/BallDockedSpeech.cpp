@@ -40,10 +40,7 @@ void BallDockedSpeech::build(double scale)
     for (int i = 0; i < kUserFrames; ++i)
         frames << QStringLiteral(":/Lumiaro/resources/float_min_user_speak%1.png").arg(i);
     user_->setAvatarAnimationFrames(frames);
-    if (QLabel* avatar = user_->avatarLabel()) {
-        const int side = int(std::lround(kUserAvatar * scale));
-        avatar->setFixedSize(side, side);
-    }
+    sizeUserAvatar(scale);
     user_->avatarRow()->hide();
 
     model_ = new PopupMiniBotModel(&host_);
@@ -73,7 +70,17 @@ void BallDockedSpeech::setScale(double scale)
 
 QPoint BallDockedSpeech::userRowAt(QPoint avatarOnScreen, int rowHeight, double scale)
 {
-    return avatarOnScreen - QPoint(0, rowHeight + int(std::lround(kUserRowLift * scale)));
+    const int side = int(std::lround(kUserAvatar * scale));
+    const int lift = int(std::lround(kUserRowLift * scale));
+    return {avatarOnScreen.x(), avatarOnScreen.y() - lift - side / 2 - rowHeight / 2};
+}
+
+void BallDockedSpeech::sizeUserAvatar(double scale)
+{
+    if (QLabel* avatar = user_->avatarLabel()) {
+        const int side = int(std::lround(kUserAvatar * scale));
+        avatar->setFixedSize(side, side);
+    }
 }
 
 void BallDockedSpeech::place(SpeechSlot slot, const QRect& avatar, double scale)
@@ -83,8 +90,10 @@ void BallDockedSpeech::place(SpeechSlot slot, const QRect& avatar, double scale)
     if (slot == SpeechSlot::Lower) {
         bot_avatar_->setGeometry(avatar);
     } else if (QWidget* row = user_->avatarRow()) {
+        sizeUserAvatar(scale);
+        row->adjustSize();
+        row->move(userRowAt(host_.mapToGlobal(avatar.topLeft()), row->height(), scale));
         row->show();
-        row->move(userRowAt(host_.mapToGlobal(avatar.topLeft()), row->sizeHint().height(), scale));
     }
 }
 
@@ -175,6 +184,7 @@ void BallDockedSpeech::fit(SpeakingState speaker, bool wordsUp, const QRect& ava
 {
     if (!view_model_)
         return;
+    sizeUserAvatar(scale);
     place(SpeechSlot::Lower, avatar, scale);
     const bool userSpeaks = speaker == SpeakingState::UserSpeaking;
     const bool userWordsUp = user_->speechLabel()->isVisible();

@@ -23,10 +23,10 @@ class BallDockedSpeech : public QObject {
     Q_OBJECT
 
 public:
-    /// Above the docked avatar, between it and the user's avatar row.
-    static constexpr int kUserRowLift = 6;
-    /// The user's speaking avatar.
-    static constexpr int kUserAvatar = 24;
+    /// Between the docked avatar's top and the user's speaking avatar.
+    static constexpr int kUserRowLift = 8;
+    /// The side of the user's speaking avatar.
+    static constexpr int kUserAvatar = 50;
 
     /// `host` is the ball's window: it owns this and the speakers' widgets.
     explicit BallDockedSpeech(QWidget& host);
@@ -45,7 +45,8 @@ public:
     /// coordinates, at `scale`: the character's frames over it, the user's row above it.
     void place(SpeechSlot slot, const QRect& avatar, double scale);
     /// Where the user's row of `rowHeight` goes on the screen above an avatar whose top-left is
-    /// `avatarOnScreen`, at `scale`.
+    /// `avatarOnScreen`, at `scale`: its middle level with that of the user's avatar, which ends
+    /// the scaled lift above the docked avatar.
     static QPoint userRowAt(QPoint avatarOnScreen, int rowHeight, double scale);
     /// The bubbles follow the docked avatar at `avatar` as the ball moves.
     void follow(const QRect& avatar, double scale);
@@ -67,8 +68,8 @@ public:
     /// Once nobody speaks (`speaker` is `Idle`), each side whose words are up gets its last 3 s.
     void finish(SpeakingState speaker);
     /// The speakers fit who speaks now beside the docked avatar at `avatar`, at `scale`: the
-    /// character's frames stay only while someone speaks or `wordsUp`, the user's row only while
-    /// the user speaks or the user's words are up.
+    /// user's avatar takes its scaled side, the character's frames stay only while someone speaks
+    /// or `wordsUp`, the user's row only while the user speaks or the user's words are up.
     void fit(SpeakingState speaker, bool wordsUp, const QRect& avatar, double scale);
 
 signals:
@@ -76,6 +77,8 @@ signals:
     void speechHidden();
 
 private:
+    void sizeUserAvatar(double scale);
+
     QWidget& host_;
     PopupMiniBotView* bot_ = nullptr;
     PopupMiniBotView* user_ = nullptr;

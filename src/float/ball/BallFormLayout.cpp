@@ -5,6 +5,7 @@
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
+#include "float/menu/PopupMiniMenuBar.h"
 
 #include <QLabel>
 
@@ -17,6 +18,10 @@ BallFormLayout::BallFormLayout(Parts parts)
 
 void BallFormLayout::size(double scale, const QList<int>& screenHeights, bool callMode)
 {
+    // The mini menu bar takes the scale first: its size follows it, and the panel and the chat
+    // line are measured with the bar's new height.
+    if (auto* bar = qobject_cast<PopupMiniMenuBar*>(parts_.panel.menuWidget()))
+        bar->setFloatScale(scale);
     const BallLayout layout(scale);
     const QWidget* menu = parts_.panel.menuWidget();
     const QSize panel = layout.panel(menu ? menu->height() : 0);

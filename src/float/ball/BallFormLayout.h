@@ -31,7 +31,8 @@ public:
     explicit BallFormLayout(Parts parts);
 
     /// The window and the panel at `scale`, the largest zoom fitted to the screens of
-    /// `screenHeights`, and the chat line laid out; its hint follows `callMode`.
+    /// `screenHeights`, the mini menu bar scaled, and the chat line laid out; its hint follows
+    /// `callMode`.
     void size(double scale, const QList<int>& screenHeights, bool callMode);
     /// The avatar's size for the form; `comic` is the comic style in the open form.
     void sizeAvatar(double scale, bool minimized, bool comic);

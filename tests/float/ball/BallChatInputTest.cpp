@@ -3,6 +3,7 @@
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/PopupBallModel.h"
+#include "ui/style/FontManager.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ TEST_F(BallChatInputTest, ACallTurnsTheInputOffAndItsEndLeavesItEmpty)
     EXPECT_FALSE(send.isEnabled());
 }
 
-// The input and the send button take their places, and the input's text grows with the scale.
+// The input and the send button take their places, and the input writes in the ball's face at a
+// size that grows with the scale.
 TEST(BallChatInputLook, TheInputAndTheSendButtonTakeTheirPlacesAtEachScale)
 {
     for (const double scale : {1.0, 1.5, 2.0}) {
@@ -215,6 +217,9 @@ TEST(BallChatInputLook, TheInputAndTheSendButtonTakeTheirPlacesAtEachScale)
         QPushButton send;
         lumiaro::PopupBallModel model;
         lumiaro::BallChatInput chat{&input, &send, &model, nullptr};
+        QFont plain(QStringLiteral("Serif"));
+        plain.setWeight(QFont::Light);
+        input.setFont(plain);
         const lumiaro::BallLayout layout(scale);
         const lumiaro::BallLayout::Chat parts =
             layout.chat(layout.scaled(lumiaro::BallLayout::kPanelHeight), 0);
@@ -225,7 +230,10 @@ TEST(BallChatInputLook, TheInputAndTheSendButtonTakeTheirPlacesAtEachScale)
         EXPECT_EQ(input.height(), std::min(input.maximumHeight(), parts.input.height())) << scale;
         EXPECT_EQ(send.geometry(), parts.send) << scale;
         EXPECT_EQ(send.iconSize(), parts.send.size()) << scale;
-        EXPECT_EQ(input.font().pixelSize(), int(std::lround(14 * scale))) << scale;
+        const QFont face = ::AlibabaPuHuiTi3Family(int(std::lround(14 * scale)));
+        EXPECT_EQ(input.font().pixelSize(), face.pixelSize()) << scale;
+        EXPECT_EQ(input.font().family(), face.family()) << scale;
+        EXPECT_EQ(input.font().weight(), face.weight()) << scale;
         EXPECT_FALSE(input.placeholderText().isEmpty());
     }
 }

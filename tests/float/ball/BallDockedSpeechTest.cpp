@@ -32,6 +32,8 @@ QColor middleOf(const QLabel& label)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// The row's middle is level with the middle of the user's avatar, which ends the scaled lift
+// above the docked avatar; halves round towards zero.
 TEST(BallDockedSpeech, TheUsersRowSitsItsScaledLiftAboveTheDockedAvatar)
 {
     const struct {
@@ -39,9 +41,10 @@ TEST(BallDockedSpeech, TheUsersRowSitsItsScaledLiftAboveTheDockedAvatar)
         int rowHeight;
         QPoint row;
     } cases[] = {
-        {1.0, 30, {100, 500 - 30 - 6}},
-        {1.5, 30, {100, 500 - 30 - 9}},
-        {2.0, 44, {100, 500 - 44 - 12}},
+        {1.0, 50, {100, 500 - 8 - 25 - 25}},
+        {1.5, 75, {100, 500 - 12 - 37 - 37}},
+        {1.5, 91, {100, 500 - 12 - 37 - 45}},
+        {2.0, 100, {100, 500 - 16 - 50 - 50}},
     };
     for (const auto& [scale, rowHeight, row] : cases)
         EXPECT_EQ(BallDockedSpeech::userRowAt({100, 500}, rowHeight, scale), row) << scale;
@@ -74,13 +77,27 @@ TEST_F(DockedSpeech, NothingIsBuiltBeforeFirstUseAndThenBothSpeakersSitByTheAvat
     speech.place(SpeechSlot::Lower, avatar, 1.0);
     EXPECT_EQ(speech.view(SpeechSlot::Lower)->avatarLabel()->geometry(), avatar);
     QWidget* row = speech.view(SpeechSlot::Upper)->avatarRow();
+    QLabel* userAvatar = speech.view(SpeechSlot::Upper)->avatarLabel();
     EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(userAvatar->size(), QSize(50, 50));
+    // The row fits what it holds, the user's words beside the avatar included.
+    speech.viewModel()->showSlotSpeech(SpeechSlot::Upper, {}, QStringLiteral("question"),
+                                       kUserRole);
+    row->resize(10, 10);
     speech.place(SpeechSlot::Upper, avatar, 1.0);
     EXPECT_TRUE(row->isVisible());
-    EXPECT_EQ(row->pos(), BallDockedSpeech::userRowAt(host.mapToGlobal(avatar.topLeft()),
-                                                      row->sizeHint().height(), 1.0));
+    EXPECT_EQ(row->size(), row->sizeHint());
+    EXPECT_GT(row->width(), 50);
+    EXPECT_EQ(row->pos(),
+              BallDockedSpeech::userRowAt(host.mapToGlobal(avatar.topLeft()), row->height(), 1.0));
     speech.build(2.0);
-    EXPECT_EQ(speech.view(SpeechSlot::Upper)->avatarLabel()->size(), QSize(24, 24));
+    EXPECT_EQ(userAvatar->size(), QSize(50, 50)) << "built once";
+    // Each fit gives the user's avatar its side at the scale, shown or not.
+    for (const double scale : {2.0, 1.5}) {
+        speech.hideAll();
+        speech.fit(SpeakingState::Idle, false, avatar, scale);
+        EXPECT_EQ(userAvatar->size(), QSize(50, 50) * scale) << scale;
+    }
 }
 
 TEST_F(DockedSpeech, LayingTheWordsOutAgainKeepsTheirHoldAndTheEndOfASideIsTold)

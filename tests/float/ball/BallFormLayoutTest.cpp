@@ -1,5 +1,6 @@
 #include "float/ball/BallFormLayout.h"
 
+#include "audio/volume/CallModeVolumeService.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/AvatarZoom.h"
@@ -7,12 +8,18 @@
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/PopupBallModel.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +72,35 @@ TEST_F(BallFormLayoutTest, TheWindowAndThePanelTakeTheTablesSizesWithTheMenuAbov
             }
         }
     }
+}
+
+// Each layout gives the mini menu bar the scale, and the panel and the chat line are measured with
+// the bar's height at that scale.
+TEST_F(BallFormLayoutTest, TheMiniMenuBarTakesTheScaleAndThePanelItsHeightAtIt)
+{
+    FloatMiniMenuViewModel state;
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::CallModeVolumeService callVolume;
+    // Gone before what it is built with.
+    const auto bar = std::make_unique<PopupMiniMenuBar>(&state, play, games, callVolume, panel);
+    panel->setMenuWidget(bar.get());
+    QList<int> heights;
+    for (const double scale : {1.5, 1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        form.size(scale, {kScreenHeight}, false);
+        EXPECT_DOUBLE_EQ(bar->floatScale(), scale);
+        heights.append(bar->height());
+        const BallLayout layout(scale);
+        const QSize panelSize = layout.panel(bar->height());
+        EXPECT_EQ(panel->size(), panelSize);
+        EXPECT_EQ(bar->pos(), layout.chat(panelSize.height(), bar->height()).menu);
+        EXPECT_EQ(panel->chatInput()->pos(),
+                  layout.chat(panelSize.height(), bar->height()).input.topLeft());
+    }
+    EXPECT_LT(heights[1], heights[0]) << "the bar's height follows its scale";
+    EXPECT_LT(heights[0], heights[2]);
+    panel->setMenuWidget(nullptr);
 }
 
 // The avatar keeps its zoom open, is plain when docked and square in the comic style, with its
