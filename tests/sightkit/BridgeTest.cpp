@@ -147,6 +147,30 @@ TEST_F(Bridge, AFrameIsCopiedOncePerBindingAndOnlyOnItsThread)
     EXPECT_FALSE(makePyBridge("worker_pool")->BindBgraFrame(pixel, 1, 1));
 }
 
+TEST_F(Bridge, TheWorkerPoolBridgeFailsSilentlyUntilItsInitAndThenServesTheAdapter)
+{
+    const auto pool = makePyBridge("worker_pool");
+    std::string result;
+    std::string error;
+    EXPECT_FALSE(pool->CallEntry(PyEntryId::Route, "{}", kNoFrameFd, &result, &error));
+    EXPECT_FALSE(pool->LoadVersion("g:1", ".", &error));
+    EXPECT_FALSE(pool->UnloadVersion("g:1", &error));
+    EXPECT_FALSE(pool->LoadMemBundle(m_common, m_game, "g:1", &error));
+    EXPECT_EQ(error, "");
+
+    ASSERT_TRUE(pool->Init({}, nullptr));
+    m_game["adapter.py"] = secure("class create:\n    def __init__(self, files): pass\n"
+                                  "    def route(self, request): return ['pool']\n");
+    ASSERT_TRUE(pool->LoadMemBundle(m_common, m_game, "g:1", &error)) << error;
+    EXPECT_TRUE(
+        pool->CallEntry(PyEntryId::Route, R"({"_version":"g:1"})", kNoFrameFd, &result, &error))
+        << error;
+    EXPECT_EQ(result, R"(["pool"])");
+    pool->Shutdown();
+    EXPECT_FALSE(pool->CallEntry(PyEntryId::Route, "{}", kNoFrameFd, &result, &error));
+    EXPECT_EQ(error, "bridge not initialized");
+}
+
 TEST_F(Bridge, ReloadReadsAVersionsFolderAgain)
 {
     const auto folder = test::scratchFolder();

@@ -85,7 +85,7 @@ std::string zipBomb(std::size_t size, int names)
            + number(directory.size(), 4) + number(body.size(), 4) + number(0, 2);
 }
 
-TEST_F(Bundle, ZipEntriesThatShareTheirBytesOrExpandPastTheCapAreRefused)
+TEST_F(Bundle, ZipEntriesThatShareTheirBytesAreRefused)
 {
     constexpr std::size_t kEntrySize = 4 << 20;
     EXPECT_EQ(unzip(zipBomb(kEntrySize, 1)), "");
@@ -93,12 +93,6 @@ TEST_F(Bundle, ZipEntriesThatShareTheirBytesOrExpandPastTheCapAreRefused)
 
     EXPECT_EQ(unzip(zipBomb(kEntrySize, 24)), "zip entries overlap: f1");
     EXPECT_EQ(m_files.size(), 1);
-
-    const std::string archive = storedZip({{"a", "1234"}, {"b", "5678"}});
-    std::string error;
-    EXPECT_TRUE(UnzipMem(asBytes(archive), &m_files, &error, 8));
-    EXPECT_FALSE(UnzipMem(asBytes(archive), &m_files, &error, 7));
-    EXPECT_EQ(error, "zip contents too large: b");
 }
 
 TEST_F(Bundle, PackedPairOpensToTheFilesThatWentIn)

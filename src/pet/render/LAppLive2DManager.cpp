@@ -213,6 +213,13 @@ void LAppLive2DManager::DrawModels()
         gl::clearTransparent();
 }
 
+void LAppLive2DManager::DrawNothing()
+{
+    m_drawn.clear();
+    m_secondsSinceDrawn = 0;
+    gl::clearTransparent();
+}
+
 float LAppLive2DManager::LargestMoveSinceDrawn() const
 {
     constexpr float kChanged = std::numeric_limits<float>::infinity();

@@ -28,6 +28,9 @@ public:
     /// into the bound target, which is cleared to transparent first.
     void UpdateModels();
     void DrawModels();
+    /// Clears the bound target to transparent and draws no model, for a frame whose update
+    /// failed: the next frame is drawn whether or not the models moved.
+    void DrawNothing();
     /// How far any vertex of the models as last updated lies from where it was last drawn, in
     /// pixels of the window; infinity when anything else about them changed (a mesh's opacity,
     /// the draw order, the projection, the models) or nothing was drawn yet.

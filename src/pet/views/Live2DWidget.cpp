@@ -616,7 +616,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     if (stillPixels > 0) {
         const int rebuilds = m_rebuildCount;
         updated = updateModels();
-        // A failed update is read back as it stands, as any frame whose update failed.
+        // A failed update goes on to a cleared frame, as any frame whose update failed.
         if (updated && !idleFrameWanted(stillPixels))
             return m_pendingRead && makeCurrentOrRecover() && finishStillFrame(pixelSize);
         if (!makeCurrentOrRecover())
@@ -646,11 +646,13 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     // Where the models were drawn, when they were drawn whole: nothing outside it changed.
     std::optional<QRect> drawnArea;
     try {
-        if (updated) {
-            LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+        // A frame whose update failed shows nothing rather than the one before.
+        LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+        if (updated)
             manager->DrawModels();
-            drawnArea = pixelArea(manager->DrawnClipBox(), pixelSize);
-        }
+        else
+            manager->DrawNothing();
+        drawnArea = pixelArea(manager->DrawnClipBox(), pixelSize);
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
     } catch (...) {

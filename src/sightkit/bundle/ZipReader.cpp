@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -22,7 +23,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kMaxCommentSize = 65535;
 constexpr unsigned kStored = 0;
 constexpr unsigned kDeflated = 8;
-/// No deflate stream expands by more, so a larger claim is refused before memory is taken for it.
+/// No deflate stream expands by more: a larger claim could not inflate to its size, and fails as
+/// such before memory is taken for it.
 constexpr std::size_t kMaxDeflateRatio = 1032;
 
 struct EndRecord {
@@ -41,15 +43,10 @@ struct DirectoryHeader {
     std::size_t localOffset;
 };
 
-/// What the entries read so far take of the archive and of memory. Without it, many entries of
-/// the directory could name one small deflated stream and each expand it again.
+/// The bytes of the archive that the entries read so far take. Without it, many entries of the
+/// directory could name one small deflated stream and each expand it again.
 class Claims {
 public:
-    explicit Claims(std::size_t maxTotalSize)
-        : m_maxTotalSize(maxTotalSize)
-    {
-    }
-
     /// False when the bytes [begin, end) of the archive overlap those of an entry before.
     bool claimBytes(std::size_t begin, std::size_t end)
     {
@@ -62,18 +59,7 @@ public:
         return true;
     }
 
-    /// False when `size` more would pass the cap.
-    bool claimSize(std::size_t size)
-    {
-        if (size > m_maxTotalSize - m_totalSize)
-            return false;
-        m_totalSize += size;
-        return true;
-    }
-
 private:
-    std::size_t m_maxTotalSize;
-    std::size_t m_totalSize = 0;
     /// By first byte: one past the last.
     std::map<std::size_t, std::size_t> m_ranges;
 };
@@ -150,8 +136,6 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
         return fail(error, "zip entries overlap: " + name);
     if (entry.method == kDeflated && entry.size / kMaxDeflateRatio > entry.compressedSize)
         return fail(error, "zip inflate failed: " + name);
-    if (!claims.claimSize(entry.size))
-        return fail(error, "zip contents too large: " + name);
 
     if (entry.method == kStored) {
         const ByteView stored = local.subspan(start, entry.size);
@@ -166,7 +150,7 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
 
 }
 
-bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error, std::size_t maxTotalSize)
+bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error)
 {
     files->clear();
     if (archive.size() < kEndRecordSize)
@@ -177,7 +161,7 @@ bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error, std::s
     if (!holds(archive, end->directoryOffset, end->directorySize))
         return fail(error, "zip central directory truncated");
 
-    Claims claims(maxTotalSize);
+    Claims claims;
     std::size_t offset = end->directoryOffset;
     for (std::size_t i = 0; i < end->entryCount; ++i) {
         if (!holds(archive, offset, kDirectoryHeaderSize)

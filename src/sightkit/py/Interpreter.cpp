@@ -39,15 +39,18 @@ bool preinitialize(std::string* error)
     return succeeded(Py_PreInitialize(&config), "Py_PreInitialize failed", error);
 }
 
+bool appendSearchPath(PyConfig& config, const wchar_t* path, const char* failure,
+                      std::string* error)
+{
+    config.module_search_paths_set = 1;
+    return succeeded(PyWideStringList_Append(&config.module_search_paths, path), failure, error);
+}
+
 bool addSearchPath(PyConfig& config, const std::string& path, const char* failure,
                    std::string* error)
 {
     const WideText wide = toWide(path);
-    if (!wide)
-        return fail(error, failure);
-    config.module_search_paths_set = 1;
-    return succeeded(PyWideStringList_Append(&config.module_search_paths, wide.get()), failure,
-                     error);
+    return wide ? appendSearchPath(config, wide.get(), failure, error) : fail(error, failure);
 }
 
 bool addSitePackages(PyConfig& config, std::string* error)
@@ -55,7 +58,11 @@ bool addSitePackages(PyConfig& config, std::string* error)
     const std::string sitePackages = environmentText(kSitePackagesVariable);
     if (sitePackages.empty())
         return true;
-    if (!addSearchPath(config, sitePackages, "PyConfig site-packages failed", error))
+    // A folder that cannot be named to the interpreter is left out; the rest still starts.
+    const WideText wide = toWide(sitePackages);
+    if (!wide)
+        return true;
+    if (!appendSearchPath(config, wide.get(), "PyConfig site-packages failed", error))
         return false;
     GRSDK_LOG(Info, "py", "PyConfig.site-packages=%s", sitePackages.c_str());
     return true;
@@ -65,6 +72,9 @@ bool configureHome(PyConfig& config, const std::string& home, std::string* error
 {
     if (home.empty())
         return true;
+    const WideText wideHome = toWide(home);
+    if (!wideHome)
+        return fail(error, "python_home utf-8 convert failed");
     const std::string archive = home + "/python" + std::to_string(PY_MAJOR_VERSION)
                                 + std::to_string(PY_MINOR_VERSION) + ".zip";
     if (std::error_code ignored; !std::filesystem::exists(pathFromUtf8(archive), ignored)) {
@@ -73,10 +83,11 @@ bool configureHome(PyConfig& config, const std::string& home, std::string* error
     }
 
     constexpr char pathsFailed[] = "PyConfig module_search_paths failed";
-    if (!succeeded(PyConfig_SetBytesString(&config, &config.home, home.c_str()),
+    if (!succeeded(PyConfig_SetString(&config, &config.home, wideHome.get()),
                    "PyConfig_SetString(home) failed", error)
         || !addSearchPath(config, archive, pathsFailed, error)
-        || !addSearchPath(config, home, pathsFailed, error) || !addSitePackages(config, error)) {
+        || !appendSearchPath(config, wideHome.get(), pathsFailed, error)
+        || !addSitePackages(config, error)) {
         return false;
     }
     GRSDK_LOG(Info, "py", "PyConfig.home=%s zip=%s", home.c_str(), archive.c_str());

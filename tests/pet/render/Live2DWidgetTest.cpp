@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 using lumiaro::LAppLive2DManager;
@@ -545,6 +546,80 @@ TEST(Live2DWidget, IdleTicksDrawOnlyWhatMovedAndSurviveALostContext)
     EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 1/"), 1);
     ASSERT_FALSE(pet.widget->frame().isNull());
     EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
+}
+
+namespace {
+
+bool g_clockBroken = false;
+double breakableClock()
+{
+    if (g_clockBroken)
+        throw std::runtime_error("clock broken");
+    return g_fakeSeconds;
+}
+
+// Puts the clock back however the case ends.
+struct BreakableClock {
+    BreakableClock() { lumiaro::LAppPlatform::SetClockForTesting(&breakableClock); }
+    ~BreakableClock()
+    {
+        g_clockBroken = false;
+        lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+    }
+};
+
+}
+
+// A frame whose models could not be updated shows nothing, read at once or a tick later; the
+// next one that updates draws the models again, even on an idle tick where none of them moved.
+TEST(Live2DWidget, AFailedUpdateLeavesAClearedFrameAndTheNextDrawsAgain)
+{
+    constexpr int kIdleAfterMs = 2100;
+    constexpr int kTickGapMs = 30;
+    constexpr int kMostTicks = 5;
+    const BreakableClock clock;
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false); // every tick below is ours, on our clock
+    g_fakeSeconds += 1.0 / 30.0;
+    pet.widget->renderNow(true);
+    const int drawn = coveredPixels(pet.widget->frame());
+    ASSERT_GT(drawn, kWidth * kHeight / 5);
+    const auto shown = [&] { return coveredPixels(pet.widget->frame()); };
+
+    pet_test::QtLogCapture log;
+    g_clockBroken = true;
+    pet.widget->renderNow(true);
+    EXPECT_EQ(shown(), 0) << "read at once";
+    g_clockBroken = false;
+    pet.widget->renderNow(true);
+    EXPECT_NEAR(shown(), drawn, drawn / 20);
+
+    g_clockBroken = true;
+    pet.widget->renderNow(false);
+    pet.widget->renderNow(false);
+    EXPECT_EQ(shown(), 0) << "read a tick later";
+    EXPECT_EQ(log.count("[Live2DWidget] render update exception: clock broken"), 3);
+
+    // Idle, with the clock standing: the models stand where the last frame drew them.
+    const auto tick = [&] {
+        waitFor([] { return false; }, kTickGapMs); // past the pacing of the tick before
+        pet.widget->onUpdateTimer();
+    };
+    g_clockBroken = false;
+    pet.widget->renderNow(true);
+    waitFor([] { return false; }, kIdleAfterMs);
+    tick();
+    ASSERT_EQ(pet.widget->frameInterval(), 1000 / 45) << "the widget did not go idle";
+    g_clockBroken = true;
+    for (int i = 0; i < kMostTicks && shown() > 0; ++i)
+        tick();
+    EXPECT_EQ(shown(), 0) << "idle";
+    g_clockBroken = false;
+    for (int i = 0; i < kMostTicks && shown() == 0; ++i)
+        tick();
+    EXPECT_NEAR(shown(), drawn, drawn / 20);
 }
 
 TEST(Live2DWidget, AfterThreeRebuildsTheFourthLossGivesUpOnce)
