@@ -231,8 +231,8 @@ TEST(TextSettings, AreReadFromTheEnvironmentAndBadValuesFallBack)
 
     LogLines log;
     const std::pair<std::string, int> minSides[] = {{"NATIVE", -1}, {" orig ", -1}, {"0", 0},
-                                                    {"720", 720},   {"-5", -1},     {"12px", -1},
-                                                    {"abc", -1}};
+                                                    {"720", 720},   {"+720", 720},  {"-5", -1},
+                                                    {"12px", -1},   {"abc", -1},    {"+", -1}};
     for (const auto& [value, side] : minSides) {
         const ScopedVariable scoped("GRSDK_OCR_GLOBAL_MIN_SIDE", value);
         EXPECT_EQ(ocrGlobalMinSide(), side) << value;

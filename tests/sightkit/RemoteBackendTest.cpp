@@ -350,6 +350,11 @@ TEST_F(RemoteBackend, TextRequestsCarryModeRegionAndPreprocessAndLinesMoveIntoTh
     call(&IInferenceBackend::RecogText, step("recog_text", {{"mode", "rec_only"}}, {1, 2, 3}));
     EXPECT_EQ(host.requests("ocr").at(1)["mode"], "RecOnly");
     EXPECT_EQ(host.requests("ocr").at(1)["passthrough_data"], R"({"crop_name":"r"})"_json);
+
+    // An empty text after the first keeps its place between the commas.
+    call(&IInferenceBackend::RecogText,
+         step("recog_text", R"({"preprocess":["gray","","bin"]})"_json, {1, 2, 3}));
+    EXPECT_EQ(host.requests("ocr").at(2)["passthrough_data"]["preprocess"], "gray,,bin");
 }
 
 TEST_F(RemoteBackend, TextRepliesThatAreNotArraysGiveNoLines)

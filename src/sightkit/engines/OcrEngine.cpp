@@ -174,7 +174,9 @@ int ocrGlobalMinSide()
             return -1;
     }
     int side = 0;
-    const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), side);
+    // A leading plus sign is taken like a minus sign is; the value must still be above 0.
+    const char* first = value.data() + (value.size() > 1 && value.front() == '+' ? 1 : 0);
+    const auto [end, status] = std::from_chars(first, value.data() + value.size(), side);
     if (status == std::errc() && end == value.data() + value.size() && side > 0)
         return side;
     if (!minSideWarned.exchange(true))

@@ -21,12 +21,18 @@ constexpr int kBins = 9;
 constexpr int kBlocks = kCells - 1;
 constexpr float kBlockClip = 0.2F;
 
-void normalise(std::span<float> values)
+// The gradient histograms give up on a sum of squares at 1e-12; an embedding gives up on
+// its length at 1e-12.
+enum class Cutoff { SumOfSquares, Length };
+
+void normalise(std::span<float> values, Cutoff cutoff = Cutoff::SumOfSquares)
 {
     double sum = 0;
     for (float v : values)
         sum += static_cast<double>(v) * v;
-    const float factor = sum > 1e-12 ? static_cast<float>(1 / std::sqrt(sum)) : 0.F;
+    const double length = std::sqrt(sum);
+    const bool kept = (cutoff == Cutoff::Length ? length : sum) > 1e-12;
+    const float factor = kept ? static_cast<float>(1 / length) : 0.F;
     for (float& v : values)
         v *= factor;
 }
@@ -148,7 +154,7 @@ std::vector<float> RagEngine::Embed(const ImageBuffer& image) const
     if (!m_net->run(planarInput(resized, true, kRgbMean, kRgbScale), "in0", "out0", &output))
         return {};
     std::vector<float> embedding = std::move(output.values);
-    normalise(embedding);
+    normalise(embedding, Cutoff::Length);
     return embedding;
 }
 

@@ -27,8 +27,12 @@ std::string preprocessText(const Json& request)
     if (!steps.is_array())
         return text;
     for (const Json& step : steps) {
-        if (step.is_string() && !step.get_ref<const std::string&>().empty())
-            text += (text.empty() ? "" : ",") + step.get<std::string>();
+        if (!step.is_string())
+            continue;
+        // Only the first text goes in without a comma; a later empty text keeps its place.
+        if (!text.empty())
+            text += ',';
+        text += step.get_ref<const std::string&>();
     }
     return text;
 }
