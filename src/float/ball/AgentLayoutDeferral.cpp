@@ -27,9 +27,10 @@ bool AgentLayoutDeferral::shouldDefer(const Shown& shown, const QString& agentId
 {
     if (shown.minimized)
         return false;
-    // The model on show, not the one asked for: a layout waits until its own model is there.
-    if (shown.live2d && !shown.loadedUrl.isEmpty())
-        return !live2dUrl.isEmpty() && shown.loadedUrl != live2dUrl;
+    // Where a model shows, a layout waits only while another model than its own is loaded; before
+    // any is, it is applied at once.
+    if (shown.live2d)
+        return !shown.loadedUrl.isEmpty() && !live2dUrl.isEmpty() && shown.loadedUrl != live2dUrl;
     return !applied_.isEmpty() && !agentId.isEmpty() && applied_ != agentId;
 }
 

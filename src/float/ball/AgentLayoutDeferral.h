@@ -26,8 +26,9 @@ public:
         QString loadedUrl;
     };
 
-    /// The docked avatar never waits. With a model on show, a layout waits for another model;
-    /// otherwise it waits when it is for another character than the one laid out.
+    /// The docked avatar never waits. Where a model shows, a layout waits only while another
+    /// model than the one asked for is loaded; otherwise it waits when it is for another
+    /// character than the one laid out.
     bool shouldDefer(const Shown& shown, const QString& agentId, const QString& live2dUrl) const;
 
     bool pending() const { return pending_; }

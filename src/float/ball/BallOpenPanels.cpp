@@ -57,8 +57,11 @@ bool BallOpenPanels::pointerNear() const
 
 bool BallOpenPanels::held() const
 {
+    // Typing holds the panel only while the ball's window has the keyboard: once the user went
+    // back to the game, the wish to type left behind no longer does.
+    const bool typing = parts_.presence.focusWanted() && parts_.window.isActiveWindow();
     return parts_.pointer.held() || parts_.effect.textShown()
-           || parts_.speaking.state() != SpeakingState::Idle || parts_.presence.focusWanted();
+           || parts_.speaking.state() != SpeakingState::Idle || typing;
 }
 
 void BallOpenPanels::followPointer()

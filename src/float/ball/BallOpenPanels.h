@@ -17,8 +17,8 @@ class PopupBallViewModel;
 
 /// The open ball's two parts, the character's avatar and the panel beside it, shown as the view
 /// model asks. The panel comes as the pointer comes near the character or the panel and goes as
-/// it leaves, unless the user drags the ball, types into it, speaks or reads a shown line; it
-/// goes while the avatar is zoomed and in the docked form. GUI thread.
+/// it leaves, unless the user drags the ball, types into its active window, speaks or reads a
+/// shown line; it goes while the avatar is zoomed and in the docked form. GUI thread.
 class BallOpenPanels {
 public:
     struct Parts {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <exception>
 #include <utility>
 
 namespace lumiaro {
@@ -45,20 +46,30 @@ void BallWindowShowing::leaveEmptyFrame()
 
 void BallWindowShowing::present()
 {
-    QWidget& window = parts_.window;
-    if (!window.isVisible())
-        return;
-    presentNow();
-    writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p",
-             int(window.isVisible()), int(links_.minimized()),
-             static_cast<void*>(window.windowHandle()));
-    // The compositor may take the window only after the events waiting: present it once more
-    // then, unless it went or hid meanwhile.
-    QPointer<QWidget> self(&window);
-    QTimer::singleShot(0, &window, [this, self] {
-        if (self && self->isVisible())
-            presentNow();
-    });
+    try {
+        QWidget& window = parts_.window;
+        if (!window.isVisible())
+            return;
+        presentNow();
+        writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p",
+                 int(window.isVisible()), int(links_.minimized()),
+                 static_cast<void*>(window.windowHandle()));
+        // The compositor may take the window only after the events waiting: present it once
+        // more then, unless it went or hid meanwhile.
+        QPointer<QWidget> self(&window);
+        QTimer::singleShot(0, &window, [this, self] {
+            try {
+                if (self && self->isVisible())
+                    presentNow();
+            } catch (...) {
+                writeLog(LogWarning, kTag, "forcePresentWindow deferred threw");
+            }
+        });
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "forcePresentWindow exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "forcePresentWindow unknown exception");
+    }
 }
 
 void BallWindowShowing::presentNow()

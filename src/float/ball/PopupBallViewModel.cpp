@@ -76,12 +76,16 @@ void PopupBallViewModel::onVoiceButtonClicked()
 void PopupBallViewModel::updatePanelSide(const QRect& content, int panelWidth, int gap,
                                          const QRect& available)
 {
-    const PanelSide side = ballgeometry::panelSideFor(content, panelWidth, gap, available);
-    if (side == panel_side_)
-        return;
-    const PanelSide old = std::exchange(panel_side_, side);
-    writeLog(LogInfo, "PopupBallViewModel", "panel_side: %d -> %d", int(old), int(side));
-    emit panelSideChanged(side);
+    try {
+        const PanelSide side = ballgeometry::panelSideFor(content, panelWidth, gap, available);
+        if (side == panel_side_)
+            return;
+        const PanelSide old = std::exchange(panel_side_, side);
+        writeLog(LogInfo, "PopupBallViewModel", "panel_side: %d -> %d", int(old), int(side));
+        emit panelSideChanged(side);
+    } catch (...) {
+        writeLog(LogWarning, "PopupBallViewModel", "updatePanelSide threw");
+    }
 }
 
 }

@@ -11,8 +11,9 @@ const QString kB = QStringLiteral("agent-b");
 const QString kModelA = QStringLiteral("https://cdn.example/a.zip");
 const QString kModelB = QStringLiteral("https://cdn.example/b.zip");
 
-// A layout waits only for content not yet on show: another model where a model shows, another
-// character where a picture shows; never for the docked avatar.
+// A layout waits only for content not yet on show: another model loaded where a model shows
+// (never before the first one is), another character where a picture shows; never for the
+// docked avatar.
 TEST(AgentLayoutDeferral, ALayoutWaitsForContentNotYetOnShow)
 {
     const struct {
@@ -27,7 +28,8 @@ TEST(AgentLayoutDeferral, ALayoutWaitsForContentNotYetOnShow)
         {"another model", {false, true, kModelA}, kA, kA, kModelB, true},
         {"the model on show", {false, true, kModelA}, kA, kB, kModelA, false},
         {"no model asked for", {false, true, kModelA}, kA, kB, QString(), false},
-        {"no model loaded yet", {false, true, QString()}, kA, kB, kModelB, true},
+        {"no model loaded yet", {false, true, QString()}, kA, kB, kModelB, false},
+        {"no model loaded nor asked for", {false, true, QString()}, kA, kB, QString(), false},
         {"another character", {false, false, QString()}, kA, kB, QString(), true},
         {"the character laid out", {false, false, QString()}, kA, kA, QString(), false},
         {"nothing laid out yet", {false, false, QString()}, QString(), kB, QString(), false},

@@ -7,6 +7,7 @@
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/PopupBallViewModel.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+
+#include <stdexcept>
 
 namespace {
 
@@ -101,6 +104,24 @@ TEST_F(FormPlace, OpenThePanelTakesTheSideWithRoomAndTheCharacterStaysOnItsScree
     }
     content->move(0, 0);
     EXPECT_EQ(form.keepingVisible(QPoint(screen.left() - 100, screen.top())), screen.topLeft());
+}
+
+// A side change whose handling fails is logged, and the character is still kept on its screen.
+TEST_F(FormPlace, ASideChangeThatFailsStillLeavesTheCharacterOnItsScreen)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = available();
+    const QPoint topLeft(screen.right() - window.width() + 1, screen.top() + 10);
+    ASSERT_TRUE(moveTo(topLeft));
+    QObject::connect(&viewModel, &lumiaro::PopupBallViewModel::panelSideChanged, &viewModel,
+                     [] { throw std::runtime_error("no panel"); });
+    const testing_support::LogCapture log;
+    content->move(window.width() - 150, 0);
+    form.followScreen();
+    EXPECT_EQ(log.count("updatePanelSide threw"), 1);
+    EXPECT_EQ(log.count("refreshPanelSide threw"), 0);
+    EXPECT_EQ(window.pos(), topLeft - QPoint(150, 0));
 }
 
 TEST_F(FormPlace, DockedTheWindowMovesOnceUntilItsAvatarIsAtItsPlace)

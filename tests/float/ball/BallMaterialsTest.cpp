@@ -79,13 +79,13 @@ TEST_F(Materials, TheCharacterOnShowIsLaidOutAtOnceAndItsPictureShownAgain)
 }
 
 // Another character's layout waits for its content: a picture-only ball goes ahead as its large
-// picture is told, a ball whose model shows keeps waiting for the model.
-TEST_F(Materials, AnotherCharactersLayoutWaitsForTheModelButNotForAPicture)
+// picture is told; where a model shows but none is loaded yet, nothing is waited for.
+TEST_F(Materials, AnotherCharactersLayoutWaitsForNoMissingPictureNorBeforeAFirstModel)
 {
     const struct {
         bool modelShown;
         bool stillWaiting;
-    } cases[] = {{false, false}, {true, true}};
+    } cases[] = {{false, false}, {true, false}};
     for (const auto& c : cases) {
         agent = kA;
         modelShown = false;

@@ -167,6 +167,14 @@ TEST_F(OpenPanels, ThePanelComesWithThePointerAndStaysAwayFromItOnlyWhileSomethi
     show();
     if (HasFatalFailure())
         return;
+    QWidget game;
+    game.setGeometry(QRect(kWindowAt + QPoint(0, 450), QSize(200, 100)));
+    game.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+    const auto typeIn = [this] {
+        presence->wantFocus(true);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs));
+    };
     const struct {
         const char* hold;
         std::function<void()> begin;
@@ -176,7 +184,14 @@ TEST_F(OpenPanels, ThePanelComesWithThePointerAndStaysAwayFromItOnlyWhileSomethi
         {"the user speaks", [this] { speaking.set(SpeakingState::UserSpeaking); }, true},
         {"the character speaks", [this] { speaking.set(SpeakingState::BotSpeaking); }, true},
         {"a shown line", [this] { effect.showText(2); }, true},
-        {"the user types", [this] { presence->wantFocus(true); }, true},
+        {"the user types", typeIn, true},
+        {"the user typed, then went back to the game",
+         [&] {
+             typeIn();
+             game.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&game, kWaitMs));
+         },
+         false},
         {"a press on the avatar", [this] { pressOnAvatar(); }, true},
     };
     for (const auto& [hold, begin, stays] : cases) {

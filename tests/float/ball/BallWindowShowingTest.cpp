@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace {
 
 /// Counts the paint events of the widgets it watches.
@@ -42,11 +44,23 @@ protected:
     QWidget* hiddenChild = new QWidget(&window);
     lumiaro::BallDesktopPresence* presence = new lumiaro::BallDesktopPresence(window);
     lumiaro::BallHoverWatch hover;
+    /// Sets a region: the `failAt`th one fails, with a standard exception or another.
+    void setRegion()
+    {
+        if (++regionsSet != failAt)
+            return;
+        if (failStandard)
+            throw std::runtime_error("no region");
+        throw 7;
+    }
+
     int regionsSet = 0;
+    int failAt = 0;
+    bool failStandard = true;
     bool minimized = false;
     lumiaro::BallWindowShowing showing{
         {.window = window, .presence = *presence, .hover = hover},
-        {.updateInputRegion = [this] { ++regionsSet; }, .minimized = [this] { return minimized; }}};
+        {.updateInputRegion = [this] { setRegion(); }, .minimized = [this] { return minimized; }}};
 };
 
 TEST_F(BallWindowShowing, AHiddenWindowIsNeitherPresentedNorEmptied)
@@ -131,6 +145,37 @@ TEST_F(BallWindowShowing, AfterTheEventsWaitingTheWindowIsPresentedAgainOnlyWhil
         QCoreApplication::processEvents();
         EXPECT_EQ(regionsSet, regions) << what;
     }
+}
+
+// A present that fails, now or after the events waiting, is logged and goes no further; the
+// window stays as it was.
+TEST_F(BallWindowShowing, APresentThatFailsIsLoggedAndGoesNoFurther)
+{
+    const struct {
+        const char* what;
+        int failAt;
+        bool standard;
+        const char* line;
+    } cases[] = {
+        {"now", 1, true, "forcePresentWindow exception: no region"},
+        {"now, not an exception", 1, false, "forcePresentWindow unknown exception"},
+        {"after the events waiting", 2, true, "forcePresentWindow deferred threw"},
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& [what, at, standard, line] : cases) {
+        QCoreApplication::processEvents();
+        regionsSet = 0;
+        failAt = at;
+        failStandard = standard;
+        const testing_support::LogCapture log;
+        showing.present();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(regionsSet, at) << what << ": nothing more after the failure";
+        EXPECT_EQ(log.count(line), 1) << what;
+        EXPECT_TRUE(window.isVisible()) << what;
+    }
+    failAt = 0;
 }
 
 TEST_F(BallWindowShowing, TheHoverWatchRunsOnlyWhileTheWindowShows)
