@@ -262,16 +262,14 @@ void FloatMiniMenuCoordinator::wire()
         connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, ball_,
                 &VyrPopupBall::openMainWindowBtnClicked);
     }
+    // Ending goes to whoever holds the voice changer, not through the ball's own end button:
+    // that one is counted as a card click, this choice is not.
+    connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
+        guarded(kTag, "endVoiceChangerRequested bridge: 异常",
+                [&] { emit endVoiceChangerRequested(); });
+    });
     // The voice changer's flag on the ball follows what the voice changer reports, never the
     // request: a refused switch must not show as done.
-    connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
-        guarded(kTag, "endVoiceChangerRequested bridge: 异常", [&] {
-            if (!ball_ || !ball_->model()->voiceChangerActive())
-                return;
-            writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束变声");
-            emit ball_->endVoiceChangeBtnClicked();
-        });
-    });
     connect(vm, &FloatMiniMenuViewModel::startVoiceChangerRequested, bar, [this] {
         guarded(kTag, "startVoiceChangerRequested bridge: 异常", [&] {
             if (!ball_ || ball_->model()->voiceChangerActive())

@@ -72,6 +72,8 @@ signals:
     void strategyIconClicked();
     /// The function list asks to switch the voice changer on again.
     void startVoiceChangerRequested();
+    /// The function list asks to switch the voice changer off.
+    void endVoiceChangerRequested();
 
 private:
     void ensureMiniMenu();

@@ -189,7 +189,7 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
     keys.SetBinding(lumiaro::HotkeyId::PressVoice, talkKey);
 }
 
-TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
+TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerAsksItsHolderNotTheBallsEndButton)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
@@ -201,10 +201,13 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
     ball.model()->setVoiceChangerActive(true);
     EXPECT_TRUE(vm->voiceChangerActive());
 
-    QSignalSpy end(&ball, &VyrPopupBall::endVoiceChangeBtnClicked);
+    // The ball's own end button is counted as a card click; the menu's choice is not that click.
+    QSignalSpy ballEnd(&ball, &VyrPopupBall::endVoiceChangeBtnClicked);
+    QSignalSpy end(&coordinator, &FloatMiniMenuCoordinator::endVoiceChangerRequested);
     emit vm->endVoiceChangerRequested();
     EXPECT_EQ(end.count(), 1);
-    // Not switched off until the voice changer says so.
+    EXPECT_EQ(ballEnd.count(), 0);
+    // Not switched off until the voice changer's holder does it.
     EXPECT_TRUE(ball.model()->voiceChangerActive());
     ball.model()->setVoiceChangerActive(false);
     EXPECT_FALSE(vm->voiceChangerActive());

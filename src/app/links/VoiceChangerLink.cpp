@@ -76,6 +76,7 @@ void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
                                  }
                              });
             menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
+            endVoiceChangeFromMiniMenu(changer, *menu, *ball);
         }
         QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, &changer, [&changer, ball] {
             if (!changer.isEnabled())
@@ -102,6 +103,19 @@ void endVoiceChangeWithChatPages(VoiceChanger& changer, MainWindowManager& windo
                              changer.resetAudioEffect();
                          });
                      });
+}
+
+void endVoiceChangeFromMiniMenu(VoiceChanger& changer, FloatMiniMenuCoordinator& menu,
+                                VyrPopupBall& ball)
+{
+    QObject::connect(
+        &menu, &FloatMiniMenuCoordinator::endVoiceChangerRequested, &ball, [&changer, &ball] {
+            if (!changer.isEnabled())
+                return;
+            changer.setEnabled(false);
+            ball.model()->setVoiceChangerActive(false);
+            writeLog(LogInfo, "FloatMiniMenu", "FloatMiniMenu function popup: 结束变声");
+        });
 }
 
 void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& windows)

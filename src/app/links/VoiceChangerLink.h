@@ -1,6 +1,8 @@
 #pragma once
 
+class FloatMiniMenuCoordinator;
 class QObject;
+class VyrPopupBall;
 
 namespace lumiaro {
 
@@ -24,6 +26,12 @@ void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& ch
 /// A chat page of `windows` that goes switches `changer` off and clears its voice, as its room's
 /// voice goes with it. Part of `linkVoiceChanger`.
 void endVoiceChangeWithChatPages(VoiceChanger& changer, MainWindowManager& windows);
+
+/// "结束变声" in the function list of `menu` switches `changer` off and clears `ball`'s voice
+/// changer flag, with nothing counted as a click of the ball's own end button. Part of
+/// `linkVoiceChanger`.
+void endVoiceChangeFromMiniMenu(VoiceChanger& changer, FloatMiniMenuCoordinator& menu,
+                                VyrPopupBall& ball);
 
 /// Every room the navigator `windows` opens feeds `service` the character's speech; a drop of the
 /// main connection, which carries that speech, switches its mouth off; the end of the room stops
