@@ -244,6 +244,35 @@ TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
     test::caseCommerce().setCashPayStarter({});
 }
 
+TEST_F(Membership, APurchaseBringsThePlansBackAtTheFirstOneUnticked)
+{
+    MembershipWindow* page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return settled(page) && page->vipCard(); }));
+    MembershipVipCard* card = page->vipCard();
+    // The cashier takes every order here.
+    test::caseCommerce().setCashPayStarter([](QObject*, const std::map<std::string, std::string>&,
+                                              std::function<void()> onSuccess,
+                                              CommerceService::Failure) { onSuccess(); });
+    testing_support::LogCapture log;
+    QWidget* second = card->planCells().value(1);
+    ASSERT_TRUE(second);
+    QTest::mouseClick(card, Qt::LeftButton, {}, second->mapTo(card, second->rect().center()));
+    ASSERT_EQ(card->selectedIndex(), 1);
+    // The plan needs no ticking first: the subscribe click ticks its agreement and buys it.
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->subscribeRect().center());
+    ASSERT_TRUE(card->agreed());
+
+    // The server answers the very plans the page shows.
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("loadCardsData 成功") == 1; }));
+    EXPECT_EQ(log.count("下单成功 goodsId=vip_quarter"), 1);
+    EXPECT_EQ(page->vipCard(), card);
+    EXPECT_EQ(card->selectedIndex(), 0);
+    EXPECT_FALSE(card->agreed());
+    EXPECT_EQ(card->planCells().size(), 3);
+    test::caseCommerce().setCashPayStarter({});
+    delete page;
+}
+
 TEST_F(Membership, TheTitleRowCarriesTheRecordsEntryAndTheChipsOfThePage)
 {
     MembershipWindow* page = openPage();

@@ -174,8 +174,11 @@ std::map<std::string, std::string> MembershipVipCard::reportParams(const QString
 
 void MembershipVipCard::setPlans(const QList<commerce::MonthlyGoodsInfo>& plans)
 {
-    m_plans = plans;
-    ++m_plansVersion;
+    // The same plans again keep their cells unless the choice below moves off them.
+    if (plans != m_plans) {
+        m_plans = plans;
+        ++m_plansVersion;
+    }
     m_selectedIndex = 0;
     m_firstVisibleIndex = 0;
     m_agreed = false;
@@ -184,6 +187,7 @@ void MembershipVipCard::setPlans(const QList<commerce::MonthlyGoodsInfo>& plans)
     updateBenefitList();
     updateAgreementDesc();
     updateLayout();
+    update();
 }
 
 void MembershipVipCard::setBgImageUrl(const QString& url)

@@ -441,12 +441,13 @@ void MembershipWindow::resetForLoad()
 
 void MembershipWindow::takePlans(const commerce::MonthlyGoodsItem& item)
 {
-    // The server mostly answers what the cache showed: the cards keep their cells and the
-    // user's choice then.
+    // The server mostly answers what the cards already show: their cells and pictures stay, but
+    // a new plan list, the one after a purchase too, starts again at the first plan, unticked.
     if (m_vipCard && !m_cardsDirty && m_vipCard->planCells().size() > 0
         && item.spuBgImageUrl == m_spuBgImageUrl && item.freeCards == m_freeCards
         && item.paidCards == m_paidCards) {
         m_spuDesc = item.spuDesc;
+        m_vipCard->setPlans(m_paidCards);
         return;
     }
     m_spuDesc = item.spuDesc;
