@@ -41,7 +41,8 @@ bool FloatFullscreenWatch::stop()
 
 void FloatFullscreenWatch::halt()
 {
-    m_detector->stop();
+    // The float window is going: the ball must not come back for a full screen that ends with it.
+    m_detector->halt();
 }
 
 void FloatFullscreenWatch::followGameWindows(PlaySession& session)

@@ -41,7 +41,8 @@ public:
     bool start();
     /// Stops the detector and forgets the confirmed state; false when it was not running.
     bool stop();
-    /// Stops the detector whether it runs or not, as the float window goes.
+    /// Stops the detector whether it runs or not, as the float window goes; the ball is left
+    /// as it is.
     void halt();
     /// Finds the played game's own window as the detector watches, and hands each new one to
     /// `session` for its capture; `session` must outlive the watch.

@@ -229,7 +229,6 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
         return;
     }
     writeLog(LogInfo, kLogTag, "game=%s phase=perm_result granted=true", game.constData());
-    const bool wasPlaying = m_playing;
     openSession(gameId);
     ensureCapturer(m_vision ? m_vision->findGameWindow(gameId.toInt())
                             : platform::WindowHandle::none);
@@ -241,11 +240,9 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
                               bundles.version);
     }
     writeLog(LogInfo, kUploadTag, "截图上传已启动");
+    // A session that replaces a running one leaves the playing flag as it was, and so runs no
+    // second energy check.
     SetPlaying(true);
-    // A session that replaced a running one is a new session all the same, and its energy is
-    // checked even though the playing flag did not change.
-    if (wasPlaying)
-        checkEnergy(gameSessionId());
     const Session now = session();
     writeLog(LogInfo, kLogTag, "game=%s phase=playing sessionid=%s", game.constData(),
              text(now.id).constData());

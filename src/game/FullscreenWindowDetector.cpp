@@ -28,7 +28,7 @@ FullscreenWindowDetector::FullscreenWindowDetector(const buddy::BuddyPlayStatus&
 
 FullscreenWindowDetector::~FullscreenWindowDetector()
 {
-    stop();
+    halt();
 }
 
 bool FullscreenWindowDetector::lastRawFullscreen()
@@ -47,6 +47,13 @@ void FullscreenWindowDetector::start()
         return;
     m_pollTimer.start();
     writeLog(LogInfo, kLogTag, "FullscreenWindowDetector 已启动，轮询间隔=%dms", kPollIntervalMs);
+}
+
+void FullscreenWindowDetector::halt()
+{
+    m_pollTimer.stop();
+    m_gameWindow = platform::WindowHandle::none;
+    writeLog(LogInfo, kLogTag, "FullscreenWindowDetector 已停止");
 }
 
 void FullscreenWindowDetector::stop()

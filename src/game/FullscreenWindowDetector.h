@@ -33,8 +33,11 @@ public:
     void setWindowFinder(WindowFinder finder) { m_findWindow = std::move(finder); }
 
     void start();
-    /// Forgets what it saw, so that the next game starts from a windowed state.
+    /// Stops as the played game ends, and forgets what it saw, so that the next game starts from
+    /// a windowed state: a full screen that was told is told over.
     void stop();
+    /// Stops polling and tells nothing, as the program ends; what was seen stays as it was.
+    void halt();
     bool running() const { return m_pollTimer.isActive(); }
 
     /// The latest tick's full-screen state, before the two-tick confirmation. Any thread.

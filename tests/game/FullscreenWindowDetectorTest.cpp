@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,32 @@ TEST_F(FullScreen, AStopEndsTheFullScreenOfTheGameThatWasPlayed)
     detector.start();
     ASSERT_TRUE(test::waitUntil([&] { return changed.count() == 3; }));
     EXPECT_EQ(window.count(), 2);
+}
+
+TEST_F(FullScreen, HaltingOrDestroyingItTellsNothingOfTheFullScreen)
+{
+    test::FakeGame running(game());
+    running.command("fullscreen");
+    detector.start();
+    ASSERT_TRUE(test::waitUntil([&] { return changed.count() == 1; }));
+    detector.halt();
+    EXPECT_FALSE(detector.running());
+    EXPECT_EQ(changed.count(), 1);
+
+    // Started again, the game's window is told anew, but its full screen was told already.
+    detector.start();
+    ASSERT_TRUE(test::waitUntil([&] { return window.count() == 2; }));
+    test::runEventsFor(std::chrono::milliseconds(1200));
+    EXPECT_EQ(changed.count(), 1);
+
+    auto other = std::make_unique<FullscreenWindowDetector>(play);
+    other->setWindowFinder(
+        [&](int) { return platform::WindowHandle(window.at(1).at(0).toULongLong()); });
+    QSignalSpy otherChanged(other.get(), &FullscreenWindowDetector::fullscreenWindowChanged);
+    other->start();
+    ASSERT_TRUE(test::waitUntil([&] { return otherChanged.count() == 1; }));
+    other.reset();
+    EXPECT_EQ(otherChanged.count(), 1);
 }
 
 TEST_F(FullScreen, WithoutAGameWindowNothingIsFullScreen)

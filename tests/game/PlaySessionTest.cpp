@@ -82,6 +82,25 @@ public:
     QStringList detect;
 };
 
+/// Counts the energy checks asked of the commerce service and hands them on.
+class CountingEnergyCheck : public lumiaro::buddy::PlayEnergyCheck {
+public:
+    explicit CountingEnergyCheck(lumiaro::buddy::PlayEnergyCheck& next)
+        : m_next(next)
+    {
+    }
+    void checkConsumeQualify(Answer onAnswer, Failure onFailure) override
+    {
+        ++asked;
+        m_next.checkConsumeQualify(std::move(onAnswer), std::move(onFailure));
+    }
+
+    int asked = 0;
+
+private:
+    lumiaro::buddy::PlayEnergyCheck& m_next;
+};
+
 class PlaySession : public test::SignedIn {
 protected:
     PlaySession()
@@ -296,16 +315,24 @@ TEST_F(PlaySession, FetchesTheBundlesOfEachGameAnew)
     EXPECT_EQ(server.waitFor("GetDecryInfo", 2).size(), 2);
 }
 
-TEST_F(PlaySession, ASessionThatReplacesARunningOneHasItsEnergyChecked)
+TEST_F(PlaySession, ASessionThatReplacesARunningOneRunsNoSecondEnergyCheck)
 {
+    CountingEnergyCheck counting(energy);
+    status.setEnergyCheck(&counting);
     ASSERT_EQ(start("1"), true);
     server.waitFor("CheckConsumeQualify");
     const QString first = status.gameSessionId();
+    QSignalSpy playing(&status, &BuddyPlayStatus::playingChanged);
     std::optional<bool> outcome;
     status.DoStartPlaying(nullptr, "1", [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, true);
     EXPECT_NE(status.gameSessionId(), first);
-    EXPECT_EQ(server.waitFor("CheckConsumeQualify", 2).size(), 2);
+    EXPECT_TRUE(status.playing());
+    EXPECT_EQ(playing.count(), 0);
+    EXPECT_EQ(counting.asked, 1);
+    status.StopPlaying();
+    status.setEnergyCheck(&energy);
 }
 
 TEST_F(PlaySession, AStartWithoutAGameTakesTheRunningOne)

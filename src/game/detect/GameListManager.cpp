@@ -214,20 +214,10 @@ std::optional<GameCardData> GameListManager::getCardData(const QString& gameId)
     storage();
     if (m_cache.contains(gameId))
         return cardOf(gameId);
-    if (m_cache.isEmpty()) {
-        loadFromStorage();
-        if (m_cache.contains(gameId))
-            return cardOf(gameId);
-        return std::nullopt;
-    }
-    // A list in hand is kept: an id it lacks is looked up in the file without replacing it.
-    const GameInfoStorage* file = storage();
-    if (!file)
-        return std::nullopt;
-    for (const GameInfo& info : file->load()) {
-        if (info.game_id() != 0 && keyOf(info) == gameId)
-            return GameCardData::fromGameInfo(info);
-    }
+    // An id the list lacks is looked for in the file, which then replaces the list.
+    loadFromStorage();
+    if (m_cache.contains(gameId))
+        return cardOf(gameId);
     return std::nullopt;
 }
 

@@ -91,27 +91,34 @@ TEST_F(GameList, IgnoresAnEmptyReplyAndKeepsTheFileOfAReplyWithoutIds)
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3", "4"}));
 }
 
-TEST_F(GameList, KeepsAnUnlistedGameForItsCardAndTheListForAnUnknownId)
+TEST_F(GameList, KeepsAnUnlistedGameForItsCardUntilAnUnknownIdReloadsTheFile)
 {
-    manager.updateCache({game(1, "英雄联盟"), game(3, "无畏契约")});
-    manager.updateCache({game(3, "无畏契约")});
+    manager.updateCache({game(1, "英雄联盟"), game(3, "无畏契约", "valorant.exe")});
+    manager.updateCache({game(3, "无畏契约", "valorant.exe")});
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3"}));
     ASSERT_TRUE(manager.getCardData("1"));
     EXPECT_EQ(manager.getCardData("1")->displayName, "英雄联盟");
-
-    // An id that neither memory nor the file knows leaves the list in hand as it was.
-    EXPECT_FALSE(manager.getCardData("99"));
     EXPECT_FALSE(manager.getCardData(""));
-    ASSERT_TRUE(manager.getCardData("1"));
+
+    // An id that memory lacks reads the file again: what the file lacks is gone, and the
+    // process configuration is published anew from it.
+    SetGameList({});
+    testing_support::LogCapture log;
+    EXPECT_FALSE(manager.getCardData("99"));
+    EXPECT_EQ(log.count("loadFromStorage: 加载 1 条记录到内存缓存，顺序: 3"), 1);
+    ASSERT_TRUE(findProcessGameInfo("3"));
+    EXPECT_FALSE(manager.getCardData("1"));
+    EXPECT_EQ(log.count("loadFromStorage: 加载 1 条记录到内存缓存，顺序: 3"), 2);
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3"}));
 }
 
-TEST_F(GameList, AnswersAnIdThatOnlyTheFileKnows)
+TEST_F(GameList, AnswersAnIdThatOnlyTheFileKnowsAndTakesTheFilesList)
 {
     manager.updateCache({game(3, "无畏契约")});
-    GameInfoStorage::forUser(userId())->save({game(3, "无畏契约"), game(6, "原神")});
+    GameInfoStorage::forUser(userId())->save({game(6, "原神"), game(3, "无畏契约")});
     ASSERT_TRUE(manager.getCardData("6"));
     EXPECT_EQ(manager.getCardData("6")->displayName, "原神");
+    EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"6", "3"}));
 }
 
 TEST_F(GameList, ReadsTheCompleteRecordsOfACutFileAndRefusesAnotherVersion)
