@@ -116,7 +116,6 @@ void HotkeyManager::Start()
             [this](int button) { onSideButton(button, true); });
     connect(keys, &platform::GlobalKeys::sideButtonUp, this,
             [this](int button) { onSideButton(button, false); });
-    writeLog(LogInfo, kTag, "低级键盘钩子安装成功");
     m_started = true;
     for (const HotkeyId id : {HotkeyId::EndPlay, HotkeyId::PressVoice, HotkeyId::VoiceCall})
         SetBinding(id, UserConfig::getShortcut(id));
@@ -140,10 +139,7 @@ void HotkeyManager::Stop()
         clearWatch();
         return;
     }
-    if (m_keyboardWatched && m_keys)
-        m_keys->watchKeys(false);
-    m_keyboardWatched = false;
-    writeLog(LogInfo, kTag, "低级键盘钩子已卸载");
+    setKeyWatch(false);
     for (int id = 1; id <= kBindingCount; ++id)
         if (bindingOf(HotkeyId(id)).registered)
             unregisterKey(HotkeyId(id));
@@ -384,6 +380,27 @@ void HotkeyManager::setSideButtonWatch(bool watch)
                  "SetWindowsHookEx WH_MOUSE_LL 失败 (error=%lu)，鼠标侧键开麦不可用", 0UL);
 }
 
+void HotkeyManager::setKeyWatch(bool watch)
+{
+    // A grabbed key's release comes without watching every key: the watch serves the game's
+    // open-mic keys alone, and is there while one of them is a keyboard key.
+    if (watch == m_keyboardWatched || (watch && !m_keys))
+        return;
+    if (!watch) {
+        if (m_keys)
+            m_keys->watchKeys(false);
+        m_keyboardWatched = false;
+        writeLog(LogInfo, kTag, "低级键盘钩子已卸载");
+        return;
+    }
+    m_keyboardWatched = m_keys->watchKeys(true);
+    if (m_keyboardWatched)
+        writeLog(LogInfo, kTag, "低级键盘钩子安装成功");
+    else
+        writeLog(LogWarning, kTag,
+                 "SetWindowsHookEx WH_KEYBOARD_LL 失败 (error=%lu)，开麦对话松开事件不可用", 0UL);
+}
+
 void HotkeyManager::updateKeyWatch()
 {
     bool needsKeys = false;
@@ -392,8 +409,7 @@ void HotkeyManager::updateKeyWatch()
         needsKeys = needsKeys || m_watched[std::size_t(index)].mouseButton == 0;
         needsButtons = needsButtons || m_watched[std::size_t(index)].mouseButton != 0;
     }
-    if (m_keys && needsKeys != m_keyboardWatched)
-        m_keyboardWatched = m_keys->watchKeys(needsKeys) && needsKeys;
+    setKeyWatch(needsKeys);
     setSideButtonWatch(needsButtons);
 }
 

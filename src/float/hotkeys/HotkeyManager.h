@@ -106,6 +106,7 @@ private:
     void unregisterKey(HotkeyId id);
     void restoreBinding(HotkeyId id, const char* failureLog);
     void updateKeyWatch();
+    void setKeyWatch(bool watch);
     void setSideButtonWatch(bool watch);
 
     void onHotkey(int id, bool repeat);

@@ -95,14 +95,16 @@ QString DesktopNotifier::extractToastIcon()
 
 bool DesktopNotifier::registerAppUserModelId(const QString& iconPath)
 {
+    // Without the name the identity is not registered, but the icon is still written.
+    bool named = true;
     if (!platform::registry::write(kIdentityKey, "DisplayName", kDisplayName)) {
         writeLog(LogWarning, kTag, "RegSetValueExW failed, value=%s status=%ld", "DisplayName", 0L);
-        return false;
+        named = false;
     }
     if (!iconPath.isEmpty()
         && !platform::registry::write(kIdentityKey, "IconUri", iconPath.toStdString()))
         writeLog(LogWarning, kTag, "RegSetValueExW failed, value=%s status=%ld", "IconUri", 0L);
-    return true;
+    return named;
 }
 
 bool DesktopNotifier::isToastAllowed()

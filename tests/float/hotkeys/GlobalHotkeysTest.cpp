@@ -1,5 +1,6 @@
 #include "core/config/UserConfig.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,36 @@ TEST_F(GlobalHotkeys, EnterIsWatchedOnTheKeypadAndTheMainKeyboardAlike)
         EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == presses; }, kDeliveryMs))
             << key;
     }
+}
+
+TEST_F(GlobalHotkeys, TheWatchOfEveryKeyIsLoggedWhenItIsSetUpAndWhenItIsTakenDown)
+{
+    constexpr char kSetUp[] = "低级键盘钩子安装成功";
+    constexpr char kTakenDown[] = "低级键盘钩子已卸载";
+    testing_support::LogCapture log;
+    // Neither starting nor stopping watches every key: only a game's keyboard open-mic key does.
+    keys.Stop();
+    keys.Start();
+    keys.WatchGameMicKeys(QStringLiteral("game-7"),
+                          {GameMicKey{{}, GameMicKey::Kind::MouseForward}});
+    EXPECT_EQ(log.count(kSetUp), 0);
+    EXPECT_EQ(log.count(kTakenDown), 0);
+
+    const GameMicKey v{QKeySequence(Qt::Key_V), GameMicKey::Kind::Keyboard};
+    const GameMicKey b{QKeySequence(Qt::Key_B), GameMicKey::Kind::Keyboard};
+    keys.WatchGameMicKeys(QStringLiteral("game-7"), {v});
+    keys.WatchGameMicKeys(QStringLiteral("game-8"), {b});
+    EXPECT_EQ(log.count(kSetUp), 1);
+    keys.StopWatchingGameMicKeys();
+    keys.Stop();
+    EXPECT_EQ(log.count(kTakenDown), 1);
+
+    keys.Start();
+    keys.WatchGameMicKeys(QStringLiteral("game-9"), {v});
+    keys.Stop();
+    EXPECT_EQ(log.count(kSetUp), 2);
+    EXPECT_EQ(log.count(kTakenDown), 2);
+    EXPECT_EQ(log.count("SetWindowsHookEx WH_KEYBOARD_LL"), 0);
 }
 
 TEST_F(GlobalHotkeys, KeysTakenByAnotherProgramKeepTheOldBinding)

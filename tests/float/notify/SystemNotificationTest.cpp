@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,53 @@ TEST(DesktopNotifierIdentity, TheProgramsNameAndIconAreWrittenOncePerProcess)
     ASSERT_TRUE(platform::registry::remove(key, "DisplayName"));
     EXPECT_TRUE(notifier.registerIdentity());
     EXPECT_FALSE(platform::registry::read(key, "DisplayName"));
+}
+
+/// Points the user's configuration folder below a plain file while it lives, so that no registry
+/// value can be stored; reading stays as it was.
+class UnwritableRegistry {
+public:
+    UnwritableRegistry()
+        : m_had(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+        , m_saved(qgetenv("XDG_CONFIG_HOME"))
+    {
+        if (m_blocker.open())
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_blocker.fileName() + "/config"));
+    }
+    ~UnwritableRegistry()
+    {
+        if (m_had)
+            qputenv("XDG_CONFIG_HOME", m_saved);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    bool active() const { return m_blocker.isOpen(); }
+
+private:
+    bool m_had;
+    QByteArray m_saved;
+    QTemporaryFile m_blocker;
+};
+
+TEST(DesktopNotifierIdentity, AnUnstoredNameLeavesItUnregisteredAndTheIconIsStillWritten)
+{
+    const struct {
+        QString icon;
+        int iconWrites;
+    } cases[] = {{QStringLiteral("/icons/toast_icon.png"), 1}, {QString(), 0}};
+    for (const auto& c : cases) {
+        testing_support::LogCapture log;
+        bool answer = true;
+        {
+            UnwritableRegistry registry;
+            ASSERT_TRUE(registry.active());
+            answer = DesktopNotifier::registerAppUserModelId(c.icon);
+        }
+        EXPECT_FALSE(answer) << c.icon.toStdString();
+        EXPECT_EQ(log.count("RegSetValueExW failed, value=DisplayName status=0"), 1);
+        EXPECT_EQ(log.count("RegSetValueExW failed, value=IconUri status=0"), c.iconWrites)
+            << c.icon.toStdString();
+    }
 }
 
 TEST(DesktopNotifierIcon, TheToastIconIsCopiedOnceAndReplacedWhenItsSizeDiffers)
