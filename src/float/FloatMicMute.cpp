@@ -1,7 +1,6 @@
 #include "float/FloatMicMute.h"
 
 #include "chat/model/room/ChatRoomViewModel.h"
-#include "chat/model/room/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -21,8 +20,8 @@ void FloatMicMute::setMuted(bool muted)
 {
     try {
         muted_by_game_key_ = false;
-        if (ChatRoomViewModel* room = links_.room(); room && room->voice())
-            room->voice()->setMicMuted(muted);
+        if (ChatRoomViewModel* room = links_.room())
+            room->setMicMuted(muted);
         else if (links_.hasPage())
             writeLog(LogWarning, "FloatVoice", "SetMicMuted: ChatRoomViewModel 为空，仅更新 UI");
         else

@@ -5,6 +5,7 @@
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
+#include "core/config/UserConfigNotifier.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -139,6 +140,9 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
             [this](const QString& materials) { backlog_.offerMaterials(materials); });
+    // A character chosen anywhere becomes the float window's current one, with its materials.
+    connect(&UserConfigNotifier::instance(), &UserConfigNotifier::currentAgentIdChanged, bot_state_,
+            &BotStateNotifier::notifyCurrentAgentIdChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             [this](bool launching) { backlog_.offerLaunching(launching); });
     // Nothing of the ball is on the screen for the first page: it is built after that page.

@@ -112,20 +112,27 @@ void PlayFollow::gameProcessStopped(const QString& gameId)
         m_lastRunningGameId.clear();
     if (!m_view)
         return;
-    if (m_view->gameStillRunning(gameId)) {
+    const buddy::BuddyPlayStatus& play = m_session.status();
+    const bool ours = !gameId.isEmpty() && m_currentGameId == gameId;
+    // The session ends play for the game it played before it passes that game's stop on, and
+    // so it does when the screen may no longer be shared while the game runs on: the game whose
+    // start was confirmed here still leaves play here, as the switch says.
+    const bool endedFirst = ours && !play.playing() && play.currentGameId().isEmpty();
+    const bool stillRunning = m_view->gameStillRunning(gameId);
+    if (stillRunning && !endedFirst) {
         writeLog(LogInfo, kTag, "OnGameProcessStopped 跳过退出陪玩: 游戏=%s 仍有已配置进程在运行",
                  qUtf8Printable(gameId));
         return;
     }
-    m_view->reportGameEnd(gameId);
-    const buddy::BuddyPlayStatus& play = m_session.status();
-    const bool ours = m_currentGameId == gameId;
     const bool played = play.currentGameId() == gameId;
-    // Play may have ended already; the detector still follows the game that was played, and
-    // ends with it.
-    if ((ours || played || !play.playing()) && m_view->stopFullscreenWatch())
-        writeLog(LogInfo, kTag, "OnGameProcessStopped: stop FullscreenWindowDetector");
-    if (!played) {
+    if (!stillRunning) {
+        m_view->reportGameEnd(gameId);
+        // Play may have ended already; the detector still follows the game that was played,
+        // and ends with it.
+        if ((ours || played || !play.playing()) && m_view->stopFullscreenWatch())
+            writeLog(LogInfo, kTag, "OnGameProcessStopped: stop FullscreenWindowDetector");
+    }
+    if (!played && !endedFirst) {
         if (ours)
             m_currentGameId.clear();
         writeLog(LogInfo, kTag, "OnGameProcessStopped 跳过退出陪玩: 退出游戏=%s, 当前陪玩游戏=%s",
@@ -136,7 +143,8 @@ void PlayFollow::gameProcessStopped(const QString& gameId)
     if (!ballReady())
         return;
     m_currentGameId.clear();
-    m_session.stop(PlayOrigin::GameStopped);
+    if (played)
+        m_session.stop(PlayOrigin::GameStopped);
     m_view->setGameRunning(false);
     const bool visible = leavePlay("gameStopped");
     writeLog(LogInfo, kTag, "游戏进程退出 → 退出陪玩模式, floatSwitch=%s", onOff(visible));

@@ -432,6 +432,26 @@ TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
     lumiaro::vision::setGameRulesSource({});
 }
 
+// A character chosen and stored anywhere reaches the float window: its materials are handed
+// on, and during play the new character gets its own game-in report.
+TEST_F(Coordinator, AStoredCharacterBecomesTheFloatWindowsAndDuringPlayGetsItsOwnGameIn)
+{
+    testing_support::LogCapture log;
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(QStringLiteral("agent-idle")));
+    EXPECT_EQ(log.count("notifyCurrentAgentIdChanged:  agent_id='agent-idle'"), 1);
+    EXPECT_EQ(log.count("onCurrentAgentIdChanged: agent_id='agent-idle'"), 1);
+    EXPECT_EQ(log.count("GAME_START"), 0);
+
+    play.beginSession(QStringLiteral("36"));
+    play.SetPlaying(true);
+    const int gameIns = log.count("skip GAME_START report: mainWindow unavailable");
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(QStringLiteral("agent-playing")));
+    EXPECT_EQ(log.count("onCurrentAgentIdChanged: agent_id='agent-playing'"), 1);
+    EXPECT_EQ(log.count("skip GAME_START report: mainWindow unavailable"), gameIns + 1);
+    play.StopPlaying();
+    UserConfig::setCurrentAgentId({});
+}
+
 TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
 {
     play.beginSession(QStringLiteral("33"));

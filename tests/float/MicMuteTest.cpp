@@ -1,6 +1,13 @@
 #include "float/FloatMicMute.h"
 
+#include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
+#include "chat/model/voice/VoiceCallSession.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +105,31 @@ TEST(FloatMicMute, PlayWatchesThePlayedGamesKeysAndItsEndOpensTheMicrophone)
     mute.enterPlay(keys, play.game);
     mute.enterPlay(keys, QString());
     EXPECT_TRUE(keys.watchedGameId().isEmpty());
+}
+
+// A bound room takes the mute itself, also while it takes its voice down; only without a room is
+// the menu alone told.
+TEST(FloatMicMute, ABoundRoomTakesTheMuteItselfEvenWhileItsVoiceGoes)
+{
+    testing_support::LogCapture log;
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
+    auto* room = new lumiaro::ChatRoomViewModel(nullptr, play, callVolume, globalVolume, nullptr);
+    const Play played;
+    lumiaro::FloatMicMute::Links links = linksTo(played);
+    links.room = [room] { return room; };
+    links.hasPage = [] { return true; };
+    lumiaro::FloatMicMute mute(links, nullptr);
+
+    mute.setMuted(true);
+    EXPECT_TRUE(room->voice()->voice().call().isMicMuted());
+
+    QObject::connect(room->voice(), &QObject::destroyed, &mute, [&mute] { mute.setMuted(false); });
+    delete room;
+    EXPECT_EQ(log.count("setMicMuted: 音频管线未初始化"), 1);
+    EXPECT_EQ(log.count("ChatRoomViewModel 为空"), 0);
+    EXPECT_FALSE(mute.muted());
 }
 
 }

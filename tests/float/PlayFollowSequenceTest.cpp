@@ -179,6 +179,52 @@ TEST_F(PlayFollowSequence, AStartFromTheBallPlaysTheCueStartsPlayAndShowsTheBall
     EXPECT_EQ(session.origin(), PlayOrigin::GameStopped);
 }
 
+// The session ends play before it tells the float window of the game's end, and so it does when
+// the screen share is taken back while the game runs on: the game played still leaves play there,
+// and with the switch off the ball goes and the host comes back.
+TEST_F(PlayFollowSequence, PlayTheSessionEndedFirstStillLeavesTheBallAsTheSwitchSays)
+{
+    session.setAudioOutput({[] { return false; }, [] { return false; }});
+    QObject::connect(&session, &lumiaro::PlaySession::processStopped, &entry,
+                     &FloatPlayEntry::onGameProcessStopped);
+    UserConfig::setFloatWindowVisible(false);
+    const Seq leaves{"not running", "show gameStopped-switchOff", "host", "announce off",
+                     "log 游戏进程退出 → 退出陪玩模式, floatSwitch=OFF"};
+    const struct {
+        const char* what;
+        bool gameEnds;
+        PlayOrigin endedBy;
+        Seq seen;
+    } cases[] = {
+        {"the game's last process ends",
+         true,
+         PlayOrigin::GameStopped,
+         {"game end 4", "log OnGameProcessStopped: stop FullscreenWindowDetector"}},
+        {"the screen share is taken back", false, PlayOrigin::Permission, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        auto aster = std::make_unique<test::FakeGame>(windowlessGame(ownGameImage("aster")));
+        entry.onGameProcessStarted(QStringLiteral("4"), lumiaro::kGameInDetected);
+        ASSERT_TRUE(test::waitUntil([&] { return !entry.currentGameId().isEmpty(); }));
+        taken();
+        if (each.gameEnds) {
+            aster->end();
+            session.onGameStopped(QStringLiteral("4"));
+        } else {
+            stillRunning = true;
+            session.onScreenPermissionChanged(false);
+        }
+        Seq expected = each.seen;
+        expected.insert(expected.end(), leaves.begin(), leaves.end());
+        EXPECT_EQ(taken(), expected);
+        EXPECT_FALSE(play.playing());
+        EXPECT_TRUE(entry.currentGameId().isEmpty());
+        EXPECT_EQ(session.origin(), each.endedBy);
+        stillRunning = false;
+    }
+}
+
 TEST_F(PlayFollowSequence, AStartAnsweredWhileAnotherGamePlaysIsSkippedAndShowsNothing)
 {
     session.setAudioOutput({[] { return false; }, [] { return false; }});

@@ -386,6 +386,14 @@ void ChatRoomViewModel::handleIncomingMessage(const QByteArray& frame)
     m_router->handleFrame(frame);
 }
 
+void ChatRoomViewModel::setMicMuted(bool muted)
+{
+    if (m_voice != nullptr)
+        m_voice->setMicMuted(muted);
+    else
+        writeLog(LogWarning, kTag, "setMicMuted: 音频管线未初始化");
+}
+
 bool ChatRoomViewModel::inVoiceCall() const
 {
     return !voiceSessionId().isEmpty();

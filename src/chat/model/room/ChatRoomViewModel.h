@@ -168,6 +168,9 @@ public:
     const QString& voiceSessionId() const;
     /// The voice call, push-to-talk, streamed speech and replay.
     RoomVoice* voice() const { return m_voice; }
+    /// Mutes or unmutes the microphone of the room's call; while the room takes its voice down,
+    /// only says that there is no pipeline.
+    void setMicMuted(bool muted);
     /// The smoothed level of the character's voice, 0 to 1.
     double botVoiceLevel() const;
     bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const override;
