@@ -31,7 +31,7 @@ using nexo::qz::e_proxy::GetAgentSkinListReq;
 
 constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
-TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
+TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWallet)
 {
     lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -45,7 +45,9 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
-    server.waitFor("GetPrivilegeInfos");
+    // What a connected room starts.
+    commerce->ensureFetchPrivilegeInfos({}, {});
+    commerce->startHeartBeat();
     ASSERT_TRUE(QTest::qWaitFor([&] { return commerce->hasPrivilegeInfos(); }, 10000));
     EXPECT_EQ(commerce->privilegeInfos().coinBalance, 500);
     const auto beats = server.waitFor("HeartBeat");

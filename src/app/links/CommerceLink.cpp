@@ -52,10 +52,7 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     pay.setAnchorSource([navigator] {
         return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
     });
-    QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
-        commerce->ensureFetchPrivilegeInfos({}, {});
-        commerce->startHeartBeat();
-    });
+    // The wallet is fetched and the heartbeat started by the chat room when it connects a room.
     QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce, [commerce] {
         commerce->stopHeartBeat();
         commerce->clearPrivilegeInfos();
