@@ -17,6 +17,7 @@
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
@@ -31,7 +32,7 @@ using nexo::qz::e_proxy::GetAgentSkinListReq;
 
 constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
-TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWallet)
+TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWalletAndQuittingSaysGoodbye)
 {
     lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -41,6 +42,7 @@ TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWallet)
     lumiaro::LoginCoordinator login{sync, agents};
     KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(windows, service, pay, skins, login);
     lumiaro::linkCommerce(windows, service, pay, skins, login);
     signIn();
     CommerceService* commerce = &service;
@@ -60,6 +62,12 @@ TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWallet)
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.socketCount("commerce") == 0; }, 10000));
+
+    // The program's end stops the beats with the same goodbye, heard once however often linked.
+    for (const bool connected : {true, false})
+        EXPECT_EQ(QObject::disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                      commerce, &CommerceService::stopHeartBeat),
+                  connected);
 }
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)

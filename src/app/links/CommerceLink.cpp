@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QThreadPool>
@@ -57,6 +58,9 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
         commerce->stopHeartBeat();
         commerce->clearPrivilegeInfos();
     });
+    // The server hears that the program leaves, not only that its beats stop.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, commerce,
+                     &CommerceService::stopHeartBeat, Qt::UniqueConnection);
 
     MembershipPageHost host;
     host.showPage = [navigator,
