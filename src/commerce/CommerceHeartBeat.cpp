@@ -141,7 +141,9 @@ void CommerceService::sendHeartBeat(common::CommerceHeartBeatType type)
 void CommerceService::onCommerceWsBinaryReceived(const QByteArray& msg)
 {
     try {
-        // An empty frame is a bare answer too: one whose interval is 0.
+        // An empty frame says nothing, not even a period.
+        if (msg.isEmpty())
+            return;
         e_connect_server::Reply reply;
         if (reply.ParseFromArray(msg.constData(), static_cast<int>(msg.size()))
             && (reply.fun_ret() != 0 || !reply.func_name().empty() || !reply.buffer().empty())) {

@@ -17,6 +17,7 @@
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
@@ -31,7 +32,7 @@ using nexo::qz::e_proxy::GetAgentSkinListReq;
 
 constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
-TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
+TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWalletAndQuittingSaysGoodbye)
 {
     lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -42,10 +43,13 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::linkCommerce(windows, service, pay, skins, login);
+    lumiaro::linkCommerce(windows, service, pay, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
-    server.waitFor("GetPrivilegeInfos");
+    // What a connected room starts.
+    commerce->ensureFetchPrivilegeInfos({}, {});
+    commerce->startHeartBeat();
     ASSERT_TRUE(QTest::qWaitFor([&] { return commerce->hasPrivilegeInfos(); }, 10000));
     EXPECT_EQ(commerce->privilegeInfos().coinBalance, 500);
     const auto beats = server.waitFor("HeartBeat");
@@ -58,6 +62,12 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.socketCount("commerce") == 0; }, 10000));
+
+    // The program's end stops the beats with the same goodbye, heard once however often linked.
+    for (const bool connected : {true, false})
+        EXPECT_EQ(QObject::disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                      commerce, &CommerceService::stopHeartBeat),
+                  connected);
 }
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)

@@ -125,7 +125,6 @@ protected:
         lumiaro::linkCommerce(windows, commerce, pay, skins, login);
         signIn();
         emit login.sessionEstablished();
-        server.waitForSocket("commerce");
         windows.setPlayStatus(play);
         connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync,
                                                   notifier, tray);

@@ -145,16 +145,26 @@ TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
     EXPECT_TRUE(dialog->isVisible()) << "it stays open";
 }
 
-TEST_F(CommerceDialogs, APanelNeverOutgrowsItsWindow)
+TEST_F(CommerceDialogs, APanelKeepsItsLeastSizeCentredAndOverflowsASmallWindow)
 {
     signIn();
-    host.resize(600, 360);
-    CoinPurchaseDialog* dialog = openCoins();
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->rect().contains(dialog->panel()->geometry()));
-    const QRect close(dialog->closeButton()->mapTo(dialog, QPoint(0, 0)),
-                      dialog->closeButton()->size());
-    EXPECT_TRUE(dialog->rect().contains(close)) << "the close button stays in reach";
+    const struct {
+        QSize window;
+        QRect panel;
+    } cases[] = {
+        {{800, 500}, {67, 42, 665, 415}},
+        {{600, 360}, {-32, -27, 665, 415}},
+    };
+    for (const auto& [window, panel] : cases) {
+        host.resize(window);
+        CoinPurchaseDialog* dialog = openCoins();
+        ASSERT_TRUE(dialog) << window.width() << "x" << window.height();
+        EXPECT_EQ(dialog->size(), window);
+        EXPECT_EQ(dialog->panel()->geometry(), panel) << window.width() << "x" << window.height();
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return host.findChildren<CoinPurchaseDialog*>().isEmpty(); }, kPatienceMs));
+    }
 }
 
 TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)

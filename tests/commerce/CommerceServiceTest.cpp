@@ -576,26 +576,38 @@ TEST_F(Commerce, TheEnsureLoopRetriesUntilAFetchSucceeds)
 TEST_F(Commerce, TheHeartBeatPeriodFallsBackToTenSecondsAndStaysInRange)
 {
     signIn();
+    // A bare answer with every field at zero would be an empty frame: "no period" carries a code.
+    auto bare = [](int seconds, int retCode = 0) {
+        e_commerce_proxy::HeartBeatRsp answer;
+        answer.set_ret_code(retCode);
+        answer.set_interval(seconds);
+        return QByteArray::fromStdString(answer.SerializeAsString());
+    };
     const struct {
-        int seconds;
+        const char* what;
+        QByteArray frame;
         int periodMs;
-    } cases[] = {
-        {30, 30000},
-        {0, 10000},
-        {-5, 10000},
-        {std::numeric_limits<int>::max(), CommerceService::kHeartBeatLongestSeconds * 1000}};
+    } cases[] = {{"a period", bare(30), 30000},
+                 {"an empty frame", QByteArray(), 30000},
+                 {"no period", bare(0, 1), 10000},
+                 {"a negative period", bare(-5), 10000},
+                 {"the longest period", bare(std::numeric_limits<int>::max()),
+                  CommerceService::kHeartBeatLongestSeconds * 1000}};
     // The server's answer to the first beat comes first, so that it cannot undo a case.
     server.control("heartbeat_interval", {{"seconds", 20}});
     service()->startHeartBeat();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return service()->heartBeatIntervalMs() == 20000; }, kPatienceMs));
+    testing_support::LogCapture log;
     for (const auto& one : cases) {
-        e_commerce_proxy::HeartBeatRsp bare;
-        bare.set_interval(one.seconds);
-        server.sendFrame(QByteArray::fromStdString(bare.SerializeAsString()), "commerce");
+        server.sendFrame(one.frame, "commerce");
+        // An unreadable frame behind it: once that is logged, the case's frame has been read.
+        const int unreadable = log.count("HeartBeatRsp 解析失败");
+        server.sendFrame(QByteArray("\xff"), "commerce");
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return service()->heartBeatIntervalMs() == one.periodMs; }, kPatienceMs))
-            << one.seconds << " s gave " << service()->heartBeatIntervalMs() << " ms";
+            [&] { return log.count("HeartBeatRsp 解析失败") == unreadable + 1; }, kPatienceMs))
+            << one.what;
+        EXPECT_EQ(service()->heartBeatIntervalMs(), one.periodMs) << one.what;
     }
     service()->stopHeartBeat();
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QThreadPool>
@@ -52,14 +53,14 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     pay.setAnchorSource([navigator] {
         return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
     });
-    QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
-        commerce->ensureFetchPrivilegeInfos({}, {});
-        commerce->startHeartBeat();
-    });
+    // The wallet is fetched and the heartbeat started by the chat room when it connects a room.
     QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce, [commerce] {
         commerce->stopHeartBeat();
         commerce->clearPrivilegeInfos();
     });
+    // The server hears that the program leaves, not only that its beats stop.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, commerce,
+                     &CommerceService::stopHeartBeat, Qt::UniqueConnection);
 
     MembershipPageHost host;
     host.showPage = [navigator,

@@ -405,15 +405,9 @@ void CoinPurchaseDialog::relayout()
         w0 = roundAway(h0 * ratio);
     else
         h0 = roundAway(w0 / ratio);
-    int panelWidth = std::max(w0, kSmallestPanelWidth);
-    int panelHeight = std::max(h0, kSmallestPanelHeight);
-    // Never larger than the dialog: a panel that overflowed would carry its close button out of
-    // sight and leave no outside to click.
-    if (panelWidth > w || panelHeight > h) {
-        const double fit = std::min(double(w) / panelWidth, double(h) / panelHeight);
-        panelWidth = std::max(1, int(panelWidth * fit));
-        panelHeight = std::max(1, int(panelHeight * fit));
-    }
+    // Never below its smallest size: on a smaller dialog it stays centred and overflows.
+    const int panelWidth = std::max(w0, kSmallestPanelWidth);
+    const int panelHeight = std::max(h0, kSmallestPanelHeight);
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((w - panelWidth) / 2, (h - panelHeight) / 2);
 

@@ -1,6 +1,7 @@
 #include "ChatRoomTest.h"
 
 #include "chat/model/MessageBuilders.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
@@ -54,6 +55,23 @@ TEST_F(ChatRoom, ARoomWithoutAnIdIsCreatedAndItsNoticeGoesWhenTheSocketConnects)
     EXPECT_EQ(room->chatRound(), 1);
     EXPECT_FALSE(room->reqId().isEmpty());
     EXPECT_EQ(log.count("WebSocket 首次连接成功"), 1);
+}
+
+TEST_F(ChatRoom, EveryRoomThatConnectsRefreshesTheWalletAndKeepsOneHeartBeat)
+{
+    openRoom();
+    server.waitFor("GetPrivilegeInfos");
+    EXPECT_EQ(server.waitFor("HeartBeat")[0].socket, "commerce");
+    ASSERT_TRUE(test::waitUntil([&] { return room->commerce().hasPrivilegeInfos(); }));
+
+    // Another character's room asks for the wallet again; the beats go on on the same socket.
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    room->startChat(other);
+    server.waitFor("GetPrivilegeInfos", 2);
+    EXPECT_EQ(room->roomInfo().agent_id(), other.agent_id());
+    EXPECT_EQ(log.count("startHeartBeat: 定时器已活跃，跳过重复启动"), 1);
+    EXPECT_EQ(server.socketCount("commerce"), 1);
 }
 
 TEST_F(ChatRoom, ARoomThatCannotBeCreatedEndsTheSessionWithoutAMessage)

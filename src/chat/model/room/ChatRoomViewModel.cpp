@@ -291,6 +291,8 @@ void ChatRoomViewModel::applyRoomInfoAndConnect(const ChatRoomInfo& info)
     emit chatRoomReady(m_roomInfo);
     m_history->resetCursor();
     m_history->fetchRemoteMessage();
+    // Every room that connects, a character switch too, refreshes the membership and balances.
+    commerce().ensureFetchPrivilegeInfos({}, {});
 
     if (!m_mainWsClient) {
         writeLog(LogWarning, kTag, "applyRoomInfoAndConnect: MainWS 不可用");
@@ -302,6 +304,8 @@ void ChatRoomViewModel::applyRoomInfoAndConnect(const ChatRoomInfo& info)
     } else {
         m_mainWsClient->open();
     }
+    // A heartbeat already running goes on as it is.
+    commerce().startHeartBeat();
 }
 
 void ChatRoomViewModel::startNewRound()
