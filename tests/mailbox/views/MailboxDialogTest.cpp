@@ -92,6 +92,16 @@ protected:
     {
         ASSERT_TRUE(test::waitUntil([&] { return !dialog->isListLoading(); }));
     }
+    // More mail than the list shows at once, opened and listed.
+    void openTwelveMails()
+    {
+        std::vector<common::SiteMsgInfo> many;
+        for (int i = 1; i <= 12; ++i)
+            many.push_back(mail(i, "m" + std::to_string(i)));
+        setServerMail(many);
+        open();
+        waitForList();
+    }
     MailboxDetailWidget* openRow(int index)
     {
         QTest::mouseClick(dialog->rows().at(index), Qt::LeftButton);
@@ -381,13 +391,8 @@ TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
 
 TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)
 {
-    std::vector<common::SiteMsgInfo> many;
-    for (int i = 1; i <= 12; ++i)
-        many.push_back(mail(i, "m" + std::to_string(i)));
-    setServerMail(many);
     testing_support::LogCapture log;
-    open();
-    waitForList();
+    ASSERT_NO_FATAL_FAILURE(openTwelveMails());
     const int firstExposed = int(log.count("expose email_item"));
     EXPECT_GT(firstExposed, 0);
     EXPECT_LT(firstExposed, 12);
@@ -402,13 +407,8 @@ TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)
 
 TEST_F(MailboxWindow, ARowLowInTheViewCountsOnlyThePixelsInsideIt)
 {
-    std::vector<common::SiteMsgInfo> many;
-    for (int i = 1; i <= 12; ++i)
-        many.push_back(mail(i, "m" + std::to_string(i)));
-    setServerMail(many);
     testing_support::LogCapture log;
-    open();
-    waitForList();
+    ASSERT_NO_FATAL_FAILURE(openTwelveMails());
     const QWidget* viewport = dialog->listScrollArea()->viewport();
     const int viewHeight = viewport->height();
     int below = 0;

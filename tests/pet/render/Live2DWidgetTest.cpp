@@ -499,6 +499,19 @@ TEST(Live2DWidget, ALostContextIsBuiltAnewAndThePetIsDrawnAgain)
     EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
 }
 
+// Loads the character, hands every later tick to the case and draws one frame on the case's
+// clock; `covered` is how much of the frame the character covers.
+void drawFirstFrame(ShownPet& pet, int* covered)
+{
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false); // every tick after this is the case's, on its clock
+    g_fakeSeconds += 1.0 / 30.0;
+    pet.widget->renderNow(true);
+    *covered = coveredPixels(pet.widget->frame());
+    ASSERT_GT(*covered, kWidth * kHeight / 5);
+}
+
 // Once idle, a tick whose models stand still leaves the frame on show untouched; one whose models
 // moved on a context that went away builds it anew and draws the models it brought.
 TEST(Live2DWidget, IdleTicksDrawOnlyWhatMovedAndSurviveALostContext)
@@ -508,13 +521,8 @@ TEST(Live2DWidget, IdleTicksDrawOnlyWhatMovedAndSurviveALostContext)
     constexpr int kMostTicks = 40;
     lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
     ShownPet pet;
-    ASSERT_TRUE(pet.load());
-    ASSERT_TRUE(pet.applied);
-    pet.widget->setRenderingActive(false); // every tick below is ours, on our clock
-    g_fakeSeconds += 1.0 / 30.0;
-    pet.widget->renderNow(true);
-    const int before = coveredPixels(pet.widget->frame());
-    ASSERT_GT(before, kWidth * kHeight / 5);
+    int before = 0;
+    ASSERT_NO_FATAL_FAILURE(drawFirstFrame(pet, &before));
     const auto tick = [&] {
         waitFor([] { return false; }, kTickGapMs); // past the pacing of the tick before
         pet.widget->onUpdateTimer();
@@ -579,13 +587,8 @@ TEST(Live2DWidget, AFailedUpdateLeavesAClearedFrameAndTheNextDrawsAgain)
     constexpr int kMostTicks = 5;
     const BreakableClock clock;
     ShownPet pet;
-    ASSERT_TRUE(pet.load());
-    ASSERT_TRUE(pet.applied);
-    pet.widget->setRenderingActive(false); // every tick below is ours, on our clock
-    g_fakeSeconds += 1.0 / 30.0;
-    pet.widget->renderNow(true);
-    const int drawn = coveredPixels(pet.widget->frame());
-    ASSERT_GT(drawn, kWidth * kHeight / 5);
+    int drawn = 0;
+    ASSERT_NO_FATAL_FAILURE(drawFirstFrame(pet, &drawn));
     const auto shown = [&] { return coveredPixels(pet.widget->frame()); };
 
     pet_test::QtLogCapture log;
