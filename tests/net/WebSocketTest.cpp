@@ -209,6 +209,9 @@ protected:
         QSslConfiguration plain = QSslConfiguration::defaultConfiguration();
         plain.setCaCertificates(QSslConfiguration::systemCaCertificates());
         QSslConfiguration::setDefaultConfiguration(plain);
+        // A connection kept alive from an earlier case keeps the TLS configuration it was opened
+        // with, and this case's server may listen on a port that an earlier one had.
+        sharedNetworkAccessManager()->clearConnectionCache();
     }
 
     void forgetTheAuthority()
@@ -280,6 +283,8 @@ TEST_F(Trust, TheDefaultTrustsTheAuthorityFromTheFirstTlsRequestOn)
     EXPECT_FALSE(trustedByDefault()) << "trusted before any TLS request";
 
     const auto get = [&] {
+        // A new connection each time, so that each request's own configuration is the one shown.
+        sharedNetworkAccessManager()->clearConnectionCache();
         std::unique_ptr<QNetworkReply> reply(
             sharedNetworkAccessManager()->get(QNetworkRequest(server.siteUrl("/"))));
         EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
