@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
+#include "app/display/PlayEndDeferral.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/ProgramEnd.h"
@@ -199,6 +200,9 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // The play session's record, made here and handed down to whoever reads it.
     m_play = new lumiaro::buddy::BuddyPlayStatus(this);
     lumiaro::buddy::BuddyPlayStatus& play = *m_play;
+    // A resolution change during play waits for the play's end: the prompt covers the screen.
+    m_resolutionPending =
+        new lumiaro::PlayEndDeferral(play, [this] { onResolutionChanged(); }, this);
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
@@ -376,6 +380,8 @@ void VyrApp::activateMainWindow(int trigger)
 
 void VyrApp::onResolutionChanged()
 {
+    if (m_resolutionPending && m_resolutionPending->holdWhilePlaying())
+        return;
     if (m_resolutionDialog) {
         writeLog(LogInfo, "ScreenChange", "onResolutionChanged: dialog already shown, skip");
         return;
