@@ -37,6 +37,7 @@
 #include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
@@ -74,6 +75,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+
+#include <string>
 
 namespace {
 
@@ -432,6 +435,12 @@ void VyrApp::showServiceProblem()
 void VyrApp::reportAppExit(const QString& exitType)
 {
     ReportParams params;
+    if (m_playScreens && m_playScreens->floatWindow) {
+        if (const VyrPopupBall* ball = m_playScreens->floatWindow->builtBall()) {
+            params["float_x"] = std::to_string(ball->pos().x());
+            params["float_y"] = std::to_string(ball->pos().y());
+        }
+    }
     params["exit_type"] = exitType.toStdString();
     reportAppOut(params);
 }
