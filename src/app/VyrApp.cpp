@@ -374,6 +374,12 @@ void VyrApp::activateMainWindow(int trigger)
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         m_login->triggerLogin();
     }
+    if (m_playScreens && m_playScreens->floatWindow) {
+        if (VyrPopupBall* ball = m_playScreens->floatWindow->builtBall(); ball && ball->isVisible())
+            ball->raise();
+    }
+    if (m_tray)
+        lumiaro::stopTrayFlashAfterActivation(*m_tray);
     if (m_serviceNotice) {
         m_serviceNotice->show();
         m_serviceNotice->raise();
