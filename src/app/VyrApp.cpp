@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
+#include "app/display/PlayEndDeferral.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/ProgramEnd.h"
@@ -36,6 +37,7 @@
 #include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
@@ -73,6 +75,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+
+#include <string>
 
 namespace {
 
@@ -199,6 +203,9 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // The play session's record, made here and handed down to whoever reads it.
     m_play = new lumiaro::buddy::BuddyPlayStatus(this);
     lumiaro::buddy::BuddyPlayStatus& play = *m_play;
+    // A resolution change during play waits for the play's end: the prompt covers the screen.
+    m_resolutionPending =
+        new lumiaro::PlayEndDeferral(play, [this] { onResolutionChanged(); }, this);
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
@@ -367,6 +374,12 @@ void VyrApp::activateMainWindow(int trigger)
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         m_login->triggerLogin();
     }
+    if (m_playScreens && m_playScreens->floatWindow) {
+        if (VyrPopupBall* ball = m_playScreens->floatWindow->builtBall(); ball && ball->isVisible())
+            ball->raise();
+    }
+    if (m_tray)
+        lumiaro::stopTrayFlashAfterActivation(*m_tray);
     if (m_serviceNotice) {
         m_serviceNotice->show();
         m_serviceNotice->raise();
@@ -376,6 +389,8 @@ void VyrApp::activateMainWindow(int trigger)
 
 void VyrApp::onResolutionChanged()
 {
+    if (m_resolutionPending && m_resolutionPending->holdWhilePlaying())
+        return;
     if (m_resolutionDialog) {
         writeLog(LogInfo, "ScreenChange", "onResolutionChanged: dialog already shown, skip");
         return;
@@ -426,6 +441,12 @@ void VyrApp::showServiceProblem()
 void VyrApp::reportAppExit(const QString& exitType)
 {
     ReportParams params;
+    if (m_playScreens && m_playScreens->floatWindow) {
+        if (const VyrPopupBall* ball = m_playScreens->floatWindow->builtBall()) {
+            params["float_x"] = std::to_string(ball->pos().x());
+            params["float_y"] = std::to_string(ball->pos().y());
+        }
+    }
     params["exit_type"] = exitType.toStdString();
     reportAppOut(params);
 }

@@ -34,6 +34,7 @@ class LoginCoordinator;
 class MainWindowManager;
 class ProgramUpdates;
 class MonitorPowerEventFilter;
+class PlayEndDeferral;
 class PbzGameDataReceiver;
 class ProgramEnd;
 class ResolutionChangeDialog;
@@ -120,6 +121,8 @@ private:
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;
     lumiaro::MonitorPowerEventFilter* m_powerFilter = nullptr;
     QPointer<lumiaro::ResolutionChangeDialog> m_resolutionDialog;
+    /// A resolution change during play, remembered for the play end.
+    lumiaro::PlayEndDeferral* m_resolutionPending = nullptr;
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.

@@ -1,9 +1,14 @@
+#include "app/links/TrayLink.h"
 #include "account/AgentInfoManager.h"
+#include "app/instance/ProgramEnd.h"
+#include "app/links/NavRouter.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "float/tray/TrayPushContent.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -12,15 +17,94 @@
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
 #include "settings/sync/SettingsSyncService.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QObject>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace lumiaro {
 namespace {
 
 namespace common = nexo::qz::common;
+
+/// A tray whose icon blinks, as after a push nobody has seen, and the reasons its blink stopped
+/// with.
+struct FlashingTray {
+    FlashingTray()
+    {
+        tray.SetupTray();
+        tray.SetupFlash();
+        tray.icon()->show();
+        tray.StartFlash();
+        tray.flasher()->onStopped = [this](const char* reason) { stops.emplace_back(reason); };
+    }
+
+    tray::TrayController tray;
+    std::vector<std::string> stops;
+};
+
+TEST(TrayLink, AnActivationStopsTheBlinkOnTheNextTurnEvenWithoutTheFocus)
+{
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
+    FlashingTray flashing;
+    ASSERT_TRUE(flashing.tray.flasher()->IsFlashing());
+
+    // No window takes the focus: the program is activated with no host window to raise.
+    stopTrayFlashAfterActivation(flashing.tray);
+    EXPECT_TRUE(flashing.tray.flasher()->IsFlashing()) << "the activation is handled first";
+    ASSERT_TRUE(test::waitUntil([&] { return !flashing.stops.empty(); }));
+    EXPECT_FALSE(flashing.tray.flasher()->IsFlashing());
+    EXPECT_EQ(flashing.stops, std::vector<std::string>{"enter_chat"});
+}
+
+TEST(TrayLink, ARefusedPreviewLinkActivatesOnceAndAFailedFlashCheckIsLoggedAndKeepsTheBlink)
+{
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
+    testing_support::LogCapture log;
+    FlashingTray flashing;
+    MainWindowManager windows;
+    ProgramEnd programEnd(nullptr);
+    std::vector<int> routed;
+    setUpNavLinks(windows, [&](int source) {
+        routed.push_back(source);
+        return true;
+    });
+    std::vector<int> fromTray;
+    linkTray(
+        *qApp, flashing.tray, [&](int trigger) { fromTray.push_back(trigger); }, windows,
+        programEnd);
+
+    // The preview's link names no place of the program: the router refuses it, after it has
+    // brought the program up itself, and the tray does not bring it up a second time.
+    const QString refused = QStringLiteral("vyr://hall/x");
+    EXPECT_EQ(openNavUrl(refused, TrayPushSource), NavRouter::LinkInvalid);
+    routed.clear();
+    flashing.tray.SetupPreview();
+    TrayPushContent push;
+    push.content = QStringLiteral("来看看");
+    push.jumpUrl = refused;
+    flashing.tray.NotifyInnerPush(push);
+    flashing.tray.OnPreviewGoto();
+    EXPECT_EQ(routed, std::vector<int>{TrayPushSource});
+    EXPECT_TRUE(fromTray.empty());
+    EXPECT_EQ(log.count("fallback to activate main window"), 0);
+
+    // The look at the host window after it was made fails: logged, and the icon keeps blinking.
+    flashing.tray.isWatchingChat = []() -> bool { throw std::runtime_error("no window system"); };
+    emit windows.mainWindowCreated(nullptr);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.count("[SystemTray] evaluate tray flash stop failed") == 1; },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(flashing.tray.flasher()->IsFlashing());
+    EXPECT_TRUE(flashing.stops.empty());
+}
 
 TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPreview)
 {

@@ -1,7 +1,6 @@
 #include "app/links/TrayLink.h"
 
 #include "app/instance/ProgramEnd.h"
-#include "app/links/NavRouter.h"
 #include "app/links/NotifyLink.h"
 #include "app/links/OpenNavUrl.h"
 #include "commerce/InnerPushService.h"
@@ -9,6 +8,7 @@
 #include "core/log/Log.h"
 #include "float/WindowCover.h"
 #include "float/tray/TrayController.h"
+#include "float/tray/TrayGuard.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/push_common.pb.h"
@@ -70,6 +70,16 @@ void ensureTrayIcon(TrayController& tray)
     tray.icon()->show();
 }
 
+/// The blink stops when the user has the host window in front of them.
+void evaluateFlashStop(TrayController& tray)
+{
+    try {
+        tray.EvaluateFlashStop();
+    } catch (...) {
+        writeLog(LogWarning, tray::kLogTag, "evaluate tray flash stop failed");
+    }
+}
+
 QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify, int key)
 {
     QList<QString> urls;
@@ -98,35 +108,20 @@ void linkTray(QGuiApplication& app, TrayController& tray,
         activateMainWindow(TrayDoubleClickSource);
     };
     tray.quitApp = [&windows] { quitProgram(windows); };
+    // The router has dealt with the link whatever it answers, a refused one included: it has
+    // said so itself, and the tray must not bring the window up a second time.
     tray.openLink = [](const QString& url, AppinHotSource source) {
-        return openNavUrl(url, source) == NavRouter::Ok;
+        openNavUrl(url, source);
+        return true;
     };
     tray.reportStatUrls = [](const QList<QString>& urls) {
         commerce::StatUrlReporter::reportUrls(urls);
     };
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &tray, [&tray] {
-        QTimer::singleShot(0, &tray, [&tray] { tray.EvaluateFlashStop(); });
+        QTimer::singleShot(0, &tray, [&tray] { evaluateFlashStop(tray); });
     });
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &tray, [&tray] {
-        try {
-            tray.EvaluateFlashStop();
-        } catch (...) {
-            writeLog(LogWarning, "Main", "evaluate tray flash stop failed");
-        }
-    });
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &tray,
-                     [&tray, &windows](QWindow* window) {
-                         const QWidget* host = windows.hostWindow();
-                         if (!window || !host || window != host->windowHandle())
-                             return;
-                         QTimer::singleShot(0, &tray, [&tray] {
-                             try {
-                                 tray.StopFlash("enter_chat");
-                             } catch (...) {
-                                 writeLog(LogWarning, "Main", "stop tray flash on activate failed");
-                             }
-                         });
-                     });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &tray,
+                     [&tray] { evaluateFlashStop(tray); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &tray, [&tray] {
         tray.StopFlash("app_exit");
         if (tray.icon())
@@ -142,6 +137,17 @@ void linkTray(QGuiApplication& app, TrayController& tray,
     // screen, with a push for it if one comes first, and a moment later when no window shows.
     runAfterFirstWindowShown(&tray, [&tray] { ensureTrayIcon(tray); });
     QTimer::singleShot(kTrayAtTheLatest, &tray, [&tray] { ensureTrayIcon(tray); });
+}
+
+void stopTrayFlashAfterActivation(TrayController& tray)
+{
+    QTimer::singleShot(0, &tray, [&tray] {
+        try {
+            tray.StopFlash("enter_chat");
+        } catch (...) {
+            writeLog(LogWarning, tray::kLogTag, "stop tray flash on activate failed");
+        }
+    });
 }
 
 void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifier,

@@ -19,12 +19,18 @@ class TrayController;
 
 /// Sets up the tray `tray` for the program: its menu and double click bring back the host window of
 /// `windows`, which outlives the tray's links, through `activateMainWindow` with the tray's
-/// trigger, its blink stops when the user comes back to the chat of `app`, and closing the host
+/// trigger, its blink stops when the user comes back to the chat of `app`, its links go to the
+/// program's link router, and closing the host
 /// window keeps the program running there. Once at start-up; without a system tray nothing is
 /// created.
 void linkTray(QGuiApplication& app, tray::TrayController& tray,
               std::function<void(int trigger)> activateMainWindow, MainWindowManager& windows,
               ProgramEnd& programEnd);
+
+/// The user has just brought the program to the front: on the next event-loop turn, once the
+/// activation has been handled, `tray` stops blinking, whether the host window took the focus
+/// or not.
+void stopTrayFlashAfterActivation(tray::TrayController& tray);
 
 /// The common notifications of `pushes` become the preview of a new message of `tray`, and its
 /// corner cards the desktop's notification cards of `notifier`; both outlive them.
