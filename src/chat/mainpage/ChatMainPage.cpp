@@ -18,6 +18,7 @@
 #include "chat/mainpage/VoiceSection.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
+#include "ui/style/DesignScale.h"
 
 #include <QResizeEvent>
 #include <QTimer>
@@ -496,8 +497,11 @@ void ChatMainPage::relayout()
 {
     relayoutMessageList();
     relayoutInputBar();
-    if (m_play)
+    if (m_play) {
         m_play->relayout();
+        if (const QWidget* card = m_play->card())
+            m_trace->gamesCardPlaced(DesignScale::scale(this), card->geometry());
+    }
     if (m_bot)
         m_bot->relayout();
 }
