@@ -31,4 +31,15 @@ void BackgroundSection::setShown(bool shown)
     m_view->setVisible(shown);
 }
 
+void BackgroundSection::syncVideoPlayback(bool play)
+{
+    if (!m_view->videoPlayerReady() || m_videoPlaying == play)
+        return;
+    m_videoPlaying = play;
+    if (play)
+        m_view->resumeVideo();
+    else
+        m_view->pauseVideo();
+}
+
 }

@@ -12,7 +12,8 @@ namespace lumiaro::chatpage {
 
 /// The chat page's lowest layer: the room's picture or video behind every part, filling the page,
 /// with rounded corners while the page lies in a window of normal size, and shown while the page
-/// is. What it shows is the skins' choice.
+/// is. What it shows is the skins' choice. Its video plays only while the page is seen in the
+/// window the user works in.
 class BackgroundSection : public QObject {
     Q_OBJECT
 
@@ -30,10 +31,14 @@ public:
     /// Rounded unless the page is a window of its own or its window fills the screen.
     void followWindowState();
     void setShown(bool shown);
+    /// Plays or pauses the video when its player holds one and was last told otherwise.
+    void syncVideoPlayback(bool play);
 
 private:
     QWidget* m_page;
     VideoPageBackground* m_view;
+    // The player plays as soon as it holds a video.
+    bool m_videoPlaying = true;
 };
 
 }

@@ -18,6 +18,7 @@
 #include "chat/mainpage/VoiceSection.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
+#include "ui/style/DesignScale.h"
 
 #include <QResizeEvent>
 #include <QTimer>
@@ -388,6 +389,15 @@ bool ChatMainPage::event(QEvent* event)
 
 bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window() && watched != this) {
+        if (event->type() == QEvent::WindowActivate) {
+            writeLog(LogInfo, kTag, "video resume: WindowActivate(获焦) → 恢复 ChatMainPage 视频");
+            syncBackgroundVideoPlayback(true);
+        } else if (event->type() == QEvent::WindowDeactivate) {
+            writeLog(LogInfo, kTag, "video pause: WindowDeactivate(失焦) → 暂停 ChatMainPage 视频");
+            syncBackgroundVideoPlayback(false);
+        }
+    }
     if (m_bot)
         m_bot->filterEvent(watched, event);
     return BaseWidget::eventFilter(watched, event);
@@ -414,6 +424,9 @@ void ChatMainPage::showEvent(QShowEvent* event)
     writeLog(LogInfo, kTag, "showEvent: this=%p, m_agentId=%s", static_cast<void*>(this),
              qUtf8Printable(m_agentId));
     BaseWidget::showEvent(event);
+    // The window the page was mounted in after it was made.
+    if (QWidget* top = window(); top != this)
+        top->installEventFilter(this);
     m_start->start([this] { updateSendButtonState(); });
     m_reports->exposePage();
     if (m_messages)
@@ -455,14 +468,40 @@ void ChatMainPage::onPageVisibilityChanged(bool visible)
 {
     if (m_background)
         m_background->setShown(visible);
+    syncBackgroundVideoPlayback(visible && isActiveWindow());
+}
+
+void ChatMainPage::syncBackgroundVideoPlayback(bool mainActive)
+{
+    writeLog(LogInfo, kTag, "syncBackgroundVideoPlayback: mainActive=%d → play=%d", int(mainActive),
+             int(mainActive));
+    if (m_background)
+        m_background->syncVideoPlayback(mainActive);
+}
+
+void ChatMainPage::onDisplayOff()
+{
+    writeLog(LogInfo, kTag, "video pause: display off → 暂停 ChatMainPage 视频");
+    syncBackgroundVideoPlayback(false);
+}
+
+void ChatMainPage::onDisplayOn()
+{
+    const bool mainActive = isActiveWindow();
+    writeLog(LogInfo, kTag, "video resume: display on → 恢复视频 mainActive=%d", int(mainActive));
+    if (mainActive)
+        syncBackgroundVideoPlayback(true);
 }
 
 void ChatMainPage::relayout()
 {
     relayoutMessageList();
     relayoutInputBar();
-    if (m_play)
+    if (m_play) {
         m_play->relayout();
+        if (const QWidget* card = m_play->card())
+            m_trace->gamesCardPlaced(DesignScale::scale(this), card->geometry());
+    }
     if (m_bot)
         m_bot->relayout();
 }

@@ -114,6 +114,9 @@ public:
     void stopTalkCapture();
 
     void relayout();
+    /// The background video plays while `mainActive`, the page seen in the active window, and is
+    /// paused otherwise.
+    void syncBackgroundVideoPlayback(bool mainActive);
     bool isAtBottom() const;
     bool isCallActive() const;
     void bindChatInput(ChatInputWidget* input);
@@ -144,6 +147,10 @@ public slots:
     void handleMessageListClick(QPoint pos);
     void onViewModelFeedbackUpdated(qlonglong elementMsgId, int newRating);
     void onViewModelFeedbackRolledBack(qlonglong elementMsgId, int oldRating);
+    /// The display went dark: the background video pauses.
+    void onDisplayOff();
+    /// The display came back: the background video resumes if the page's window is active.
+    void onDisplayOn();
 
 protected:
     bool event(QEvent* event) override;

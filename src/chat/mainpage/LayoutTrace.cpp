@@ -46,4 +46,11 @@ void LayoutTrace::inputPlaced(double scale, QRect input) const
              input.y());
 }
 
+void LayoutTrace::gamesCardPlaced(double scale, QRect card) const
+{
+    writeLog(
+        LogDebug, kTag, "ChatMainPage gamesCard relayout: win=%dx%d scale=%.3f card=%dx%d+%d+%d",
+        m_page.width(), m_page.height(), scale, card.width(), card.height(), card.x(), card.y());
+}
+
 }

@@ -4,6 +4,7 @@
 #include "audio/playback/AudioCueService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/common/PageSession.h"
+#include "game/detect/ProcessConfig.h"
 
 #include <QWidget>
 
@@ -48,6 +49,11 @@ void PageReports::exposePage() const
         withItem["item_id"] = std::to_string(item);
         reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatPageSession(m_page),
                      withItem);
+    }
+    for (const game::ProcessGameInfo& known : game::GetGameInfoList()) {
+        ReportParams withGame = shown;
+        withGame["game_id"] = std::to_string(known.gameId);
+        reportExpose(ElementId::GameBtn, PageId::BotChatPage, chatPageSession(m_page), withGame);
     }
 }
 

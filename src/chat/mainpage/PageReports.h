@@ -18,8 +18,8 @@ class IAudioCueService;
 namespace lumiaro::chatpage {
 
 /// The chat page's analytics: the character's id and name that its events carry, the page shown
-/// with its three function buttons, and each turn of the program's speaker switch, which is
-/// reported and then sounded.
+/// with its three function buttons and a button for each known game, and each turn of the
+/// program's speaker switch, which is reported and then sounded.
 class PageReports : public QObject {
     Q_OBJECT
 
@@ -35,7 +35,8 @@ public:
 
     /// The character's id and name.
     ReportParams params() const;
-    /// The page and each of its function buttons were shown.
+    /// The page, each of its function buttons and a button for each known game, in the known
+    /// games' order, were shown.
     void exposePage() const;
     /// Reports each turn of the speaker switch of `volume`, which outlives the reports, from now
     /// on, and plays "voice_open" when it turns on, "voice_close" when it turns off.

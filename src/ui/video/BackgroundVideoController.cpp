@@ -89,10 +89,14 @@ void BackgroundVideoController::ensurePlayer()
             });
 }
 
+bool BackgroundVideoController::holdsVideo() const
+{
+    return !m_source.isEmpty() && !m_fallback && m_player && !m_player->source().isEmpty();
+}
+
 bool BackgroundVideoController::canStart() const
 {
-    return m_active && !m_source.isEmpty() && !m_fallback && m_player
-           && !m_player->source().isEmpty();
+    return m_active && holdsVideo();
 }
 
 void BackgroundVideoController::setSource(const QString& source)
@@ -236,6 +240,8 @@ void BackgroundVideoController::setActive(bool active)
     m_active = active;
     if (resumed && canStart())
         m_player->play();
+    else if (!active && m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
 }
 
 void BackgroundVideoController::play()

@@ -24,10 +24,15 @@ public:
     /// The video output item the player renders into.
     void setVideoOutput(QObject* output);
     void clearVideoOutput();
-    /// Playback is wanted (the default); becoming wanted again resumes the video.
+    /// Playback is wanted (the default); no longer wanted pauses the video, and becoming wanted
+    /// again resumes it.
     void setActive(bool active);
+    /// Wants playback and plays, unless there is no source or the video has fallen back.
     void play();
     bool inFallback() const { return m_fallback; }
+    /// The player holds a video of the current source: not while a download is pending, after it
+    /// failed or after the video fell back to the still image.
+    bool holdsVideo() const;
     /// Created on first need; hosts stop it through here.
     QMediaPlayer* player() const { return m_player; }
 
@@ -50,8 +55,7 @@ private:
     void ensurePlayer();
     void startDownload(const QString& source);
     void onDownloadFinished(const QString& requested, const VyrDownloadResult& result);
-    /// The player holds a video of the current source; not while a download is pending or after
-    /// it failed, when it holds nothing.
+    /// Playback is wanted and the player holds a video to play.
     bool canStart() const;
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
     void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);

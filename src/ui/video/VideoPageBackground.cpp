@@ -176,6 +176,23 @@ void VideoPageBackground::dropVideoLayer(const QString& reason)
     update();
 }
 
+bool VideoPageBackground::videoPlayerReady() const
+{
+    return m_videoController && m_videoController->holdsVideo();
+}
+
+void VideoPageBackground::pauseVideo()
+{
+    if (m_videoController)
+        m_videoController->setActive(false);
+}
+
+void VideoPageBackground::resumeVideo()
+{
+    if (m_videoController)
+        m_videoController->play();
+}
+
 VideoBackgroundView* VideoPageBackground::videoView() const
 {
     return m_videoView.data();

@@ -33,6 +33,13 @@ public:
     /// The view that carries the video; null before the first video and after a drop.
     VideoBackgroundView* videoView() const;
     BackgroundVideoController* videoController() const { return m_videoController; }
+    /// The player holds the video, so that it can be paused and resumed.
+    bool videoPlayerReady() const;
+    /// Pauses the video where it is; it does not start again on its own, not even once a
+    /// download finishes, until `resumeVideo`. The layer keeps the frame it shows.
+    void pauseVideo();
+    /// Plays the video again, unless it has fallen back to the picture.
+    void resumeVideo();
 
 signals:
     /// The video layer has just become visible.

@@ -26,6 +26,7 @@
 #include "mailbox/RedDotService.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/video/BackgroundVideoController.h"
 #include "ui/video/VideoPageBackground.h"
 #include "ui/video/VideoPreviewDialog.h"
 
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -475,4 +477,45 @@ TEST(ChatMainPageTopBar, KeysNeverReachTheWindowButtons)
         const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
         EXPECT_FALSE(focused && buttons.contains(focused)) << focused->objectName().toStdString();
     }
+}
+
+TEST(ChatMainPageVideo, TheBackgroundVideoPlaysOnlyWhileThePageIsSeenInTheActiveWindow)
+{
+    PageFixture f;
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    lumiaro::VideoPageBackground* background = f.page->background();
+    ASSERT_TRUE(background);
+    background->setBackgroundVideo(QStringLiteral(VIDEO_CLIPS "/countdown.mp4"));
+    const auto state = [&] { return background->videoController()->player()->playbackState(); };
+    const auto playing = [&] { return state() == QMediaPlayer::PlayingState; };
+    ASSERT_TRUE(test::waitUntil([&] { return background->videoPlayerReady() && playing(); }));
+
+    QEvent deactivated(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&f.window, &deactivated);
+    EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the window lost the focus";
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&f.window, &activated);
+    EXPECT_TRUE(test::waitUntil(playing)) << "the window got the focus back";
+
+    f.page->hide();
+    EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the page was hidden";
+    f.page->show();
+    EXPECT_TRUE(test::waitUntil(playing)) << "the page shown again in the active window";
+
+    f.page->onDisplayOff();
+    EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the display went dark";
+    f.page->onDisplayOn();
+    EXPECT_TRUE(test::waitUntil(playing)) << "the display came back for the active window";
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(state(), QMediaPlayer::PausedState) << "another window took the focus";
+    f.page->onDisplayOff();
+    f.page->onDisplayOn();
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the display came back for an idle window";
 }

@@ -61,3 +61,16 @@ TEST(ChatPageLayoutTrace, APlacedInputTellsThePageItsScaleAndWhereItLies)
     EXPECT_NE(line.find("win=1280x720 scale=0.667 input=400x120+12+500"), std::string::npos)
         << line;
 }
+
+TEST(ChatPageLayoutTrace, APlacedGamesCardTellsThePageItsScaleAndWhereItLies)
+{
+    QWidget page;
+    page.resize(1920, 1080);
+    const LayoutTrace trace(page);
+    testing_support::LogCapture log;
+    trace.gamesCardPlaced(1.0, {45, 690, 520, 296});
+    const std::string line = onlyLine(log, "ChatMainPage gamesCard relayout:");
+    EXPECT_NE(line.find("win=1920x1080 scale=1.000 card=520x296+45+690"), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("LayoutTrace"), std::string::npos) << line;
+}

@@ -7,6 +7,7 @@
 #include "chat/mainpage/PageReports.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/ProcessConfig.h"
 
 #include <QWidget>
 
@@ -59,27 +60,54 @@ struct Room {
 
 }
 
-TEST(ChatPageReports, ThePageShowsWithItsThreeFunctionButtonsAndEachCarriesTheCharacter)
+TEST(ChatPageReports, ThePageShowsWithItsFunctionButtonsAndEachKnownGameAndEachCarriesTheCharacter)
 {
-    float_tests::AnalyticsJournal journal;
-    Room r;
-    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
-    EXPECT_EQ(reports.params(), (ReportParams{{"bot_id", "agent-reports"}, {"bot_name", "澜屿"}}));
-    reports.exposePage();
-
-    std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& event : journal.events()) {
-        shown.emplace_back(event.code, event.param("item_id"));
-        EXPECT_EQ(event.param("bot_id"), "agent-reports");
-        EXPECT_EQ(event.param("bot_name"), "澜屿");
-    }
-    const std::vector<std::pair<std::string, std::string>> expected = {
+    using Shown = std::vector<std::pair<std::string, std::string>>;
+    const Shown page = {
         {"expose#bot_chat_page", ""},
         {"expose#bot_chat_page#function_btn", "1"},
         {"expose#bot_chat_page#function_btn", "2"},
         {"expose#bot_chat_page#function_btn", "3"},
     };
-    EXPECT_EQ(shown, expected);
+    const auto known = [](qint32 id) {
+        lumiaro::game::ProcessGameInfo game;
+        game.gameId = id;
+        game.processNames = {"game" + QByteArray::number(id)};
+        return game;
+    };
+    const struct {
+        const char* name;
+        QList<lumiaro::game::ProcessGameInfo> games;
+        Shown gamesShown;
+    } cases[] = {
+        {"no known game", {}, {}},
+        {"known games, in the list's order",
+         {known(10093), known(7), known(2100)},
+         {{"expose#bot_chat_page#game_btn", "10093"},
+          {"expose#bot_chat_page#game_btn", "7"},
+          {"expose#bot_chat_page#game_btn", "2100"}}},
+    };
+    for (const auto& c : cases) {
+        lumiaro::game::SetGameList(c.games);
+        float_tests::AnalyticsJournal journal;
+        Room r;
+        PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
+        EXPECT_EQ(reports.params(),
+                  (ReportParams{{"bot_id", "agent-reports"}, {"bot_name", "澜屿"}}));
+        reports.exposePage();
+
+        Shown shown;
+        for (const auto& event : journal.events()) {
+            const bool game = event.code.ends_with("#game_btn");
+            shown.emplace_back(event.code, event.param(game ? "game_id" : "item_id"));
+            EXPECT_EQ(event.param("bot_id"), "agent-reports") << c.name;
+            EXPECT_EQ(event.param("bot_name"), "澜屿") << c.name;
+        }
+        Shown expected = page;
+        expected.insert(expected.end(), c.gamesShown.begin(), c.gamesShown.end());
+        EXPECT_EQ(shown, expected) << c.name;
+    }
+    lumiaro::game::SetGameList({});
 }
 
 TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedOnceFollowedWithTheCharacter)

@@ -42,7 +42,8 @@ protected:
     {
         play.StopPlaying();
         setPbzGameLocator({});
-        flow->setEnvironment({});
+        if (flow)
+            flow->setEnvironment({});
     }
 
     BuddyPlayStatus play;
@@ -102,6 +103,23 @@ TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt
     EXPECT_EQ(log.count("→ 进入陪玩模式, 强制展示悬浮窗"), 1);
     EXPECT_EQ(echoed.count(), 0);
     EXPECT_EQ(log.count("重复调用被跳过"), 0);
+}
+
+TEST_F(PagePlay, PlayEndsWithThePageAndAPageThatGoesWhileNothingPlaysEndsNothing)
+{
+    flow->requestAutoPlay("1", true);
+    ASSERT_TRUE(test::waitUntil([&] { return play.playing(); }));
+    delete flow;
+    flow = nullptr;
+    EXPECT_FALSE(play.playing());
+    EXPECT_EQ(session.state(), PlayState::Idle);
+    EXPECT_EQ(session.origin(), PlayOrigin::WindowClosed);
+
+    auto* idle = new PlayFlow(&page);
+    idle->setEnvironment({.session = &session});
+    testing_support::LogCapture log;
+    delete idle;
+    EXPECT_EQ(log.count("陪玩已结束"), 0);
 }
 
 TEST_F(PagePlay, AGameThatIsNotRunningStartsNothing)

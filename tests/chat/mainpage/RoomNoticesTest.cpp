@@ -1,6 +1,7 @@
 #include "chat/mainpage/RoomNotices.h"
 
 #include "chat/mainpage/EnergyPrompts.h"
+#include "support/LogCapture.h"
 #include "support/chat/ShownRoomPage.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -36,4 +37,15 @@ TEST(ChatPageRoomNotices, EachFailureAndHintOfTheRoomIsAToastOverThePageUntilThe
     emit room.sendFailed(QStringLiteral("不应出现"));
     EXPECT_EQ(ToastWidget::current(), last);
     EXPECT_EQ(last->text(), QStringLiteral("语音无法播放"));
+}
+
+TEST(ChatPageRoomNotices, EachBalanceChangeAsksForThePrivilegesAgainAndSaysSo)
+{
+    test::ShownRoomPage shown;
+    new RoomNotices(&shown.page, &shown.room);
+    testing_support::LogCapture log;
+    emit shown.room.energyBalanceRefreshRequested();
+    emit shown.room.energyBalanceRefreshRequested();
+    EXPECT_EQ(log.count("能量余额刷新: 触发权益数据重拉"), 2);
+    EXPECT_EQ(log.count("onEnergyBalanceRefreshRequested 异常，已忽略"), 0);
 }

@@ -130,6 +130,34 @@ TEST(BackgroundVideoController, TheSameSourceOnlyResumesAndAnEmptyOneStops)
     EXPECT_EQ(background.failed.count(), 0);
 }
 
+TEST(BackgroundVideoController, UnwantedItPausesWhereItStandsEvenWhenADownloadEndsAndWantedResumes)
+{
+    FileHost files;
+    Background background;
+    background.controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] { return background.player().position() > 500; }));
+
+    background.controller.setActive(false);
+    EXPECT_EQ(background.player().playbackState(), QMediaPlayer::PausedState);
+    const qint64 stood = background.player().position();
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(background.player().playbackState(), QMediaPlayer::PausedState);
+    EXPECT_EQ(background.player().position(), stood);
+    background.controller.play();
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+    EXPECT_GE(background.player().position(), stood) << "started again from the beginning";
+
+    const QString pending = files.hostStalled("paused-download.mp4");
+    background.controller.setSource(pending);
+    background.controller.setActive(false);
+    files.resume("paused-download.mp4");
+    ASSERT_TRUE(waitUntil([&] { return background.controller.holdsVideo(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(background.playing()) << "a download that ended while unwanted played";
+    background.controller.setActive(true);
+    EXPECT_TRUE(waitUntil([&] { return background.playing(); }));
+}
+
 TEST(BackgroundVideoController, FallsBackOnceAndRetriesOnlyForANewSource)
 {
     QTemporaryDir folder;

@@ -34,6 +34,10 @@ PlayFlow::~PlayFlow()
     // The wait the page follows goes with it.
     if (session() && session()->dropStartPage(this))
         endAudioWait(true, QStringLiteral("page_destroyed"), false);
+    // Play ends with the page: nothing is left to show it or to hear the character.
+    if (PlaySession* now = session();
+        now && (now->state() != PlayState::Idle || now->status().playing()))
+        now->stop(PlayOrigin::WindowClosed);
     followLoading(false);
 }
 

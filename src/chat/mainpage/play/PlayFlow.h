@@ -18,10 +18,11 @@ class ChatRoomViewModel;
 
 /// The chat page's share of buddy play: it follows the play session's automatic start, showing
 /// the loading overlay while the session's start loads and the session's toasts for the page in
-/// its own window, and tells the session what it knows of itself (is it the page shown, is its
-/// window visible). It also shows the skills plug-in when the session says the game-data game's
-/// start offers it, and hands the play session's energy prompts to the room. The start, its wait
-/// for the first audio probe and its rules are the session's. GUI thread.
+/// its own window, tells the session what it knows of itself (is it the page shown, is its window
+/// visible), and ends play as the page goes. It also shows the skills plug-in when the session
+/// says the game-data game's start offers it, and hands the play session's energy prompts to the
+/// room. The start, its wait for the first audio probe and its rules are the session's. GUI
+/// thread.
 class PlayFlow : public QObject {
     Q_OBJECT
 
