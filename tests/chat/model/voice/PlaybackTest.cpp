@@ -1,5 +1,6 @@
 #include "VoiceRoom.h"
 
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/mouth/IMouthSubstituteService.h"
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
@@ -141,6 +142,31 @@ TEST_F(Playback, StreamedSpeechIsAppendedToItsRowAndFinishedWhenTheElementChange
     EXPECT_EQ(log.count("element_msg_id=11, bytes=14400, dur=1s, erase=YES"), 1);
     EXPECT_EQ(log.count("element_msg_id=12, bytes=7200, dur=1s, erase=YES"), 1);
     EXPECT_EQ(voice->lru().order(), (QList<qint64>{11, 12}));
+}
+
+TEST_F(Playback, SpeechThatArrivesBeforeTheFirstOutputIsHeldBackWholeAndPlays)
+{
+    // Every case starts with a device watcher whose first probe has not answered.
+    ASSERT_TRUE(AudioDeviceWatcher::instance()->isInitialOutputPending());
+    room.addRow(51);
+    const QByteArray chunk = tone(600, 0.2); // 6400 bytes
+    Recorder speakers;
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    for (int i = 0; i < 3; ++i)
+        playback().handleAudioStream(audioPacket(51, chunk, 16000),
+                                     common::MSG_EVENT_VOICE_GENERATING, "1");
+    ASSERT_TRUE(voice->replyPlayer()->isWaitingForInitialOutput());
+    EXPECT_EQ(voice->replyPlayer()->pendingBytes(), 3 * chunk.size());
+    EXPECT_EQ(room.rows[51].voiceAudio.size(), 3 * chunk.size());
+
+    // Once the output is there, all three packets are heard, not only the last one.
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(20)));
+    test::runEventsFor(milliseconds(300)); // the monitor hands over the tail in its own time
+    const QByteArray heard = speakers.take();
+    int audibleBlocks = 0;
+    for (qsizetype at = 0; at + 320 <= heard.size(); at += 320)
+        audibleBlocks += rms(heard.mid(at, 320)) > 0.01;
+    EXPECT_GE(audibleBlocks, 45); // of 60 blocks of 10 ms
 }
 
 TEST_F(Playback, ElevenVoicesKeepTheAudioOfTheLastTen)
