@@ -5,13 +5,22 @@
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceAudioLru.h"
+#include "chat/model/voice/VoiceCallSession.h"
 #include "chat/model/voice/VoiceReplay.h"
 #include "core/config/UserConfig.h"
+#include "download/remote/TidewireConfig.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
+
+#include <mutex>
 
 using namespace voice_test;
 using std::chrono::milliseconds;
@@ -167,6 +176,47 @@ TEST_F(Playback, SpeechThatArrivesBeforeTheFirstOutputIsHeldBackWholeAndPlays)
     for (qsizetype at = 0; at + 320 <= heard.size(); at += 320)
         audibleBlocks += rms(heard.mid(at, 320)) > 0.01;
     EXPECT_GE(audibleBlocks, 45); // of 60 blocks of 10 ms
+}
+
+TEST_F(Playback, ACallRecordsTheCharactersSpeechInTheFormatItWasStreamedIn)
+{
+    namespace saver = lumiaro::buddy::BuddyPlayFileSaveHelper;
+    QTemporaryDir folder;
+    const auto useFolder = [](const QString& path) {
+        saver::SessionState& state = saver::sessionState();
+        std::lock_guard lock(state.mutex);
+        state.folder = path;
+        state.beginTimeMs = 0;
+    };
+    useFolder(folder.path());
+    server.control(
+        "set_remote_config",
+        {{"key", "voice-call"}, {"value", QJsonObject{{"saveTTSAudio", true}}}, {"switch", 1}});
+    TidewireConfig::instance().resetForTests();
+    TidewireConfig::instance().initialize("device", "0.1.8.513");
+    ASSERT_TRUE(test::waitUntil(
+        [] { return remoteConfigJson("voice-call").value("saveTTSAudio").toBool(); }));
+
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(voice->call().inCall());
+    room.addRow(61);
+    const QByteArray chunk = tone(440, 0.1, 0.3, 24000);
+    playback().handleAudioStream(audioPacket(61, chunk, 24000), common::MSG_EVENT_REPLY_FINISH,
+                                 "1");
+    voice->call().endVoiceCall();
+    saver::threadPool().waitForDone();
+    useFolder({});
+    TidewireConfig::instance().resetForTests();
+
+    const QStringList files = QDir(folder.path()).entryList({"tts_*.wav"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << QDir(folder.path()).entryList().join(' ').toStdString();
+    QFile file(folder.filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    ASSERT_EQ(wav.size(), 44 + chunk.size());
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 1u); // channels
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 24000u); // sample rate
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16u); // bits per sample
 }
 
 TEST_F(Playback, ElevenVoicesKeepTheAudioOfTheLastTen)
