@@ -260,6 +260,8 @@ void ReplyRound::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)
         m_converter->handleAudioStreamText(info, m_reqId);
     } else if (streamType == common::MSG_TYPE_AUDIO_STREAM) {
         // Streamed speech belongs to the voice playback.
+        if (m_room.playStreamedSpeech)
+            m_room.playStreamedSpeech(rsp);
         return;
     }
 

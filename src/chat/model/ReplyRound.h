@@ -34,6 +34,9 @@ public:
         std::function<QString()> voiceSessionId;
         /// Appends a time divider before a new row at this time, when one is due.
         std::function<void(qint64 timeMs)> insertTimeDivider;
+        /// Plays a response's streamed speech, once the response has passed its checks; may be
+        /// empty.
+        std::function<void(const SendMessageRsp& rsp)> playStreamedSpeech;
     };
 
     ReplyRound(MessageListModel* model, const ChatStreamSender* sender,

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using lumiaro::ChatMessage;
 using lumiaro::ChatMessageSender;
 using lumiaro::ChatRoomViewModel;
@@ -225,10 +227,10 @@ TEST_F(StreamedReply, TheFifthRoundOffersTheFriendGuide)
     EXPECT_EQ(guide[0][0].toString(), "A1");
 }
 
-TEST_F(StreamedReply, SpeechOfAnotherRoomNeverReachesThePlayback)
+TEST_F(StreamedReply, SpeechReachesThePlaybackOnlyAfterTheResponseIsChecked)
 {
-    const auto speech = [&](const std::string& roomId) {
-        Rsp rsp = response(10);
+    const auto speech = [&](const std::string& roomId, int event = 10) {
+        Rsp rsp = response(event);
         rsp.mutable_msg_info()->set_chat_room_id(roomId);
         auto& element = *rsp.mutable_msg_info()->mutable_msg_detail()->mutable_stream_msg_element();
         element.set_msg_type(common::MSG_TYPE_AUDIO_STREAM);
@@ -246,8 +248,22 @@ TEST_F(StreamedReply, SpeechOfAnotherRoomNeverReachesThePlayback)
     EXPECT_EQ(log.count(played), 0);
     EXPECT_EQ(log.count("is not a message of this chatroom!"), 1);
 
-    room.handleSendMessageRsp(speech(kRoom), kChatPush);
-    EXPECT_GE(log.count(played), 1);
+    // The passed review of the user's message ends the response before its speech.
+    room.handleSendMessageRsp(speech(kRoom, common::MSG_EVENT_REQ_AUDIT_PASS), kChatPush);
+    EXPECT_EQ(log.count(played), 0);
+    EXPECT_EQ(log.count("安审通过: req_id="), 1);
+
+    // The response is logged before its speech plays.
+    room.handleSendMessageRsp(speech(kRoom, common::MSG_EVENT_VOICE_GENERATING), kInteractivePush);
+    const auto lines = log.lines();
+    const auto logged = std::ranges::find_if(lines, [](const std::string& line) {
+        return line.find("handle rsp: msgType=3") != line.npos;
+    });
+    const auto playedAt = std::ranges::find_if(
+        lines, [&](const std::string& line) { return line.find(played) != line.npos; });
+    ASSERT_NE(logged, lines.end());
+    ASSERT_NE(playedAt, lines.end());
+    EXPECT_LT(logged, playedAt);
 }
 
 TEST_F(StreamedReply, RecognisedSpeechGrowsTheUsersRowAndSkipsSilence)

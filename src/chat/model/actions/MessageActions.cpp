@@ -131,7 +131,9 @@ void MessageActions::submitFeedbackDetail(qint64 elementMsgId, const QStringList
 {
     const int row = m_model.rowForElementId(elementMsgId);
     if (row < 0) {
-        writeLog(LogWarning, kTag, "submitFeedbackDetail: row 非法, row=%d", row);
+        // The message is named by its element id: that is what tells which one has gone.
+        writeLog(LogWarning, kTag, "submitFeedbackDetail: row 非法, row=%lld",
+                 static_cast<long long>(elementMsgId));
         return;
     }
     const ChatMessage& message = m_model.messageAt(row);

@@ -66,7 +66,12 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPla
         m_messageModel, m_sender.get(), m_converter,
         {.info = [this]() -> const ChatRoomInfo& { return m_roomInfo; },
          .voiceSessionId = [this] { return voiceSessionId(); },
-         .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); }},
+         .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); },
+         .playStreamedSpeech =
+             [this](const SendMessageRsp& rsp) {
+                 if (m_voice != nullptr)
+                     m_voice->handleStreamedSpeech(rsp);
+             }},
         this);
     m_pushes = new PushDispatcher(*this, *m_messageModel, *m_router, m_play, this);
     m_actions = new MessageActions(*this, *m_messageModel, m_pbRequest, this);
@@ -380,8 +385,6 @@ void ChatRoomViewModel::interruptVoiceCall()
 
 void ChatRoomViewModel::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)
 {
-    if (m_voice != nullptr)
-        m_voice->handleStreamedSpeech(rsp);
     m_round->handleSendMessageRsp(rsp, pushType);
 }
 

@@ -106,7 +106,7 @@ void RoomVoice::handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageR
     const common::MsgInfo& info = rsp.msg_info();
     if (info.msg_detail().stream_msg_element().msg_type() != common::MSG_TYPE_AUDIO_STREAM)
         return;
-    // Another room's speech must not play here; the reply round logs the stray frame.
+    // Another room's speech must not play here.
     if (!info.chat_room_id().empty() && QString::fromStdString(info.chat_room_id()) != chatRoomId())
         return;
     m_voice->playback().handleAudioStream(info, rsp.msg_event(),

@@ -36,7 +36,8 @@ public:
     /// The character's speech goes to `service` too while its mouth is on; null for none. Not
     /// owned; it outlives the room or is taken away first.
     void setMouthService(IMouthSubstituteService* service);
-    /// One response of the chat stream; only streamed speech concerns the voice.
+    /// A response of the chat stream that the reply round has checked and found to carry
+    /// streamed speech.
     void handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp);
 
     const QString& voiceSessionId() const;

@@ -172,18 +172,26 @@ bool StreamedVoicePlayback::ensureStreamFormat(const common::AudioStreamContent&
         }
         return true;
     }
-    // Applied again for every packet: a replay or a pause may have given the player another
-    // format or stopped it since. The same format on an open output costs nothing.
+    // A player that still waits for its first output holds the stream's earlier packets back:
+    // giving it the format again would drop them. Otherwise the format goes to the player again,
+    // since a replay or a pause may have given it another one or stopped it; the same format on
+    // an open output costs nothing.
+    if (!firstFormat && m_playerHasStreamFormat && m_player->isWaitingForInitialOutput())
+        return true;
     const auto format = RawAudioPlayer::makeFormat(parameter.sample_rate(), parameter.channels(),
                                                    parameter.bit_depth());
     if (!m_player->setAudioParams(format)) {
+        m_playerHasStreamFormat = false;
         writeLog(LogWarning, kTag, "[AudioDebug] handleAudioStream: setAudioParams 失败!");
         if (m_inCall() && !m_devices->isOutputChangePending() && !m_devices->isRebuilding()) {
             m_devices->markOutputUnavailable();
             emit callAudioDeviceFailed();
         }
-        return false;
+        // Only a stream whose format never took is dropped; later packets still belong to their
+        // messages.
+        return !firstFormat;
     }
+    m_playerHasStreamFormat = true;
     if (firstFormat) {
         m_streamAudioParam = parameter;
         m_streamFormatApplied = true;

@@ -63,11 +63,20 @@ public:
     void stopVoiceBubbleAnimation();
 
     /// A new call: the stream's format is applied again with its first packet.
-    void resetStreamFormat() { m_streamFormatApplied = false; }
+    void resetStreamFormat()
+    {
+        m_streamFormatApplied = false;
+        m_playerHasStreamFormat = false;
+    }
     bool isStreamFormatApplied() const { return m_streamFormatApplied; }
     const nexo::qz::common::AudioParam& streamAudioParam() const { return m_streamAudioParam; }
-    /// The reply player replays a stored message from now on, not a stream.
-    void markReplay() { m_voiceReplyStreaming = false; }
+    /// The reply player replays a stored message from now on, not a stream, in the format of
+    /// that message.
+    void markReplay()
+    {
+        m_voiceReplyStreaming = false;
+        m_playerHasStreamFormat = false;
+    }
 
     bool isVoiceReplyActive() const { return m_voiceReplyActive; }
     /// Ends the reply that the player was playing, as a lost speaker does.
@@ -134,6 +143,8 @@ private:
     QIODevice* m_ttsFile = nullptr;
     bool m_streamFormatApplied = false;
     nexo::qz::common::AudioParam m_streamAudioParam;
+    /// The stream's format was the last one given to the player.
+    bool m_playerHasStreamFormat = false;
     bool m_voiceReplyActive = false;
     bool m_voiceReplyStreaming = false;
     qint64 m_lastLowVolumeHintMs = 0;

@@ -159,8 +159,6 @@ void VoiceCallSession::endVoiceCall()
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
     m_callVolume.setInCall(false);
-    buddy::BuddyPlayFileSaveHelper::finishPcmFile(buddy::BuddyPlayFileSaveHelper::speechDump(),
-                                                  kCallSampleRate, 1, kCallBitDepth);
     emit voiceCallEnded();
 
     if (m_callCapture == nullptr || m_audioWsClient == nullptr) {
@@ -175,6 +173,23 @@ void VoiceCallSession::endVoiceCall()
     m_audioWsCloseTimer->start(m_timings.socketGrace);
     writeLog(LogInfo, kTag, "endVoiceCall: 语音通话已停止（Call 模式）");
     triggerLogUpload(QStringLiteral("结束语音通话"));
+    closeSpeechDump();
+}
+
+void VoiceCallSession::closeSpeechDump()
+{
+    // The character's speech is written as it came; without any, the call's own format.
+    int sampleRate = kCallSampleRate;
+    int channels = 1;
+    int bitDepth = kCallBitDepth;
+    if (m_playback->isStreamFormatApplied()) {
+        const common::AudioParam& stream = m_playback->streamAudioParam();
+        sampleRate = stream.sample_rate();
+        channels = stream.channels();
+        bitDepth = stream.bit_depth();
+    }
+    buddy::BuddyPlayFileSaveHelper::finishPcmFile(buddy::BuddyPlayFileSaveHelper::speechDump(),
+                                                  sampleRate, qint16(channels), qint16(bitDepth));
 }
 
 void VoiceCallSession::closeSocketAfterGrace()

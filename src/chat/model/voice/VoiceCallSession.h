@@ -71,6 +71,8 @@ signals:
 
 private:
     void closeSocketAfterGrace();
+    /// Closes the recording of the character's speech in the format it was streamed in.
+    void closeSpeechDump();
     void onConnectTimeout();
     QByteArray buildAudioFrame(const QByteArray& pcm) const;
     /// Puts the clip chunks waiting in the play session into `info`; each rides in one frame.

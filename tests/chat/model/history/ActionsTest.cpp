@@ -1,6 +1,7 @@
 #include "ChatRoomFixture.h"
 
 #include "proto/e_proxy.pb.h"
+#include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/server/Wait.h"
 
@@ -121,6 +122,10 @@ TEST_F(Actions, ReasonsOfADislikeGoToTheMessageTheyWereChosenFor)
     actions.submitFeedbackDetail(ids[3], {"太短", "跑题"}, "再多说点");
     actions.submitFeedbackDetail(ids[3], {"太短", "跑题"}, "");
     actions.submitFeedbackDetail(ids[2], {"太短"}, ""); // the user's
+    // A message that is no longer in the list sends nothing, and the log names it.
+    testing_support::LogCapture log;
+    actions.submitFeedbackDetail(987654321012, {"太短"}, "");
+    EXPECT_EQ(log.count("submitFeedbackDetail: row 非法, row=987654321012"), 1);
     const auto sent = server.waitFor("MessageFeedBack", 3);
     // Calls in flight together may arrive in any order, the rating among them: the details are
     // the two that carry a text.

@@ -1,16 +1,26 @@
 #include "VoiceRoom.h"
 
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/mouth/IMouthSubstituteService.h"
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceAudioLru.h"
+#include "chat/model/voice/VoiceCallSession.h"
 #include "chat/model/voice/VoiceReplay.h"
 #include "core/config/UserConfig.h"
+#include "download/remote/TidewireConfig.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
+
+#include <mutex>
 
 using namespace voice_test;
 using std::chrono::milliseconds;
@@ -141,6 +151,72 @@ TEST_F(Playback, StreamedSpeechIsAppendedToItsRowAndFinishedWhenTheElementChange
     EXPECT_EQ(log.count("element_msg_id=11, bytes=14400, dur=1s, erase=YES"), 1);
     EXPECT_EQ(log.count("element_msg_id=12, bytes=7200, dur=1s, erase=YES"), 1);
     EXPECT_EQ(voice->lru().order(), (QList<qint64>{11, 12}));
+}
+
+TEST_F(Playback, SpeechThatArrivesBeforeTheFirstOutputIsHeldBackWholeAndPlays)
+{
+    // Every case starts with a device watcher whose first probe has not answered.
+    ASSERT_TRUE(AudioDeviceWatcher::instance()->isInitialOutputPending());
+    room.addRow(51);
+    const QByteArray chunk = tone(600, 0.2); // 6400 bytes
+    Recorder speakers;
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    for (int i = 0; i < 3; ++i)
+        playback().handleAudioStream(audioPacket(51, chunk, 16000),
+                                     common::MSG_EVENT_VOICE_GENERATING, "1");
+    ASSERT_TRUE(voice->replyPlayer()->isWaitingForInitialOutput());
+    EXPECT_EQ(voice->replyPlayer()->pendingBytes(), 3 * chunk.size());
+    EXPECT_EQ(room.rows[51].voiceAudio.size(), 3 * chunk.size());
+
+    // Once the output is there, all three packets are heard, not only the last one.
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(20)));
+    test::runEventsFor(milliseconds(300)); // the monitor hands over the tail in its own time
+    const QByteArray heard = speakers.take();
+    int audibleBlocks = 0;
+    for (qsizetype at = 0; at + 320 <= heard.size(); at += 320)
+        audibleBlocks += rms(heard.mid(at, 320)) > 0.01;
+    EXPECT_GE(audibleBlocks, 45); // of 60 blocks of 10 ms
+}
+
+TEST_F(Playback, ACallRecordsTheCharactersSpeechInTheFormatItWasStreamedIn)
+{
+    namespace saver = lumiaro::buddy::BuddyPlayFileSaveHelper;
+    QTemporaryDir folder;
+    const auto useFolder = [](const QString& path) {
+        saver::SessionState& state = saver::sessionState();
+        std::lock_guard lock(state.mutex);
+        state.folder = path;
+        state.beginTimeMs = 0;
+    };
+    useFolder(folder.path());
+    server.control(
+        "set_remote_config",
+        {{"key", "voice-call"}, {"value", QJsonObject{{"saveTTSAudio", true}}}, {"switch", 1}});
+    TidewireConfig::instance().resetForTests();
+    TidewireConfig::instance().initialize("device", "0.1.8.513");
+    ASSERT_TRUE(test::waitUntil(
+        [] { return remoteConfigJson("voice-call").value("saveTTSAudio").toBool(); }));
+
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(voice->call().inCall());
+    room.addRow(61);
+    const QByteArray chunk = tone(440, 0.1, 0.3, 24000);
+    playback().handleAudioStream(audioPacket(61, chunk, 24000), common::MSG_EVENT_REPLY_FINISH,
+                                 "1");
+    voice->call().endVoiceCall();
+    saver::threadPool().waitForDone();
+    useFolder({});
+    TidewireConfig::instance().resetForTests();
+
+    const QStringList files = QDir(folder.path()).entryList({"tts_*.wav"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << QDir(folder.path()).entryList().join(' ').toStdString();
+    QFile file(folder.filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    ASSERT_EQ(wav.size(), 44 + chunk.size());
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 1u); // channels
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 24000u); // sample rate
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16u); // bits per sample
 }
 
 TEST_F(Playback, ElevenVoicesKeepTheAudioOfTheLastTen)
