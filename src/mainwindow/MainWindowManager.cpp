@@ -414,6 +414,14 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
     });
     if (!m_chatPage)
         writeLog(LogError, kTag, "openChatRoomWindow: no room page could be built");
+    // The page connected to its room as it was built, so it has taken the room by then; a page
+    // that lives outside the host window has said so and starts nothing.
+    if (ChatRoomViewModel* opened = chatRoom(); opened && m_chatPage) {
+        connect(opened, &ChatRoomViewModel::chatRoomReady, this, [this, page = m_chatPage] {
+            if (page && qobject_cast<MainWindow*>(page->window()))
+                emit chatRoomReady();
+        });
+    }
     writeLog(LogInfo, "MainWindow", "chatPage switched, new chatPage=%p",
              static_cast<void*>(m_chatPage.data()));
 }

@@ -188,6 +188,8 @@ signals:
     void floatWindowShowRequested();
     /// A room was mounted.
     void mainWindowCreated(QWidget* chatPage);
+    /// The room of a page shown in the host window became ready, after the page took it.
+    void chatRoomReady();
     void mainWindowDestroyed();
     /// `closeMainWs` has torn the host window down: the main socket closes now.
     void mainWsClosing();

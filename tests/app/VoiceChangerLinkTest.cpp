@@ -5,6 +5,8 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/engine/VoicePresetParams.h"
@@ -38,4 +40,17 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     EXPECT_FALSE(changer.isEnabled());
 }
 
+}
+
+TEST(VoiceChangerLink, TheGameWatchSetsWhetherAGameRunsEachTimeItChecks)
+{
+    lumiaro::AudioBridgeManager bridges;
+    lumiaro::VoiceChanger changer{bridges};
+    lumiaro::game::GameListManager games;
+    lumiaro::game::HostGameWatch watch{games};
+    lumiaro::followGameWatch(changer, watch);
+    emit watch.runningGamesChecked(true);
+    EXPECT_TRUE(changer.isGameRunning());
+    emit watch.runningGamesChecked(false);
+    EXPECT_FALSE(changer.isGameRunning());
 }

@@ -559,3 +559,22 @@ TEST_F(WindowManager, SwitchingCharacterTakesTheDesktopWallpaperAlongWhenItIsSyn
         manager.closeMainWs();
     }
 }
+
+TEST_F(WindowManager, TheReadyRoomOfTheMountedPageIsToldOnlyWhileThePageIsInTheHost)
+{
+    QSignalSpy ready(&manager, &MainWindowManager::chatRoomReady);
+    manager.openChatRoomWindow(roomOf("A1"));
+    lumiaro::ChatRoomViewModel* first = manager.chatRoom();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ready.size(), 0) << "mounting is not the room being ready";
+    emit first->chatRoomReady(roomOf("A1"));
+    EXPECT_EQ(ready.size(), 1);
+
+    manager.openChatRoomWindow(roomOf("A2"));
+    lumiaro::ChatRoomViewModel* second = manager.chatRoom();
+    ASSERT_NE(second, nullptr);
+    room()->setParent(nullptr);
+    emit second->chatRoomReady(roomOf("A2"));
+    EXPECT_EQ(ready.size(), 1) << "a page taken out of the host window starts nothing";
+    delete room();
+}

@@ -7,7 +7,6 @@
 #include "game/detect/HostGameWatch.h"
 #include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
-#include "ui/window/FirstShownWindow.h"
 
 namespace lumiaro {
 
@@ -24,10 +23,10 @@ GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlaySt
     // The rooms and their pages read the session's record that the owner was made over.
     windows.setPlayStatus(session->status());
     windows.setGames(games);
-    // The watch reads the game list and starts its hooks and its thread once the page is on the
-    // screen: what it finds comes from its thread later in any case.
-    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, watch,
-                     [watch] { runAfterFirstWindowShown(watch, [watch] { watch->start(); }); });
+    // The watch reads the game list and starts its hooks and its thread once the first room is
+    // ready, the heavy work of the start-up done by then.
+    QObject::connect(&windows, &MainWindowManager::chatRoomReady, watch,
+                     &game::HostGameWatch::start);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, session,
                      &PlaySession::onGameStarted);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStopped, session,

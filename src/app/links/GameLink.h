@@ -23,8 +23,8 @@ struct GameLinks {
     game::GameListManager* list = nullptr;
 };
 
-/// Watches the known games once a room is shown and tells the play session when one starts or
-/// stops. Both are owned by `app`; the session is made over `play`, and the navigator `windows`
+/// Watches the known games once the first room is ready and tells the play session when one starts
+/// or stops. Both are owned by `app`; the session is made over `play`, and the navigator `windows`
 /// gives its record and the games to its rooms; both outlive it.
 GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play);
 

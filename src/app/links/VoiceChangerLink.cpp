@@ -10,6 +10,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/PlaySession.h"
+#include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoWebSocketClient.h"
 #include "ui/toast/ToastWidget.h"
@@ -92,6 +93,12 @@ void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
 
 }
 
+void followGameWatch(VoiceChanger& changer, game::HostGameWatch& watch)
+{
+    QObject::connect(&watch, &game::HostGameWatch::runningGamesChecked, &changer,
+                     &VoiceChanger::setGameRunning);
+}
+
 void endVoiceChangeWithChatPages(VoiceChanger& changer, MainWindowManager& windows)
 {
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &changer,
@@ -148,6 +155,10 @@ void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& ch
                     : QString();
     });
     followGames(changer, session);
+    // The watch of the known games is made with the session, beside it.
+    for (game::HostGameWatch* watch :
+         app.findChildren<game::HostGameWatch*>(Qt::FindDirectChildrenOnly))
+        followGameWatch(changer, *watch);
     endVoiceChangeWithChatPages(changer, windows);
 
     // One mouth substitute for the program: every room the navigator opens feeds it.

@@ -13,6 +13,10 @@ class MouthSubstituteService;
 class PlaySession;
 class VoiceChanger;
 
+namespace game {
+class HostGameWatch;
+}
+
 /// The program's voice changer, made by the application, and the mouth substitute over it meet
 /// the rest of the program here: the running game switches the processing, the float ball and its
 /// menu switch both, the chat room feeds the mouth substitute, and "开始变声" without a voice opens
@@ -22,6 +26,10 @@ class VoiceChanger;
 void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& changer,
                       FloatWindowCoordinator& floatWindow, PlaySession& session,
                       HotkeyManager& keys);
+
+/// Whenever `watch` starts or takes a changed list, `changer` runs its processing exactly when a
+/// known game runs now. Part of `linkVoiceChanger`, for the watch among the children of its `app`.
+void followGameWatch(VoiceChanger& changer, game::HostGameWatch& watch);
 
 /// A chat page of `windows` that goes switches `changer` off and clears its voice, as its room's
 /// voice goes with it. Part of `linkVoiceChanger`.

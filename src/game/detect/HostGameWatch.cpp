@@ -5,6 +5,8 @@
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
 
+#include <utility>
+
 namespace lumiaro::game {
 namespace {
 
@@ -17,7 +19,6 @@ HostGameWatch::HostGameWatch(GameListManager& games, QObject* parent)
     , m_games(games)
     , m_monitor(new ProcessMonitor(this))
 {
-    connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::onGameListUpdated);
     connect(m_monitor, &ProcessMonitor::processStarted, this, &HostGameWatch::onProcessStarted);
     connect(m_monitor, &ProcessMonitor::processStopped, this, &HostGameWatch::onProcessStopped);
 }
@@ -38,38 +39,52 @@ QString HostGameWatch::gameIdOfProcess(const QString& processName)
 
 void HostGameWatch::start()
 {
-    m_wanted = true;
-    if (m_monitor->isMonitoring())
+    if (std::exchange(m_startedOnce, true))
         return;
+    connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::refresh,
+            Qt::UniqueConnection);
+    connect(&m_games, &GameListManager::gameListFetchFailed, this, [this](const QString& reason) {
+        if (!m_monitoring)
+            writeLog(LogWarning, kLogTag, "游戏清单拉取失败，进程监控仍未启动: %s",
+                     qUtf8Printable(reason));
+    });
     // The first use reads the cache file, which fills the configuration before any reply.
     m_games.getAllCardData();
-    const QStringList names = allProcessNames();
-    if (names.isEmpty()) {
-        writeLog(LogInfo, kLogTag, "进程配置为空，等待游戏列表更新后再启动进程监听");
-        return;
-    }
-    m_monitor->startMonitoring(names, kPollIntervalMs);
+    refresh();
+    writeLog(LogInfo, kLogTag, "heavy host services started (at chat room ready)");
 }
 
-void HostGameWatch::onGameListUpdated()
+void HostGameWatch::refresh()
 {
-    if (!m_wanted)
-        return;
     const QStringList names = allProcessNames();
-    if (names.isEmpty())
+    if (names.isEmpty()) {
+        if (!m_monitoring)
+            writeLog(LogWarning, kLogTag,
+                     "游戏清单为空，进程监控暂不启动（等待 GetGameList 回包后补启动）");
         return;
-    if (m_monitor->isMonitoring())
-        m_monitor->updateMonitoredProcesses(names);
-    else
+    }
+    if (!m_monitoring) {
+        m_monitoring = true;
         m_monitor->startMonitoring(names, kPollIntervalMs);
+        writeLog(LogInfo, kLogTag,
+                 "Started event-driven monitoring for %d processes, fallback interval 10s",
+                 int(names.size()));
+    } else {
+        if (m_monitor->monitoredProcesses() == names)
+            return;
+        m_monitor->updateMonitoredProcesses(names);
+        writeLog(LogInfo, kLogTag, "Updated event-driven monitoring for %d processes",
+                 int(names.size()));
+    }
+    emit runningGamesChecked(!ProcessMonitor::findRunningProcesses(names).isEmpty());
 }
 
 void HostGameWatch::onProcessStarted(const QString& processName)
 {
     const QString gameId = gameIdOfProcess(processName);
-    if (gameId.isEmpty())
-        return;
-    emit gameProcessStarted(gameId);
+    if (!gameId.isEmpty())
+        emit gameProcessStarted(gameId);
+    writeLog(LogInfo, kLogTag, "%s 进程启动", qUtf8Printable(processName));
 }
 
 void HostGameWatch::onProcessStopped(const QString& processName)

@@ -21,8 +21,11 @@ public:
     explicit HostGameWatch(GameListManager& games, QObject* parent = nullptr);
     ~HostGameWatch() override;
 
-    /// Starts watching, now or, while the configuration is still empty, at the next list.
+    /// Starts watching, once: now or, while the configuration is still empty, at the next list.
+    /// Later calls do nothing.
     void start();
+    /// Starts or updates the monitor from the process configuration as it is now.
+    void refresh();
 
     ProcessMonitor& monitor() { return *m_monitor; }
 
@@ -32,15 +35,17 @@ public:
 signals:
     void gameProcessStarted(const QString& gameId);
     void gameProcessStopped(const QString& gameId);
+    /// After the monitor started or took a changed list: whether a watched process runs now.
+    void runningGamesChecked(bool anyRunning);
 
 private:
-    void onGameListUpdated();
     void onProcessStarted(const QString& processName);
     void onProcessStopped(const QString& processName);
 
     GameListManager& m_games;
     ProcessMonitor* m_monitor = nullptr;
-    bool m_wanted = false;
+    bool m_startedOnce = false;
+    bool m_monitoring = false;
 };
 
 }

@@ -86,6 +86,12 @@ bool ProcessMonitor::matchesProcessName(const QString& imageName, const QStringL
     return false;
 }
 
+QStringList ProcessMonitor::monitoredProcesses() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_names;
+}
+
 QSet<QString> ProcessMonitor::findRunningProcesses(const QStringList& names)
 {
     return scanRunning(names).value_or(QSet<QString>{});

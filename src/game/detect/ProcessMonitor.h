@@ -39,6 +39,8 @@ public:
     void stopMonitoring();
 
     bool isMonitoring() const { return m_started; }
+    /// A copy of the names watched now, in the order given. Any thread.
+    QStringList monitoredProcesses() const;
 
     /// The names among `names` that match a running process. Any thread.
     static QSet<QString> findRunningProcesses(const QStringList& names);

@@ -247,7 +247,8 @@ Item {
 
     UploadBadge {
         id: cardBgUpload
-        z: 1
+        // Above the whole-card click area, which would take its press.
+        z: 2
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 4 * cardRoot.s

@@ -43,11 +43,13 @@ protected:
             game.set_operate_data(R"({"process_names": [)" + list + "]}");
             return game;
         };
-        games.updateCache({info(4, "星弧战域", {ownGameImage("aster"), ownGameImage("client")}),
-                           info(5, "影之刃零", {ownGameImage("pbz")})});
+        list = {info(4, "星弧战域", {ownGameImage("aster"), ownGameImage("client")}),
+                info(5, "影之刃零", {ownGameImage("pbz")})};
+        games.updateCache(list);
     }
     ~GameEvents() override { game::SetGameList({}); }
 
+    std::vector<nexo::qz::common::GameInfo> list;
     game::GameListManager games;
     buddy::BuddyPlayStatus play;
     test::AudioOutputStandIn audio;
@@ -181,6 +183,56 @@ TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
     watch.monitor().updateMonitoredProcesses({ownGameImage("pbz")});
     ASSERT_TRUE(test::waitUntil([&] { return gameStopped.count() == 1; }));
     EXPECT_EQ(gameStopped.at(0).at(0).toString(), "5");
+}
+
+TEST_F(GameEvents, TheHostWatchWaitsForAListStartsOnceAndTakesOnlyAChangedOne)
+{
+    testing_support::LogCapture log;
+    test::FakeGame game(windowlessGame(ownGameImage("pbz")));
+    game::HostGameWatch watch{games};
+    QSignalSpy checked(&watch, &game::HostGameWatch::runningGamesChecked);
+    game::SetGameList({});
+    watch.start();
+    EXPECT_FALSE(watch.monitor().isMonitoring());
+    EXPECT_EQ(log.count("游戏清单为空，进程监控暂不启动（等待 GetGameList 回包后补启动）"), 1);
+    emit games.gameListFetchFailed(QStringLiteral("[7] busy"));
+    EXPECT_EQ(log.count("游戏清单拉取失败，进程监控仍未启动: [7] busy"), 1);
+    EXPECT_EQ(log.count("heavy host services started (at chat room ready)"), 1);
+
+    games.updateCache(list);
+    EXPECT_TRUE(watch.monitor().isMonitoring());
+    EXPECT_EQ(log.count("Started event-driven monitoring for 3 processes, fallback interval 10s"),
+              1);
+    // The running game is told at once, before the monitor's first look reports it.
+    ASSERT_EQ(checked.count(), 1);
+    EXPECT_TRUE(checked.at(0).at(0).toBool());
+
+    games.updateCache(list);
+    watch.start();
+    emit games.gameListFetchFailed(QStringLiteral("[7] busy"));
+    EXPECT_EQ(log.count("Updated event-driven monitoring"), 0);
+    EXPECT_EQ(checked.count(), 1);
+    EXPECT_EQ(log.count("heavy host services started"), 1);
+    EXPECT_EQ(log.count("游戏清单拉取失败"), 1) << "only while nothing is watched";
+
+    games.updateCache({list[1]});
+    EXPECT_EQ(log.count("Updated event-driven monitoring for 1 processes"), 1);
+    ASSERT_EQ(checked.count(), 2);
+    EXPECT_TRUE(checked.at(1).at(0).toBool());
+}
+
+TEST_F(GameEvents, TheHostWatchLogsEveryProcessStartEvenOfAGameNoLongerListed)
+{
+    game::HostGameWatch watch{games};
+    QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
+    testing_support::LogCapture log;
+    emit watch.monitor().processStarted(QStringLiteral("gone.exe"));
+    EXPECT_EQ(gameStarted.count(), 0);
+    EXPECT_EQ(log.count("gone.exe 进程启动"), 1);
+    const QString pbz = game::ProcessMonitor::withExeSuffix(ownGameImage("pbz"));
+    emit watch.monitor().processStarted(pbz);
+    EXPECT_EQ(gameStarted.count(), 1);
+    EXPECT_EQ(log.count((pbz + " 进程启动").toStdString()), 1);
 }
 
 TEST_F(GameEvents, ASeenGameStartsPlayAndWithItTheCallOnlyWhileAutoGameModeIsOn)

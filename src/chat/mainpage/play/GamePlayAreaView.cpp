@@ -131,7 +131,8 @@ void GamePlayAreaView::buildUi()
     const QPixmap info = HiDpiIcon::LoadPixmap(resource("main_game_info.png"), m_infoLabel->width(),
                                                m_infoLabel->height(), devicePixelRatioF());
     if (info.isNull())
-        writeLog(LogWarning, kLogTag, "文案图加载失败: %s", "main_game_info.png");
+        writeLog(LogWarning, kLogTag, "文案图加载失败: %s",
+                 qUtf8Printable(resource("main_game_info.png")));
     else
         m_infoLabel->setPixmap(info);
 
@@ -217,7 +218,15 @@ void GamePlayAreaView::buildUi()
         small->setIconSize(small->size());
         small->hide();
     }
-    updateMicIcon();
+    // The default look until a menu's view model tells the microphone's state.
+    const QString micIcon = resource("float_keypress_call_off.png");
+    if (const QPixmap mic = HiDpiIcon::LoadPixmap(micIcon, dp(px::kSmall), dp(px::kSmall),
+                                                  m_micMuteBtn->devicePixelRatioF());
+        !mic.isNull())
+        m_micMuteBtn->setIcon(QIcon(mic));
+    else
+        writeLog(LogWarning, kLogTag, "麦克风静音按钮默认图标加载失败: %s",
+                 qUtf8Printable(micIcon));
     updateVolumeIcon();
     updateStrategyIcon();
 
@@ -626,7 +635,8 @@ void GamePlayAreaView::relayout()
         !set.isNull())
         m_infoOptionIcon->setPixmap(set);
     else
-        writeLog(LogWarning, kLogTag, "装饰Icon加载失败: %s", "main_game_info_set.png");
+        writeLog(LogWarning, kLogTag, "装饰Icon加载失败: %s",
+                 qUtf8Printable(resource("main_game_info_set.png")));
     if (const QPixmap info = HiDpiIcon::LoadPixmap(
             resource("main_game_info.png"), m_infoLabel->width(), m_infoLabel->height(), ratio);
         !info.isNull())
@@ -636,7 +646,8 @@ void GamePlayAreaView::relayout()
         !dot.isNull())
         m_runningDot->setPixmap(dot);
     else
-        writeLog(LogWarning, kLogTag, "绿点图加载失败: %s", "icon_play_game_start.png");
+        writeLog(LogWarning, kLogTag, "绿点图加载失败: %s",
+                 qUtf8Printable(resource("icon_play_game_start.png")));
     applyCountdownStyle();
     for (QPushButton* small : {m_micMuteBtn, m_volumeBtn, m_strategyBtn}) {
         small->setFixedSize(dp(px::kSmall), dp(px::kSmall));
