@@ -282,7 +282,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_bridges = new lumiaro::AudioBridgeManager(this);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>(*m_bridges);
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
-                              m_hotkeys);
+                              *games.watch, m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole(windows, *m_notifier);
     m_login->triggerLogin();

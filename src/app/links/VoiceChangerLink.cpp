@@ -148,17 +148,14 @@ void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& window
 
 void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& changer,
                       FloatWindowCoordinator& floatWindow, PlaySession& session,
-                      HotkeyManager& keys)
+                      game::HostGameWatch& watch, HotkeyManager& keys)
 {
     VoiceChangerPreview::setStopHotkeyText([keys = QPointer(&keys)] {
         return keys ? keys->binding(HotkeyId::ToggleVoiceChange).toString(QKeySequence::NativeText)
                     : QString();
     });
     followGames(changer, session);
-    // The watch of the known games is made with the session, beside it.
-    for (game::HostGameWatch* watch :
-         app.findChildren<game::HostGameWatch*>(Qt::FindDirectChildrenOnly))
-        followGameWatch(changer, *watch);
+    followGameWatch(changer, watch);
     endVoiceChangeWithChatPages(changer, windows);
 
     // One mouth substitute for the program: every room the navigator opens feeds it.

@@ -25,10 +25,10 @@ class HostGameWatch;
 /// program's windows.
 void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& changer,
                       FloatWindowCoordinator& floatWindow, PlaySession& session,
-                      HotkeyManager& keys);
+                      game::HostGameWatch& watch, HotkeyManager& keys);
 
 /// Whenever `watch` starts or takes a changed list, `changer` runs its processing exactly when a
-/// known game runs now. Part of `linkVoiceChanger`, for the watch among the children of its `app`.
+/// known game runs now. Part of `linkVoiceChanger`.
 void followGameWatch(VoiceChanger& changer, game::HostGameWatch& watch);
 
 /// A chat page of `windows` that goes switches `changer` off and clears its voice, as its room's
