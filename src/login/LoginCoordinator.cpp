@@ -89,6 +89,7 @@ void LoginCoordinator::triggerLogin()
     writeLog(LogInfo, kTag, "triggerLogin: hasUserId=%d, tokenValid=%d, loggedIn=%d",
              hasUserId ? 1 : 0, tokenValid ? 1 : 0, loggedIn ? 1 : 0);
     if (!loggedIn) {
+        emit aboutToClearSession();
         session.logout();
         openLoginWindow();
         return;
@@ -124,6 +125,7 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
         m_pendingToast.clear();
         return;
     }
+    emit aboutToClearSession();
     session.logout();
     clearSession();
     m_sync.resetSession();

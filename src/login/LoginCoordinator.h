@@ -57,6 +57,9 @@ public:
 signals:
     void sessionEstablished();
     void sessionCleared();
+    /// A logout is about to forget the user's credentials and settings: what must still speak for
+    /// the user (a goodbye to a server) does it now.
+    void aboutToClearSession();
 
 public slots:
     void onLogin();

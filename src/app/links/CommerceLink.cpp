@@ -54,10 +54,11 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
         return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
     });
     // The wallet is fetched and the heartbeat started by the chat room when it connects a room.
-    QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce, [commerce] {
-        commerce->stopHeartBeat();
-        commerce->clearPrivilegeInfos();
-    });
+    // The goodbye beat still names the user and the character, so it goes before they are gone.
+    QObject::connect(&login, &LoginCoordinator::aboutToClearSession, commerce,
+                     &CommerceService::stopHeartBeat, Qt::UniqueConnection);
+    QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce,
+                     &CommerceService::clearPrivilegeInfos, Qt::UniqueConnection);
     // The server hears that the program leaves, not only that its beats stop.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, commerce,
                      &CommerceService::stopHeartBeat, Qt::UniqueConnection);
