@@ -101,7 +101,9 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
         return count;
     };
     skins.setContext({}, {});
-    skins.setContext(userId(), QString::fromLatin1(kSkinAgent));
+    // The character picked on the character selection.
+    emit login.agentChosen(userId(), QString::fromLatin1(kSkinAgent));
+    EXPECT_EQ(skins.agentId(), QString::fromLatin1(kSkinAgent));
     ASSERT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 1; }));
 
     commerce::PrivilegeInfos info;

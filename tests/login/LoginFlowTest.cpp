@@ -697,12 +697,16 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
     ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
     screenshot("bot_selection.png");
+    QSignalSpy chosen(&test::programLogin(), &LoginCoordinator::agentChosen);
     click(selection->cards().first()->useButton());
 
     ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
     ChatMainPage* room = currentPage<ChatMainPage>();
     EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
     EXPECT_FALSE(room->agentId().isEmpty());
+    // The daily skins hear of the character picked, for the user who picked it.
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], (QVariantList{QString(test::kDemoUser), room->agentId()}));
     EXPECT_EQ(test::programWindows().chatPage(), room);
     EXPECT_EQ(server.record("CreateChat").size(), 1);
     const auto timing =

@@ -75,6 +75,11 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     skins.setMembershipSource([commerce = QPointer<CommerceService>(commerce)] {
         return commerce && commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip;
     });
+    // The character picked on the character selection wears its skins from its first room on.
+    QObject::connect(&login, &LoginCoordinator::agentChosen, &skins,
+                     [&skins](const QString& userId, const QString& agentId) {
+                         skins.setContext(userId, agentId);
+                     });
     // A membership that starts or ends changes which skins the character may wear.
     QObject::connect(commerce, &CommerceService::privilegeInfosUpdated, &skins,
                      [&skins](const commerce::PrivilegeInfos& info) {
