@@ -32,6 +32,9 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
+#include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/model/room/RoomVoice.h"
+#include "chat/model/voice/VoiceCallSession.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
 #include "commerce/views/pay/KassoPayBridge.h"
@@ -49,6 +52,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "net/NyoWebSocketClient.h"
 #include "pet/skin/DailySkinManager.h"
 #include "platform/desktop/SystemNotifications.h"
 #include "sdk/pharox/Events.h"
@@ -419,9 +423,11 @@ void VyrApp::forwardSystemResume()
     writeLog(LogInfo, "MonitorPower", "[唤醒重连] VyrApp 收到 systemResumed 信号, 准备转发");
     if (m_mainConnection)
         m_mainConnection->onSystemResume();
-    // The room of the chat page listens to that same connection: the one resume serves both.
+    // The room's voice call has a socket of its own, which sleep may have left dead as well.
     if (!m_windows || !m_windows->chatPage())
         writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
+    else if (lumiaro::ChatRoomViewModel* room = m_windows->chatRoom(); room && room->voice())
+        room->voice()->voice().call().audioSocket()->onSystemResume();
 }
 
 void VyrApp::showServiceProblem()

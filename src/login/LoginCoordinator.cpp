@@ -89,6 +89,7 @@ void LoginCoordinator::triggerLogin()
     writeLog(LogInfo, kTag, "triggerLogin: hasUserId=%d, tokenValid=%d, loggedIn=%d",
              hasUserId ? 1 : 0, tokenValid ? 1 : 0, loggedIn ? 1 : 0);
     if (!loggedIn) {
+        emit aboutToClearSession();
         session.logout();
         openLoginWindow();
         return;
@@ -124,6 +125,7 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
         m_pendingToast.clear();
         return;
     }
+    emit aboutToClearSession();
     session.logout();
     clearSession();
     m_sync.resetSession();
@@ -259,7 +261,7 @@ void LoginCoordinator::onBotSelected(const QString& agentId)
     writeLog(LogInfo, kTag, "botSelected: agentId=%s", qUtf8Printable(agentId));
     const quint64 epoch = m_sessionEpoch;
     BotSelectionHelper::getChatRoomInfoWithAgentId(
-        agentId, [this, epoch](bool ok, const nexo::qz::common::ChatRoomInfo& room) {
+        agentId, [this, epoch, agentId](bool ok, const nexo::qz::common::ChatRoomInfo& room) {
             if (epoch != m_sessionEpoch)
                 return;
             if (!ok) {
@@ -269,6 +271,7 @@ void LoginCoordinator::onBotSelected(const QString& agentId)
             writeLog(LogInfo, kTag,
                      "getChatRoomInfoWithAgentId success, fetching user settings before opening "
                      "chat room");
+            emit agentChosen(UserSession::instance().userId(), agentId);
             openChatRoomAfterSettings(room,
                                       "botSelected: settings fetch done, success=%d, opening chat "
                                       "room");

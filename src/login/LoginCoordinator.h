@@ -57,6 +57,11 @@ public:
 signals:
     void sessionEstablished();
     void sessionCleared();
+    /// A logout is about to forget the user's credentials and settings: what must still speak for
+    /// the user (a goodbye to a server) does it now.
+    void aboutToClearSession();
+    /// The user picked the character `agentId` on the character selection, and its room is next.
+    void agentChosen(const QString& userId, const QString& agentId);
 
 public slots:
     void onLogin();

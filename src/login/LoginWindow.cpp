@@ -17,6 +17,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -139,7 +141,15 @@ LoginWindow::LoginWindow(const QString& initialMessage, QWidget* parent)
             move((available.width() - width()) / 2, (available.height() - height()) / 2);
         }
     }
-    reportExpose(ElementId{}, PageId::LoginPage, {}, {});
+    // The host window opens the page's session once it holds the page and shows it, which is
+    // after the page is made.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reportExpose(ElementId{}, PageId::LoginPage,
+                         IHostWindow::pageSessionIn(this, int(PageId::LoginPage)), {});
+        },
+        Qt::QueuedConnection);
     if (!m_initialMessage.isEmpty())
         showInitialMessage();
 }

@@ -6,11 +6,14 @@
 #include "commerce/views/membership/MembershipOpener.h"
 #include "commerce/views/membership/MembershipWindow.h"
 #include "commerce/views/pay/KassoPayBridge.h"
+#include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/UserSession.h"
 #include "pet/skin/DailySkinManager.h"
 #include "proto/commerce_proxy.pb.h"
+#include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "support/server/Wait.h"
@@ -45,6 +48,8 @@ TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWalletAndQuittingSaysGoodbye
     lumiaro::linkCommerce(windows, service, pay, skins, login);
     lumiaro::linkCommerce(windows, service, pay, skins, login);
     signIn();
+    const QString user = userId();
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(QString::fromLatin1(kSkinAgent)));
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
     // What a connected room starts.
@@ -55,11 +60,18 @@ TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWalletAndQuittingSaysGoodbye
     const auto beats = server.waitFor("HeartBeat");
     EXPECT_EQ(beats[0].socket, "commerce");
 
-    emit login.sessionCleared();
+    // The goodbye still speaks for the user and names their character.
+    login.triggerLogout(false);
     const auto last = server.waitFor("HeartBeat", 2);
-    EXPECT_EQ(
-        last[1].as<nexo::qz::e_commerce_proxy::HeartBeatReq>().heatbeat_info().heatbeat_type(),
-        nexo::qz::common::CHBT_DISCONNECT);
+    const auto goodbye = last[1].as<nexo::qz::e_commerce_proxy::HeartBeatReq>().heatbeat_info();
+    EXPECT_EQ(goodbye.heatbeat_type(), nexo::qz::common::CHBT_DISCONNECT);
+    EXPECT_EQ(goodbye.agent_id(), kSkinAgent);
+    nexo::qz::common::AuthInfo credential;
+    ASSERT_TRUE(credential.ParseFromString(
+        QByteArray::fromBase64(last[1].ext.value("auth_info").toLatin1()).toStdString()));
+    EXPECT_EQ(QString::fromStdString(credential.user_info().user_id()), user);
+    EXPECT_FALSE(credential.signature().empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !UserSession::instance().isLoggedIn(); }));
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.socketCount("commerce") == 0; }, 10000));
 
@@ -89,7 +101,9 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
         return count;
     };
     skins.setContext({}, {});
-    skins.setContext(userId(), QString::fromLatin1(kSkinAgent));
+    // The character picked on the character selection.
+    emit login.agentChosen(userId(), QString::fromLatin1(kSkinAgent));
+    EXPECT_EQ(skins.agentId(), QString::fromLatin1(kSkinAgent));
     ASSERT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 1; }));
 
     commerce::PrivilegeInfos info;

@@ -697,12 +697,16 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
     ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
     screenshot("bot_selection.png");
+    QSignalSpy chosen(&test::programLogin(), &LoginCoordinator::agentChosen);
     click(selection->cards().first()->useButton());
 
     ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
     ChatMainPage* room = currentPage<ChatMainPage>();
     EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
     EXPECT_FALSE(room->agentId().isEmpty());
+    // The daily skins hear of the character picked, for the user who picked it.
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], (QVariantList{QString(test::kDemoUser), room->agentId()}));
     EXPECT_EQ(test::programWindows().chatPage(), room);
     EXPECT_EQ(server.record("CreateChat").size(), 1);
     const auto timing =
@@ -778,14 +782,24 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
     QFile journal(QString::fromStdString(journalPath));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     QStringList reports;
+    QStringList loginPageSessions;
     for (const QByteArray& line : journal.readAll().split('\n')) {
         const QJsonObject event = QJsonDocument::fromJson(line).object();
         const QString code = event.value("event_code").toString();
+        const QJsonObject params = event.value("params").toObject();
         if (code.startsWith("appin"))
-            reports.append(code + " "
-                           + event.value("params").toObject().value("trigger").toString());
+            reports.append(code + " " + params.value("trigger").toString());
+        else if (code == "pgin#login_page" || code == "expose#login_page")
+            loginPageSessions.append(code + " " + params.value("page_session").toString());
     }
     EXPECT_EQ(reports, QStringList({"appin#app ", "appin_hot#app window_restore"}));
+    // The login page's showing is reported under the session the page opened.
+    ASSERT_GE(loginPageSessions.size(), 2) << loginPageSessions.join(", ").toStdString();
+    const QString session = loginPageSessions[0].section(' ', 1);
+    EXPECT_EQ(session.size(), 32);
+    EXPECT_EQ(loginPageSessions.mid(0, 2),
+              QStringList({"pgin#login_page " + session, "expose#login_page " + session}));
+    EXPECT_EQ(loginPageSessions.filter("expose#").size(), 1);
 }
 
 TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)

@@ -54,10 +54,11 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
         return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
     });
     // The wallet is fetched and the heartbeat started by the chat room when it connects a room.
-    QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce, [commerce] {
-        commerce->stopHeartBeat();
-        commerce->clearPrivilegeInfos();
-    });
+    // The goodbye beat still names the user and the character, so it goes before they are gone.
+    QObject::connect(&login, &LoginCoordinator::aboutToClearSession, commerce,
+                     &CommerceService::stopHeartBeat, Qt::UniqueConnection);
+    QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce,
+                     &CommerceService::clearPrivilegeInfos, Qt::UniqueConnection);
     // The server hears that the program leaves, not only that its beats stop.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, commerce,
                      &CommerceService::stopHeartBeat, Qt::UniqueConnection);
@@ -74,6 +75,11 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     skins.setMembershipSource([commerce = QPointer<CommerceService>(commerce)] {
         return commerce && commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip;
     });
+    // The character picked on the character selection wears its skins from its first room on.
+    QObject::connect(&login, &LoginCoordinator::agentChosen, &skins,
+                     [&skins](const QString& userId, const QString& agentId) {
+                         skins.setContext(userId, agentId);
+                     });
     // A membership that starts or ends changes which skins the character may wear.
     QObject::connect(commerce, &CommerceService::privilegeInfosUpdated, &skins,
                      [&skins](const commerce::PrivilegeInfos& info) {
