@@ -30,6 +30,7 @@
 #include "app/session/SessionLink.h"
 #include "audio/bridge/AudioBridgeManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/devices/WatchedAudioDevices.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/room/ChatRoomViewModel.h"
@@ -114,6 +115,7 @@ VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys,
 {
     FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
+    WatchedAudioDevices::install(this);
     // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
     setWindowIcon(
         QIcon(lumiaro::readPixmapFile(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));

@@ -9,6 +9,8 @@
 #include "audio/capture/RawAudioCapture.h"
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/capture/WebRtcApmCapture.h"
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/devices/WatchedAudioDevices.h"
 #include "platform/LoadedLibrary.h"
 #include "platform/Program.h"
 
@@ -201,6 +203,32 @@ TEST(RawAudioCapture, ANewDefaultOutputMovesTheEchoReference)
     EXPECT_EQ(log.count("输出设备变化[defaultOutputChanged]，重新绑定 Loopback 参考端点"), 1);
     EXPECT_EQ(log.count("输出设备切换后已重绑 WASAPI Loopback"), 1);
     EXPECT_EQ(log.count("Device format - sampleRate"), 2);
+    EXPECT_TRUE(capture.isWebRtcApmActive());
+    capture.stopCapture();
+}
+
+TEST(RawAudioCapture, WithTheProgramsDevicesANewDefaultOutputMovesTheEchoReference)
+{
+    testing_support::LogCapture log;
+    QObject program;
+    WatchedAudioDevices::install(&program);
+    RawAudioCapture capture; // given no devices, as the program's capturers are
+    AudioDeviceWatcher* watcher = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(sound_server::pumpUntil([&] {
+        return !watcher->isInitialOutputPending() && !watcher->defaultInputId().isEmpty();
+    }));
+    ASSERT_TRUE(capture.startCapture());
+    EXPECT_EQ(log.count("实际播放端点：Speakers（id=speakers）"), 1);
+
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headphones")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
+    // Nothing but the watcher tells the capture of the switch.
+    ASSERT_TRUE(sound_server::pumpUntil(
+        [&] { return log.count("输出设备切换后已重绑 WASAPI Loopback") == 1; }));
+    EXPECT_EQ(log.count("输出设备变化检查[defaultOutputChanged]"), 1);
+    EXPECT_EQ(log.count("AEC 参考端点已重新绑定"), 1);
+    EXPECT_EQ(log.count("输出设备变化[defaultOutputChanged]，重新绑定 Loopback 参考端点"), 1);
     EXPECT_TRUE(capture.isWebRtcApmActive());
     capture.stopCapture();
 }
