@@ -896,8 +896,10 @@ void GamePlayAreaView::paintEvent(QPaintEvent* event)
 void GamePlayAreaView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_stateBtn)
-        refreshState("resize");
+    ignoringFailure("resizeEvent 异常，已忽略", [&] {
+        if (m_stateBtn)
+            refreshState("resize");
+    });
 }
 
 }
