@@ -261,6 +261,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
             },
         .programEnd = m_programEnd,
         .screenRecord = m_screenRecord.get(),
+        .gameWatch = games.watch,
     };
     lumiaro::FloatWindowCoordinator* floatWindow =
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,

@@ -24,6 +24,9 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "game/detect/HostGameWatch.h"
+#include "game/detect/ProcessConfig.h"
+#include "game/detect/ProcessMonitor.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -132,7 +135,7 @@ protected:
         QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &owner,
                          [this] { atMount.push_back(sightNow(windows, coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, windows, session, keys, agents, callVolume,
-                                               sync, login, notifier, tray);
+                                               sync, login, notifier, tray, {.gameWatch = &watch});
     }
     ~FloatLink() override
     {
@@ -163,6 +166,7 @@ protected:
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
+    lumiaro::game::HostGameWatch watch{games};
     test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     RedDotService redDots;
@@ -239,6 +243,30 @@ TEST_F(FloatLink, TheSessionsWordOfAGamesStartAndEndReachesTheFloatWindowOnceAnd
     EXPECT_EQ(log.count("重复调用被跳过"), 1);
     EXPECT_EQ(log.count("OnGameProcessStopped 跳过退出陪玩"), 1);
     EXPECT_FALSE(play.playing());
+}
+
+TEST_F(FloatLink, EachProcessStartTheGameWatchSeesSendsOneGameStartReport)
+{
+    lumiaro::game::ProcessGameInfo known;
+    known.gameId = 12;
+    known.processNames = {"aster.exe", "aster_launcher.exe"};
+    lumiaro::game::SetGameList({known});
+    float_tests::AnalyticsJournal journal;
+    // A second process of a game already running starts again; a name the list lost meanwhile
+    // still counts, without a game id.
+    emit watch.monitor().processStarted(QStringLiteral("aster.exe"));
+    emit watch.monitor().processStarted(QStringLiteral("aster_launcher.exe"));
+    lumiaro::game::SetGameList({});
+    emit watch.monitor().processStarted(QStringLiteral("aster.exe"));
+    // The session's own word of a running game is no further start.
+    emit session.gameProcessStateChanged(QStringLiteral("12"), true);
+    std::vector<std::string> reported;
+    for (const auto& event : journal.events())
+        if (event.code == "gamestart#game") {
+            reported.push_back(event.param("game_id"));
+            EXPECT_EQ(event.param("is_screen_authorized"), "off");
+        }
+    EXPECT_EQ(reported, (std::vector<std::string>{"12", "12", ""}));
 }
 
 TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)

@@ -413,6 +413,24 @@ TEST_F(Downloader, AnAddressWithoutANameIsNamedByTheResponseAndStillResumes)
     EXPECT_TRUE(finish(submit(named)).fromCache);
 }
 
+TEST_F(Downloader, ANameFromTheResponseThatTheDiskCannotTakeFailsAtOnce)
+{
+    const QUrl nameless(host("unnamed").toString() + '/');
+    const QString dir = folder.filePath("sub");
+    server.fault("/files/unnamed/", {.hold = true});
+    startLogging();
+    const Download& download = submit(nameless, Priority::Normal, dir);
+    ASSERT_TRUE(waitUntil([&] { return !requests("unnamed/").isEmpty(); }));
+    // The folder becomes a file while the request waits for its answer.
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    putFile(dir, "in the way");
+    server.release("/files/unnamed/");
+    EXPECT_EQ(finish(download).error, Disk);
+    EXPECT_THAT(logText(), HasSubstr("task failed without retry"));
+    EXPECT_EQ(requests("unnamed/").size(), 1);
+    EXPECT_EQ(contentsOf(dir), "in the way");
+}
+
 TEST_F(Downloader, AnUrgentDownloadPreemptsTheNewestWhichLaterResumes)
 {
     const QStringList names{"1", "2", "3", "4"};

@@ -19,13 +19,13 @@
 #include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/HostGameWatch.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <memory>
 
@@ -142,24 +142,17 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
         if (!agent.isEmpty())
             coordinator->PrewarmFloatLive2D(agent);
     });
-    // A known game's start is reported with whether the screen may be recorded; the end of
-    // one of its processes while another runs is no new start.
-    auto running = std::make_shared<QSet<QString>>();
-    QObject::connect(&session, &PlaySession::gameProcessStateChanged, coordinator,
-                     [coordinator, running, permission = QPointer(app.screenRecord)](
-                         const QString& gameId, bool isRunning) {
-                         if (!isRunning) {
-                             running->remove(gameId);
-                             return;
-                         }
-                         if (running->contains(gameId))
-                             return;
-                         running->insert(gameId);
-                         const bool authorized = permission
-                                                 && permission->screenRecordStatus()
-                                                        == buddy::PermissionStatus::Granted;
-                         coordinator->analytics()->reportGameStart(gameId, authorized);
-                     });
+    // Every process start the game watch sees is reported, with whether the screen may be
+    // recorded; a name the game list no longer holds goes out with an empty game id.
+    if (app.gameWatch)
+        QObject::connect(
+            app.gameWatch, &game::HostGameWatch::processStartSeen, coordinator,
+            [coordinator, permission = QPointer(app.screenRecord)](const QString& gameId) {
+                const bool authorized =
+                    permission
+                    && permission->screenRecordStatus() == buddy::PermissionStatus::Granted;
+                coordinator->analytics()->reportGameStart(gameId, authorized);
+            });
 
     QObject::connect(&windows, &MainWindowManager::hotkeysStartRequested, coordinator,
                      [&keys] { keys.Start(); });

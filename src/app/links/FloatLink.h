@@ -16,6 +16,9 @@ class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
 class ProgramEnd;
+namespace game {
+class HostGameWatch;
+}
 namespace tray {
 class TrayController;
 }
@@ -32,6 +35,8 @@ struct FloatAppHooks {
     /// A game's start is reported with whether it allows the screen to be recorded; without it,
     /// as not allowed.
     vision::ScreenRecordPermissionManager* screenRecord = nullptr;
+    /// Each process start it sees sends the game start report; without it, none is sent.
+    game::HostGameWatch* gameWatch = nullptr;
 };
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's

@@ -127,6 +127,9 @@ void DownloadTask::onPrepared(const DiskPrepareResult& prepared)
 
 void DownloadTask::onNameResolved(const DiskPrepareResult& prepared)
 {
+    // The response is running: a name the disk cannot take fails it like any hopeless answer.
+    if (prepared.status == Status::RemoteNameRequired || prepared.status == Status::Failed)
+        return failTask({VyrDownloadError::Disk});
     if (!adoptTarget(prepared))
         return;
     if (m_target.partialBytes <= 0)

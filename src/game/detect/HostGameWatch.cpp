@@ -85,6 +85,7 @@ void HostGameWatch::onProcessStarted(const QString& processName)
     if (!gameId.isEmpty())
         emit gameProcessStarted(gameId);
     writeLog(LogInfo, kLogTag, "%s 进程启动", qUtf8Printable(processName));
+    emit processStartSeen(gameId);
 }
 
 void HostGameWatch::onProcessStopped(const QString& processName)

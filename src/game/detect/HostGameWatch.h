@@ -33,7 +33,11 @@ public:
     static QString gameIdOfProcess(const QString& processName);
 
 signals:
+    /// A process of a listed game started.
     void gameProcessStarted(const QString& gameId);
+    /// Each start of a watched process, after its log line: the game id of its name, empty for a
+    /// name the list no longer holds.
+    void processStartSeen(const QString& gameId);
     void gameProcessStopped(const QString& gameId);
     /// After the monitor started or took a changed list: whether a watched process runs now.
     void runningGamesChecked(bool anyRunning);

@@ -180,6 +180,29 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     game::SetGameList({});
 }
 
+TEST(PlayAreaCompact, AViewBuiltDuringPlayFirstLogsItsStateAsTheInitialOne)
+{
+    BuddyPlayStatus play;
+    game::GameListManager games;
+    lumiaro::CallModeVolumeService callVolume;
+    play.beginSession("1");
+    play.SetPlaying(true);
+    testing_support::LogCapture log;
+    {
+        // As a bar made lazily while the user already plays.
+        QWidget host;
+        const GamePlayAreaView view(play, games, callVolume, &host);
+        EXPECT_EQ(view.state(), PlayAreaState::Playing);
+    }
+    const std::vector<std::string> lines = log.lines();
+    std::vector<std::string> states;
+    for (const std::string& line : lines)
+        if (line.find("state 0 -> ") != std::string::npos)
+            states.push_back(line.substr(line.find("reason=")));
+    EXPECT_EQ(states, std::vector<std::string>{"reason=init"});
+    play.StopPlaying();
+}
+
 TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
 {
     BuddyPlayStatus play;

@@ -90,7 +90,8 @@ void MoreGamesDialog::buildUi()
     m_scrollArea->setWidget(m_gridContainer);
 
     m_emptyLabel = new QLabel(QStringLiteral("暂无游戏"), m_panel);
-    m_emptyLabel->setFont(FontManager::font(FontManager::Regular, kSmallFontSize));
+    m_emptyLabel->setFont(
+        FontManager::font(FontManager::Regular, DesignScale::scaled(kSmallFontSize, this)));
     m_emptyLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -126,6 +127,7 @@ void MoreGamesDialog::relayout()
     m_scrollArea->setGeometry((width - px(kGridWidth)) / 2, px(kGridTop), px(kGridWidth),
                               px(kGridHeight));
     m_emptyLabel->setGeometry(m_scrollArea->geometry());
+    m_emptyLabel->setFont(FontManager::font(FontManager::Regular, px(kSmallFontSize)));
     m_titleLabel->setGeometry(0, px(kTitleTop), width, px(kTitleHeight));
     QFont title = FontManager::font(FontManager::SerifSemiBold, px(kTitleFontSize));
     title.setLetterSpacing(QFont::AbsoluteSpacing, kTitleLetterSpacing * px.factor());

@@ -242,7 +242,8 @@ void GamePlayAreaView::buildUi()
                             static_cast<QWidget*>(m_gameIcon), static_cast<QWidget*>(m_runningDot),
                             static_cast<QWidget*>(m_countdown), static_cast<QWidget*>(m_stateBtn)})
         hidden->hide();
-    relayout();
+    // The state is first worked out once the sources are connected and the games scanned.
+    placeParts();
 }
 
 void GamePlayAreaView::setProcessStateSource(PlaySession* source)
@@ -620,6 +621,12 @@ void GamePlayAreaView::applyCountdownStyle()
 
 void GamePlayAreaView::relayout()
 {
+    placeParts();
+    refreshState("relayout");
+}
+
+void GamePlayAreaView::placeParts()
+{
     m_infoLabel->setGeometry(dp(m_alignLeft), dp(px::kInfoTop), dp(px::kInfoWidth),
                              dp(px::kInfoHeight));
     m_infoOptionContainer->setGeometry(dp(m_alignLeft), dp(px::kInfoTop), dp(px::kOptionWidth),
@@ -657,7 +664,6 @@ void GamePlayAreaView::relayout()
     updateStrategyIcon();
     if (m_micButtonEnabled)
         updateMicIcon();
-    refreshState("relayout");
 }
 
 void GamePlayAreaView::setAlignBand(int left, int right)
@@ -890,8 +896,10 @@ void GamePlayAreaView::paintEvent(QPaintEvent* event)
 void GamePlayAreaView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_stateBtn)
-        refreshState("resize");
+    ignoringFailure("resizeEvent 异常，已忽略", [&] {
+        if (m_stateBtn)
+            refreshState("resize");
+    });
 }
 
 }

@@ -104,6 +104,8 @@ private:
     const buddy::BuddyPlayStatus& play() const { return m_play; }
     int dp(double value) const;
     void buildUi();
+    /// The sizes, places and pictures of the parts at the current scale and band.
+    void placeParts();
     void connectSources();
     /// The session went to `state`: play began or ended, or its launch was announced or ended.
     void onSessionStateChanged(PlayState state);

@@ -364,6 +364,27 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
     }
 }
 
+TEST_F(Launching, TheMoreGamesDialogsNoteOfAnEmptyListScalesLikeItsOtherTexts)
+{
+    gameList.updateCache({});
+    MoreGamesDialog dialog(gameList, &page);
+    dialog.show();
+    const DesignScale::Scaler px(&page);
+    ASSERT_NE(px(16), 16) << "the page is not at the design's width";
+    const auto labelOf = [&](const QString& text) -> QLabel* {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    };
+    QLabel* empty = labelOf(QStringLiteral("暂无游戏"));
+    QLabel* footer = labelOf(QStringLiteral("更多游戏正在努力支持中..."));
+    ASSERT_TRUE(empty && footer);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->font().pixelSize(), px(16));
+    EXPECT_EQ(empty->font().pixelSize(), footer->font().pixelSize());
+}
+
 TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
 {
     gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""),
