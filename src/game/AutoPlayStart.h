@@ -63,6 +63,9 @@ public:
         /// Starts play; `done` runs once with whether it plays.
         virtual void start(const QString& gameId, PlayOrigin origin,
                            std::function<void(bool)> done) = 0;
+        /// Play began for a start the page made: what follows a known game's start hears it
+        /// with `method`.
+        virtual void pageStarted(const QString& gameId, GameInMethod method) = 0;
     };
 
     static constexpr std::chrono::milliseconds kLoading{60000};
