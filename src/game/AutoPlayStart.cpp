@@ -45,7 +45,7 @@ void AutoPlayStart::noteLaunchIntent(const QString& gameId)
 
 void AutoPlayStart::dropWait()
 {
-    if (m_waitingForAudio && !m_onReady && !m_ballFlow && !m_launchRequested)
+    if (!m_onReady && !m_ballFlow)
         endWait(true, QStringLiteral("auto_disabled"), false);
 }
 

@@ -89,7 +89,8 @@ public:
     /// The start of `gameId` was answered: its loading, or that of no game in particular, ends
     /// (when `started`, once play runs for its game).
     void endLoading(const QString& gameId, bool started);
-    /// The switch went off: a wait that holds no start of the ball's and no start under way ends.
+    /// The switch went off: a wait or loading that holds no start of the ball's ends; a start
+    /// under way still gets its answer.
     void dropWait();
     /// `gameId` stopped: a wait or loading for it ends, and one for any game when none runs.
     void endForGame(const QString& gameId, bool anyKnownGameRunning);

@@ -181,6 +181,35 @@ TEST_F(AutoStart, AHeldStartOfTheBallsGoesOnInPlaceOfTheAutomaticOneAndHoldsNoSe
     EXPECT_FALSE(autoStart.loadingActive());
 }
 
+TEST_F(AutoStart, TheSwitchGoingOffEndsTheLoadingOfAStartUnderWayButNotTheBalls)
+{
+    testing_support::LogCapture log;
+    autoStart.request(QStringLiteral("7"), true);
+    session.answer();
+    ASSERT_TRUE(autoStart.launchRequested());
+    ASSERT_TRUE(autoStart.loadingActive());
+    session.told.clear();
+    autoStart.dropWait();
+    EXPECT_FALSE(autoStart.loadingActive());
+    EXPECT_EQ(session.told, std::vector<std::string>{"loaded"});
+    // The start under way still gets its answer, and the next one may come.
+    EXPECT_TRUE(autoStart.launchRequested());
+    session.isPlaying = true;
+    session.startDone(true);
+    EXPECT_FALSE(autoStart.launchRequested());
+    EXPECT_EQ(log.count("loading_end game=7"), 0);
+
+    // The loading of a start of the ball's stays: the ball asked for it, not the switch.
+    FakeSession ballSession;
+    AutoPlayStart ballStart{ballSession};
+    int ready = 0;
+    ballStart.holdBallStart(QStringLiteral("7"), [&] { ++ready; }, {});
+    ballSession.answer();
+    ASSERT_EQ(ready, 1);
+    ballStart.dropWait();
+    EXPECT_TRUE(ballStart.loadingActive());
+}
+
 TEST_F(AutoStart, ALoadingThatPlayNeverEndsRunsOutOnItsTimer)
 {
     testing_support::LogCapture log;
