@@ -45,7 +45,7 @@ void AutoPlayStart::noteLaunchIntent(const QString& gameId)
 
 void AutoPlayStart::dropWait()
 {
-    if (m_waitingForAudio && !m_onReady && !m_ballFlow && !m_launchRequested)
+    if (!m_onReady && !m_ballFlow)
         endWait(true, QStringLiteral("auto_disabled"), false);
 }
 
@@ -242,7 +242,7 @@ void AutoPlayStart::startPlay(const QString& gameId, bool fromPage)
                               : how == GameInMethod::NotFromPage  ? PlayOrigin::Settings
                                                                   : PlayOrigin::DetectedByPage;
     const QPointer<AutoPlayStart> self(this);
-    m_session.start(gameId, origin, [self, gameId, fromPage](bool started) {
+    m_session.start(gameId, origin, [self, gameId, fromPage, how](bool started) {
         if (!self)
             return;
         self->m_launchRequested = false;
@@ -252,6 +252,7 @@ void AutoPlayStart::startPlay(const QString& gameId, bool fromPage)
             writeLog(LogInfo, kPlayTag,
                      "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
                      text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
+            self->m_session.pageStarted(gameId, how);
         }
         if (self)
             self->endLoading(gameId, started);

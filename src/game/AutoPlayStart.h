@@ -63,6 +63,9 @@ public:
         /// Starts play; `done` runs once with whether it plays.
         virtual void start(const QString& gameId, PlayOrigin origin,
                            std::function<void(bool)> done) = 0;
+        /// Play began for a start the page made: what follows a known game's start hears it
+        /// with `method`.
+        virtual void pageStarted(const QString& gameId, GameInMethod method) = 0;
     };
 
     static constexpr std::chrono::milliseconds kLoading{60000};
@@ -86,7 +89,8 @@ public:
     /// The start of `gameId` was answered: its loading, or that of no game in particular, ends
     /// (when `started`, once play runs for its game).
     void endLoading(const QString& gameId, bool started);
-    /// The switch went off: a wait that holds no start of the ball's and no start under way ends.
+    /// The switch went off: a wait or loading that holds no start of the ball's ends; a start
+    /// under way still gets its answer.
     void dropWait();
     /// `gameId` stopped: a wait or loading for it ends, and one for any game when none runs.
     void endForGame(const QString& gameId, bool anyKnownGameRunning);

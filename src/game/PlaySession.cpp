@@ -88,6 +88,10 @@ public:
     {
         m_session.start(gameId, origin, std::move(done));
     }
+    void pageStarted(const QString& gameId, GameInMethod method) override
+    {
+        emit m_session.processStarted(gameId, int(method));
+    }
 
 private:
     PlaySession& m_session;

@@ -269,9 +269,10 @@ signals:
     /// The loading of a start began or ended; the page shows its overlay meanwhile.
     void loadingChanged(bool active);
     void gameProcessStateChanged(const QString& gameId, bool running);
-    /// A known game runs and play must start for it (the screen permission was just granted);
-    /// `method` 3 is a start seen by the page. A start the page made itself is told only by
-    /// `stateChanged`. The float window hears it first, as it hands it to its play follow.
+    /// A known game runs and play must start for it (the screen permission was just granted,
+    /// `method` 3), or play began for a start the page made of a game it launched (`method` 1)
+    /// or saw start (3), which the play follow then finds playing already. The float window
+    /// hears it first, as it hands it to its play follow.
     void processStarted(const QString& gameId, int method);
     /// A known game's last process ended, or play ended as the permission went; the float window
     /// hears it first, as `processStarted`.

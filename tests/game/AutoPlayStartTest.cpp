@@ -65,6 +65,11 @@ public:
         startOrigin = origin;
         startDone = std::move(done);
     }
+    void pageStarted(const QString& gameId, GameInMethod method) override
+    {
+        told.push_back("page started " + gameId.toStdString() + " method "
+                       + std::to_string(int(method)));
+    }
 
     /// The probe answers, as the device watcher would.
     void answer()
@@ -96,7 +101,8 @@ TEST_F(AutoStart, WaitsForTheProbeWithItsLoadingAndStartsBeforeTheWaitIsToldOver
     EXPECT_FALSE(autoStart.launchRequested());
     EXPECT_FALSE(autoStart.loadingActive());
     const std::vector<std::string> expected = {"wait 7",  "loading",     "probe wait",
-                                               "start 7", "wait over 7", "loaded"};
+                                               "start 7", "wait over 7", "page started 7 method 3",
+                                               "loaded"};
     EXPECT_EQ(session.told, expected);
     EXPECT_EQ(session.startOrigin, PlayOrigin::DetectedByPage);
 }
@@ -175,6 +181,35 @@ TEST_F(AutoStart, AHeldStartOfTheBallsGoesOnInPlaceOfTheAutomaticOneAndHoldsNoSe
     EXPECT_FALSE(autoStart.loadingActive());
 }
 
+TEST_F(AutoStart, TheSwitchGoingOffEndsTheLoadingOfAStartUnderWayButNotTheBalls)
+{
+    testing_support::LogCapture log;
+    autoStart.request(QStringLiteral("7"), true);
+    session.answer();
+    ASSERT_TRUE(autoStart.launchRequested());
+    ASSERT_TRUE(autoStart.loadingActive());
+    session.told.clear();
+    autoStart.dropWait();
+    EXPECT_FALSE(autoStart.loadingActive());
+    EXPECT_EQ(session.told, std::vector<std::string>{"loaded"});
+    // The start under way still gets its answer, and the next one may come.
+    EXPECT_TRUE(autoStart.launchRequested());
+    session.isPlaying = true;
+    session.startDone(true);
+    EXPECT_FALSE(autoStart.launchRequested());
+    EXPECT_EQ(log.count("loading_end game=7"), 0);
+
+    // The loading of a start of the ball's stays: the ball asked for it, not the switch.
+    FakeSession ballSession;
+    AutoPlayStart ballStart{ballSession};
+    int ready = 0;
+    ballStart.holdBallStart(QStringLiteral("7"), [&] { ++ready; }, {});
+    ballSession.answer();
+    ASSERT_EQ(ready, 1);
+    ballStart.dropWait();
+    EXPECT_TRUE(ballStart.loadingActive());
+}
+
 TEST_F(AutoStart, ALoadingThatPlayNeverEndsRunsOutOnItsTimer)
 {
     testing_support::LogCapture log;
@@ -195,16 +230,36 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         const char* name;
         Route route;
         bool fromPage;
-        bool launchedByPage;
+        /// The game the page launched just before, if any.
+        const char* launched;
         std::vector<std::string> told;
         PlayOrigin origin;
         /// How often the page's start line is written.
         int pageStarts;
     } cases[] = {
-        {"seen by the page", Route::Go, true, false, {"start 7"}, PlayOrigin::DetectedByPage, 1},
-        {"launched by the page", Route::Go, true, true, {"start 7"}, PlayOrigin::LaunchedByPage, 1},
-        {"by the switch", Route::Go, false, false, {"start 7"}, PlayOrigin::Settings, 0},
-        {"no output", Route::Refused, true, false, {noOutput}, PlayOrigin::DetectedByPage, 0},
+        {"seen by the page",
+         Route::Go,
+         true,
+         "",
+         {"start 7", "page started 7 method 3"},
+         PlayOrigin::DetectedByPage,
+         1},
+        {"launched by the page",
+         Route::Go,
+         true,
+         "7",
+         {"start 7", "page started 7 method 1"},
+         PlayOrigin::LaunchedByPage,
+         1},
+        {"the page launched another game",
+         Route::Go,
+         true,
+         "8",
+         {"start 7", "page started 7 method 3"},
+         PlayOrigin::DetectedByPage,
+         1},
+        {"by the switch", Route::Go, false, "", {"start 7"}, PlayOrigin::Settings, 0},
+        {"no output", Route::Refused, true, "", {noOutput}, PlayOrigin::DetectedByPage, 0},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -213,15 +268,15 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         AutoPlayStart start{fake};
         fake.routed = each.route;
         fake.probe = false;
-        if (each.launchedByPage)
-            start.noteLaunchIntent(QStringLiteral("7"));
+        if (*each.launched)
+            start.noteLaunchIntent(QString::fromLatin1(each.launched));
         start.request(QStringLiteral("7"), each.fromPage);
-        EXPECT_EQ(fake.told, each.told);
         EXPECT_EQ(fake.startOrigin, each.origin);
         if (fake.startDone) {
             fake.isPlaying = true;
             fake.startDone(true);
         }
+        EXPECT_EQ(fake.told, each.told);
         EXPECT_EQ(log.count("[FloatWindow] 游戏启动: 7, floatSwitch="), each.pageStarts);
         EXPECT_FALSE(start.waitingForAudio());
         EXPECT_FALSE(start.launchRequested());

@@ -6,6 +6,7 @@
 #include "ui/style/Palette.h"
 
 #include <QQuickItem>
+#include <QTimer>
 
 namespace lumiaro {
 
@@ -22,8 +23,17 @@ VideoBackgroundView::VideoBackgroundView(QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setFocusPolicy(Qt::NoFocus);
     QuickKit* kit = sharedQuickKit();
-    if (!kit)
+    if (!kit) {
+        // The scene cannot load at all. Told from the event loop, as a host connects only once
+        // this returns.
+        QTimer::singleShot(0, this, [this] {
+            const QString reason = QStringLiteral("qml load error");
+            writeLog(LogWarning, kTag, "VideoBackgroundView qml load failed: %s",
+                     qUtf8Printable(reason));
+            emit videoBackgroundUnavailable(reason);
+        });
         return;
+    }
     m_scene = kit->createScene(this);
     m_sceneWidget = m_scene->widget();
     m_sceneWidget->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,7 +13,8 @@ namespace lumiaro {
 /// The frames of a background video, scaled and composed on the GPU by a small scene with an
 /// optional rounded mask. It says when GPU rendering is not to be had, so that the host keeps its
 /// static picture. The scene loads in the constructor: a host connects `ready` and then checks
-/// the status itself. The scene's view fills this widget.
+/// the status itself. Without the Qt Quick plug-in, `videoBackgroundUnavailable` comes from the
+/// event loop once the constructor has returned. The scene's view fills this widget.
 class VideoBackgroundView : public QWidget {
     Q_OBJECT
 public:

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace lumiaro;
 using lumiaro::buddy::BuddyPlayStatus;
 
@@ -61,6 +63,17 @@ TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
 {
     testing_support::LogCapture log;
     const auto started = [&] { return log.count("→ 进入陪玩模式, 强制展示悬浮窗"); };
+    // Each start is told with how the game came, once play runs for it, so that the float
+    // window finds it playing and starts nothing of its own; one game-in report for each.
+    std::vector<int> methods;
+    int gameIns = 0;
+    play.setPlayReports({[&](const QString&) { ++gameIns; }, {}});
+    const QObject heard;
+    QObject::connect(&session, &PlaySession::processStarted, &heard,
+                     [&](const QString& gameId, int method) {
+                         EXPECT_TRUE(session.skipsRepeatedStart(gameId, method));
+                         methods.push_back(method);
+                     });
     flow->noteLaunchIntent("1");
     flow->requestAutoPlay("1", true);
     EXPECT_TRUE(flow->launchRequested());
@@ -76,9 +89,13 @@ TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
     flow->requestAutoPlay("1", true);
     ASSERT_TRUE(test::waitUntil([&] { return started() == 2; }));
     EXPECT_EQ(session.origin(), PlayOrigin::DetectedByPage);
+    EXPECT_EQ(methods, (std::vector<int>{1, 3}));
+    EXPECT_EQ(gameIns, 2);
+    EXPECT_EQ(log.count("OnGameProcessStarted 重复调用被跳过: game_id=1, method=1"), 1);
+    play.setPlayReports({});
 }
 
-TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt)
+TEST_F(PagePlay, ItsStartReachesTheOthersAsTheSessionsStateWithWhoAskedForIt)
 {
     testing_support::LogCapture log;
     QSignalSpy echoed(&session, &PlaySession::processStarted);
@@ -99,10 +116,10 @@ TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt
         play.StopPlaying();
         ASSERT_TRUE(test::waitUntil([&] { return session.state() == PlayState::Idle; }));
     }
-    // Only the start the page saw is told as the page's.
+    // Only the start the page saw is told as the page's, with the float window's entry.
     EXPECT_EQ(log.count("→ 进入陪玩模式, 强制展示悬浮窗"), 1);
-    EXPECT_EQ(echoed.count(), 0);
-    EXPECT_EQ(log.count("重复调用被跳过"), 0);
+    ASSERT_EQ(echoed.count(), 1);
+    EXPECT_EQ(echoed.at(0), (QVariantList{QStringLiteral("1"), 3}));
 }
 
 TEST_F(PagePlay, PlayEndsWithThePageAndAPageThatGoesWhileNothingPlaysEndsNothing)

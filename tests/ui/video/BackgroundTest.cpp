@@ -363,3 +363,28 @@ TEST(VideoBackgroundView, DISABLED_ASoftwareRendererChosenFirst)
     EXPECT_EQ(unavailable.first().first().toString(), "software backend");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Unknown);
 }
+
+TEST(VideoBackgroundView, WithoutTheQuickKitTellsAHostThatConnectsAfterwards)
+{
+    // The plug-in is loaded once a process: a case before this one may have loaded it.
+    EXPECT_EQ(runAlone("VideoBackgroundView.DISABLED_WithoutTheQuickKit"), 0);
+}
+
+/// Started by the case above only, in a process that has not looked for the plug-in yet.
+TEST(VideoBackgroundView, DISABLED_WithoutTheQuickKit)
+{
+    QCoreApplication::setLibraryPaths({});
+    testing_support::LogCapture log;
+    VideoBackgroundView view;
+    QSignalSpy unavailable(&view, &VideoBackgroundView::videoBackgroundUnavailable);
+    QSignalSpy ready(&view, &VideoBackgroundView::ready);
+    ASSERT_EQ(log.count("the Qt Quick plug-in did not load"), 1);
+    EXPECT_EQ(view.status(), QQuickWidget::Null);
+    EXPECT_EQ(view.videoOutput(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return unavailable.count() > 0; }));
+    EXPECT_EQ(unavailable.first().first().toString(), "qml load error");
+    EXPECT_EQ(log.count("VideoBackgroundView qml load failed: qml load error"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unavailable.count(), 1);
+    EXPECT_EQ(ready.count(), 0);
+}
