@@ -3,6 +3,7 @@
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/bubbles/ImageBubbleRenderer.h"
+#include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/MessageListModel.h"
@@ -179,8 +180,28 @@ void MessageMedia::handleClick(QPoint pos)
         return;
     const QPixmap picture =
         BubblePixmapCache::instance().find(QString::fromStdString(message.image.image_url()));
-    if (!picture.isNull() && bubbleRectForIndex(index).contains(pos))
-        ImagePreviewDialog::showPreview(picture, m_page);
+    if (picture.isNull() || !bubbleRectForIndex(index).contains(pos))
+        return;
+    if (ImagePreviewDialog* preview = ImagePreviewDialog::showPreview(picture, m_page))
+        equipPreview(preview);
+}
+
+void MessageMedia::equipPreview(ImagePreviewDialog* preview)
+{
+    auto* menu = new MessageHoverMenu(preview);
+    // After the press on the row has been handled: saving opens the file picker, whose event loop
+    // may see the page, the preview and this menu go.
+    menu->setActionHandler([preview](MenuAction action, qint64) {
+        QMetaObject::invokeMethod(
+            preview, [preview, action] { preview->onMenuAction(static_cast<int>(action)); },
+            Qt::QueuedConnection);
+    });
+    connect(preview, &ImagePreviewDialog::menuRequested, menu, [menu](const QPoint& at) {
+        menu->setActions({MenuAction::Copy, MenuAction::SaveAs});
+        menu->setActiveActions({});
+        menu->popupAt({}, 0, at);
+    });
+    connect(preview, &ImagePreviewDialog::menuDismissRequested, menu, &MessageHoverMenu::dismiss);
 }
 
 void MessageMedia::openVideoPreview(const QString& videoUrl)

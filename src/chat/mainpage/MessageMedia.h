@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class ImagePreviewDialog;
 class QWidget;
 
 namespace lumiaro {
@@ -66,6 +67,8 @@ protected:
 
 private:
     QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
+    /// Gives the preview its right-click menu of copy and save.
+    void equipPreview(ImagePreviewDialog* preview);
 
     QWidget* m_page;
     ChatMessageListView* m_view;

@@ -1,14 +1,19 @@
 #include "TestMessages.h"
 
 #include "chat/bubbles/BubbleDelegate.h"
+#include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/model/MessageListModel.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
+#include "ui/files/FilePicker.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +22,7 @@
 
 using chatpage_test::TestMessages;
 using lumiaro::ChatMessage;
+using lumiaro::MenuAction;
 using lumiaro::PendingImage;
 using lumiaro::chatpage::MessageMedia;
 
@@ -128,6 +134,77 @@ TEST(MessageMedia, ALoadedPictureOpensInThePreviewAndARefusedOneDoesNot)
     const auto* dialog = f.page.findChild<ImagePreviewDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+/// Writes the picture where the test says, in place of the system's save dialog.
+class ChosenFile : public FilePicker {
+public:
+    explicit ChosenFile(QString path)
+        : m_path(std::move(path))
+    {
+        install(this);
+    }
+    ~ChosenFile() override { install(nullptr); }
+
+    QString openFile(const Request&) override { return {}; }
+    QString chooseFolder(const Request&) override { return {}; }
+    QString saveFile(const Request&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+/// Opens the preview's menu with a right click on the picture and presses the row of `action`.
+lumiaro::MessageHoverMenu* chooseFromMenu(ImagePreviewDialog* preview, MenuAction action)
+{
+    auto* menu = preview->findChild<lumiaro::MessageHoverMenu*>();
+    if (!menu)
+        return nullptr;
+    QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(menu->actions(), (QList<MenuAction>{MenuAction::Copy, MenuAction::SaveAs}));
+    EXPECT_TRUE(menu->activeActions().isEmpty());
+    for (QWidget* item : menu->findChildren<QWidget*>("hoverMenuItem")) {
+        if (item->property("_menuAction").toInt() == int(action))
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                              item->mapTo(menu, item->rect().center()));
+    }
+    return menu;
+}
+
+TEST(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFile)
+{
+    MediaFixture f;
+    const QString url = "https://media.example/preview-menu.png";
+    QPixmap picture(300, 200);
+    picture.fill(Qt::darkCyan);
+    BubblePixmapCache::instance().insert(url, picture, picture.scaled(288, 192));
+    f.messages.upsertMessage(image(41, url));
+    f.show();
+    QApplication::clipboard()->clear();
+
+    f.media->handleClick(f.bubbleOf(0).center());
+    QPointer preview = f.page.findChild<ImagePreviewDialog*>();
+    ASSERT_TRUE(preview);
+    lumiaro::MessageHoverMenu* menu = chooseFromMenu(preview, MenuAction::Copy);
+    ASSERT_TRUE(menu) << "the preview has no menu";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::clipboard()->image().isNull(); }))
+        << "copy put nothing on the clipboard";
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(300, 200));
+    EXPECT_EQ(copied.pixelColor(150, 100), QColor(Qt::darkCyan));
+    EXPECT_FALSE(menu->isVisible());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath("saved.png");
+    ChosenFile chosen(target);
+    chooseFromMenu(preview, MenuAction::SaveAs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); })) << "save wrote nothing";
+    EXPECT_EQ(QImage(target).size(), QSize(300, 200));
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(menu->isVisible());
+    preview->close();
 }
 
 TEST(MessageMedia, OnlyAPictureThatMayLoadMakesARowOfPictures)
