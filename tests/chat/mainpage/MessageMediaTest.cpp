@@ -1,14 +1,21 @@
 #include "TestMessages.h"
+#include "float/AnalyticsJournal.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/ChatRoomInfoDatabase.h"
+#include "account/UserDatabaseManager.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/model/MessageListModel.h"
+#include "core/config/UserConfig.h"
+#include "support/session/SignedIn.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
 #include "ui/files/FilePicker.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,6 +55,16 @@ ChatMessage image(qint64 id, const QString& url)
     return message;
 }
 
+/// The host window the page is shown in, as the page sees it.
+class HostPage : public QWidget, public IHostWindow {
+    Q_OBJECT
+    Q_INTERFACES(IHostWindow)
+
+public:
+    std::string pageSessionId(int) const override { return "host-session"; }
+    void trackOverlay(QWidget*) override {}
+};
+
 /// A real list with the bubble delegate over the message model, and the media of its rows.
 struct MediaFixture {
     MediaFixture()
@@ -58,8 +75,9 @@ struct MediaFixture {
         view->setModel(&messages);
         delegate = new lumiaro::BubbleDelegate(&page);
         view->setItemDelegate(delegate);
-        media = new MessageMedia(&page, view, delegate, &messages,
-                                 [](const QModelIndex& index) { return index; });
+        media = new MessageMedia(
+            &page, view, delegate, &messages, [](const QModelIndex& index) { return index; },
+            agents);
     }
 
     void show()
@@ -79,7 +97,8 @@ struct MediaFixture {
         return delegate->bubbleRect(option, index);
     }
 
-    QWidget page;
+    AgentInfoManager agents;
+    HostPage page;
     lumiaro::MessageListModel messages;
     lumiaro::ChatMessageListView* view = nullptr;
     lumiaro::BubbleDelegate* delegate = nullptr;
@@ -172,9 +191,24 @@ lumiaro::MessageHoverMenu* chooseFromMenu(ImagePreviewDialog* preview, MenuActio
     return menu;
 }
 
-TEST(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFile)
+class PicturePreviewMenu : public test::SignedIn {};
+
+TEST_F(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFileReportingTheRoomAndCharacter)
 {
+    const QString agent = "agent-preview";
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(agent));
+    ChatRoomInfoDatabase* rooms = UserDatabaseManager::instance().chatRoomInfoDb();
+    ASSERT_NE(rooms, nullptr);
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(agent.toStdString());
+    room.set_chat_room_id("room-preview");
+    ASSERT_TRUE(rooms->updateRow(room));
+
     MediaFixture f;
+    nexo::qz::common::AgentInfo character;
+    character.set_agent_id(agent.toStdString());
+    character.set_name("澜屿");
+    f.agents.updateCache(character);
     const QString url = "https://media.example/preview-menu.png";
     QPixmap picture(300, 200);
     picture.fill(Qt::darkCyan);
@@ -182,6 +216,7 @@ TEST(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFile)
     f.messages.upsertMessage(image(41, url));
     f.show();
     QApplication::clipboard()->clear();
+    float_tests::AnalyticsJournal journal;
 
     f.media->handleClick(f.bubbleOf(0).center());
     QPointer preview = f.page.findChild<ImagePreviewDialog*>();
@@ -205,6 +240,20 @@ TEST(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFile)
     ASSERT_TRUE(preview);
     EXPECT_FALSE(menu->isVisible());
     preview->close();
+
+    std::vector<std::string> clicks;
+    for (const auto& event : journal.events()) {
+        if (event.code.find("#pic_") == std::string::npos)
+            continue;
+        clicks.push_back(event.code);
+        EXPECT_EQ(event.param("page_session"), "host-session") << event.code;
+        EXPECT_EQ(event.param("chat_room_id"), "room-preview") << event.code;
+        EXPECT_EQ(event.param("bot_id"), "agent-preview") << event.code;
+        EXPECT_EQ(event.param("bot_name"), "澜屿") << event.code;
+        EXPECT_EQ(event.param("pic_scene"), "2") << event.code;
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"click#bot_chat_page#pic_copy_btn",
+                                                "click#bot_chat_page#pic_save_btn"}));
 }
 
 TEST(MessageMedia, OnlyAPictureThatMayLoadMakesARowOfPictures)
@@ -269,3 +318,5 @@ TEST(MessageMedia, AnUploadInWaitingIsCachedFittedUnderItsAddress)
 }
 
 }
+
+#include "MessageMediaTest.moc"
