@@ -1,11 +1,16 @@
 #include "chat/mainpage/MessageMedia.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/ChatRoomInfoDatabase.h"
+#include "account/UserDatabaseManager.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/bubbles/ImageBubbleRenderer.h"
+#include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/MessageListModel.h"
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
@@ -47,10 +52,23 @@ QString pictureUrlOf(const ChatMessage& message)
                                                                       : message.image.image_url());
 }
 
+/// The room the user keeps with the character `agentId`; empty when none is stored.
+std::string storedChatRoomOf(const QString& agentId)
+{
+    if (agentId.isEmpty())
+        return {};
+    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+    if (!database)
+        return {};
+    const auto room = database->queryByAgentId(agentId);
+    return room ? room->chat_room_id() : std::string();
+}
+
 }
 
 MessageMedia::MessageMedia(QWidget* page, ChatMessageListView* view, BubbleDelegate* delegate,
-                           MessageListModel* messages, ViewIndexOf viewIndexOf)
+                           MessageListModel* messages, ViewIndexOf viewIndexOf,
+                           AgentInfoManager& agents)
     : QObject(page)
     , m_page(page)
     , m_view(view)
@@ -58,6 +76,7 @@ MessageMedia::MessageMedia(QWidget* page, ChatMessageListView* view, BubbleDeleg
     , m_delegate(delegate)
     , m_messages(messages)
     , m_viewIndexOf(std::move(viewIndexOf))
+    , m_agents(agents)
 {
     m_viewport->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -179,8 +198,34 @@ void MessageMedia::handleClick(QPoint pos)
         return;
     const QPixmap picture =
         BubblePixmapCache::instance().find(QString::fromStdString(message.image.image_url()));
-    if (!picture.isNull() && bubbleRectForIndex(index).contains(pos))
-        ImagePreviewDialog::showPreview(picture, m_page);
+    if (picture.isNull() || !bubbleRectForIndex(index).contains(pos))
+        return;
+    if (ImagePreviewDialog* preview = ImagePreviewDialog::showPreview(picture, m_page))
+        equipPreview(preview);
+}
+
+void MessageMedia::equipPreview(ImagePreviewDialog* preview)
+{
+    auto* menu = new MessageHoverMenu(preview);
+    // After the press on the row has been handled: saving opens the file picker, whose event loop
+    // may see the page, the preview and this menu go.
+    menu->setActionHandler([preview](MenuAction action, qint64) {
+        QMetaObject::invokeMethod(
+            preview, [preview, action] { preview->onMenuAction(static_cast<int>(action)); },
+            Qt::QueuedConnection);
+    });
+    connect(preview, &ImagePreviewDialog::menuRequested, menu, [menu](const QPoint& at) {
+        menu->setActions({MenuAction::Copy, MenuAction::SaveAs});
+        menu->setActiveActions({});
+        menu->popupAt({}, 0, at);
+    });
+    connect(preview, &ImagePreviewDialog::menuDismissRequested, menu, &MessageHoverMenu::dismiss);
+    preview->setClickParams([agents = &m_agents] {
+        const QString agent = UserConfig::getCurrentAgentId();
+        return ReportParams{{"chat_room_id", storedChatRoomOf(agent)},
+                            {"bot_id", agent.toStdString()},
+                            {"bot_name", agents->getDisplayName(agent).toStdString()}};
+    });
 }
 
 void MessageMedia::openVideoPreview(const QString& videoUrl)

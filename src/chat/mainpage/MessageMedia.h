@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class AgentInfoManager;
+class ImagePreviewDialog;
 class QWidget;
 
 namespace lumiaro {
@@ -39,9 +41,10 @@ public:
     static constexpr QSize kFallbackPictureSize{128, 128};
 
     /// `page` scales the pictures, owns the loads and the dialogs, and shows the notices. The view
-    /// shows `messages` through `viewIndexOf`; `delegate` may be null.
+    /// shows `messages` through `viewIndexOf`; `delegate` may be null. `agents` name the character
+    /// in the picture preview's reports and outlive the media.
     MessageMedia(QWidget* page, ChatMessageListView* view, BubbleDelegate* delegate,
-                 MessageListModel* messages, ViewIndexOf viewIndexOf);
+                 MessageListModel* messages, ViewIndexOf viewIndexOf, AgentInfoManager& agents);
 
     /// Whether a row from `first` to `last` of the message model shows a picture that may load.
     bool anyPictureRow(int first, int last) const;
@@ -66,6 +69,8 @@ protected:
 
 private:
     QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
+    /// Gives the preview its right-click menu of copy and save, and what its reports say.
+    void equipPreview(ImagePreviewDialog* preview);
 
     QWidget* m_page;
     ChatMessageListView* m_view;
@@ -75,6 +80,7 @@ private:
     BubbleDelegate* m_delegate;
     MessageListModel* m_messages;
     ViewIndexOf m_viewIndexOf;
+    AgentInfoManager& m_agents;
     QPointer<VideoPreviewDialog> m_videoPreview;
 };
 

@@ -91,8 +91,9 @@ MessageSection::MessageSection(QWidget* page, ChatRoomViewModel* room, VoiceBubb
     m_list->anchor()->followRowHeights(m_delegate);
     connect(m_delegate, &BubbleDelegate::voiceTagClicked, &voice, &VoiceBubbles::toggle);
     voice.showIn(view->viewport());
-    m_media = new MessageMedia(page, view, m_delegate, messages,
-                               [this](const QModelIndex& index) { return toViewIndex(index); });
+    m_media = new MessageMedia(
+        page, view, m_delegate, messages,
+        [this](const QModelIndex& index) { return toViewIndex(index); }, agents);
     connect(m_list, &MessageListPane::prefetchRequested, m_media, &MessageMedia::prefetchRows);
     connect(m_list->anchor(), &MessageScrollAnchor::olderHistoryWanted, this, [this] {
         const auto state = m_room->historyState();

@@ -6,6 +6,7 @@
 #include "ui/files/ImageSave.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
+#include "ui/window/IHostWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -210,6 +211,11 @@ void ImagePreviewDialog::onMenuAction(int action)
 void ImagePreviewDialog::reportMenuClick(int action) const
 {
     const ElementId element = action == Copy ? ElementId::PicCopyBtn : ElementId::PicSaveBtn;
-    reportClick(element, PageId::BotChatPage, {},
-                {{"bot_id", UserConfig::getCurrentAgentId().toStdString()}, {"pic_scene", "2"}});
+    ReportParams params =
+        m_clickParams ? m_clickParams()
+                      : ReportParams{{"bot_id", UserConfig::getCurrentAgentId().toStdString()}};
+    params["pic_scene"] = "2";
+    reportClick(element, PageId::BotChatPage,
+                IHostWindow::pageSessionIn(this, static_cast<int>(PageId::BotChatPage)),
+                std::move(params));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "sdk/pharox/Events.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 #include <QPixmap>
+
+#include <functional>
 
 /// A picture from a chat message, full size over the page: the wheel zooms around the pointer, a
 /// drag pans the zoomed picture, and a click or Escape closes it.
@@ -29,6 +32,12 @@ public:
 
     /// What the menu offered for a right click on the picture runs.
     void onMenuAction(int action);
+
+    /// What the copy and save reports say of the chat room and the character, asked at each
+    /// report; the dialog adds the scene and the chat page's session. Without one they name only
+    /// the current character.
+    using ClickParams = std::function<ReportParams()>;
+    void setClickParams(ClickParams params) { m_clickParams = std::move(params); }
 
 signals:
     /// A right click on the picture: the owner shows its menu of `Copy` and `Save` there and
@@ -60,4 +69,5 @@ private:
     bool m_moved = false;
     QPoint m_pressPosition;
     QPoint m_panAtPress;
+    ClickParams m_clickParams;
 };

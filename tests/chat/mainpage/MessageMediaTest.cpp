@@ -1,14 +1,26 @@
 #include "TestMessages.h"
+#include "float/AnalyticsJournal.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/ChatRoomInfoDatabase.h"
+#include "account/UserDatabaseManager.h"
 #include "chat/bubbles/BubbleDelegate.h"
+#include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/model/MessageListModel.h"
+#include "core/config/UserConfig.h"
+#include "support/session/SignedIn.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
+#include "ui/files/FilePicker.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +29,7 @@
 
 using chatpage_test::TestMessages;
 using lumiaro::ChatMessage;
+using lumiaro::MenuAction;
 using lumiaro::PendingImage;
 using lumiaro::chatpage::MessageMedia;
 
@@ -42,6 +55,16 @@ ChatMessage image(qint64 id, const QString& url)
     return message;
 }
 
+/// The host window the page is shown in, as the page sees it.
+class HostPage : public QWidget, public IHostWindow {
+    Q_OBJECT
+    Q_INTERFACES(IHostWindow)
+
+public:
+    std::string pageSessionId(int) const override { return "host-session"; }
+    void trackOverlay(QWidget*) override {}
+};
+
 /// A real list with the bubble delegate over the message model, and the media of its rows.
 struct MediaFixture {
     MediaFixture()
@@ -52,8 +75,9 @@ struct MediaFixture {
         view->setModel(&messages);
         delegate = new lumiaro::BubbleDelegate(&page);
         view->setItemDelegate(delegate);
-        media = new MessageMedia(&page, view, delegate, &messages,
-                                 [](const QModelIndex& index) { return index; });
+        media = new MessageMedia(
+            &page, view, delegate, &messages, [](const QModelIndex& index) { return index; },
+            agents);
     }
 
     void show()
@@ -73,7 +97,8 @@ struct MediaFixture {
         return delegate->bubbleRect(option, index);
     }
 
-    QWidget page;
+    AgentInfoManager agents;
+    HostPage page;
     lumiaro::MessageListModel messages;
     lumiaro::ChatMessageListView* view = nullptr;
     lumiaro::BubbleDelegate* delegate = nullptr;
@@ -128,6 +153,107 @@ TEST(MessageMedia, ALoadedPictureOpensInThePreviewAndARefusedOneDoesNot)
     const auto* dialog = f.page.findChild<ImagePreviewDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+/// Writes the picture where the test says, in place of the system's save dialog.
+class ChosenFile : public FilePicker {
+public:
+    explicit ChosenFile(QString path)
+        : m_path(std::move(path))
+    {
+        install(this);
+    }
+    ~ChosenFile() override { install(nullptr); }
+
+    QString openFile(const Request&) override { return {}; }
+    QString chooseFolder(const Request&) override { return {}; }
+    QString saveFile(const Request&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+/// Opens the preview's menu with a right click on the picture and presses the row of `action`.
+lumiaro::MessageHoverMenu* chooseFromMenu(ImagePreviewDialog* preview, MenuAction action)
+{
+    auto* menu = preview->findChild<lumiaro::MessageHoverMenu*>();
+    if (!menu)
+        return nullptr;
+    QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_EQ(menu->actions(), (QList<MenuAction>{MenuAction::Copy, MenuAction::SaveAs}));
+    EXPECT_TRUE(menu->activeActions().isEmpty());
+    for (QWidget* item : menu->findChildren<QWidget*>("hoverMenuItem")) {
+        if (item->property("_menuAction").toInt() == int(action))
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                              item->mapTo(menu, item->rect().center()));
+    }
+    return menu;
+}
+
+class PicturePreviewMenu : public test::SignedIn {};
+
+TEST_F(PicturePreviewMenu, CopiesToTheClipboardAndSavesToTheChosenFileReportingTheRoomAndCharacter)
+{
+    const QString agent = "agent-preview";
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(agent));
+    ChatRoomInfoDatabase* rooms = UserDatabaseManager::instance().chatRoomInfoDb();
+    ASSERT_NE(rooms, nullptr);
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(agent.toStdString());
+    room.set_chat_room_id("room-preview");
+    ASSERT_TRUE(rooms->updateRow(room));
+
+    MediaFixture f;
+    nexo::qz::common::AgentInfo character;
+    character.set_agent_id(agent.toStdString());
+    character.set_name("澜屿");
+    f.agents.updateCache(character);
+    const QString url = "https://media.example/preview-menu.png";
+    QPixmap picture(300, 200);
+    picture.fill(Qt::darkCyan);
+    BubblePixmapCache::instance().insert(url, picture, picture.scaled(288, 192));
+    f.messages.upsertMessage(image(41, url));
+    f.show();
+    QApplication::clipboard()->clear();
+    float_tests::AnalyticsJournal journal;
+
+    f.media->handleClick(f.bubbleOf(0).center());
+    QPointer preview = f.page.findChild<ImagePreviewDialog*>();
+    ASSERT_TRUE(preview);
+    lumiaro::MessageHoverMenu* menu = chooseFromMenu(preview, MenuAction::Copy);
+    ASSERT_TRUE(menu) << "the preview has no menu";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::clipboard()->image().isNull(); }))
+        << "copy put nothing on the clipboard";
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(300, 200));
+    EXPECT_EQ(copied.pixelColor(150, 100), QColor(Qt::darkCyan));
+    EXPECT_FALSE(menu->isVisible());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath("saved.png");
+    ChosenFile chosen(target);
+    chooseFromMenu(preview, MenuAction::SaveAs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); })) << "save wrote nothing";
+    EXPECT_EQ(QImage(target).size(), QSize(300, 200));
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(menu->isVisible());
+    preview->close();
+
+    std::vector<std::string> clicks;
+    for (const auto& event : journal.events()) {
+        if (event.code.find("#pic_") == std::string::npos)
+            continue;
+        clicks.push_back(event.code);
+        EXPECT_EQ(event.param("page_session"), "host-session") << event.code;
+        EXPECT_EQ(event.param("chat_room_id"), "room-preview") << event.code;
+        EXPECT_EQ(event.param("bot_id"), "agent-preview") << event.code;
+        EXPECT_EQ(event.param("bot_name"), "澜屿") << event.code;
+        EXPECT_EQ(event.param("pic_scene"), "2") << event.code;
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"click#bot_chat_page#pic_copy_btn",
+                                                "click#bot_chat_page#pic_save_btn"}));
 }
 
 TEST(MessageMedia, OnlyAPictureThatMayLoadMakesARowOfPictures)
@@ -192,3 +318,5 @@ TEST(MessageMedia, AnUploadInWaitingIsCachedFittedUnderItsAddress)
 }
 
 }
+
+#include "MessageMediaTest.moc"
