@@ -12,6 +12,7 @@
 #include "app/instance/ThreadsEnd.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/CommerceLink.h"
+#include "app/links/DisplayPowerLink.h"
 #include "app/links/EnvironmentLink.h"
 #include "app/links/FloatLink.h"
 #include "app/links/GameLink.h"
@@ -253,6 +254,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, agents, *m_commerce);
     lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
+    lumiaro::linkDisplayPower(windows, *m_powerFilter);
     const lumiaro::FloatAppHooks floatApp{
         .activateMainWindow =
             [app = QPointer(this)](int trigger) {

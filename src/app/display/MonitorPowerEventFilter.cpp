@@ -23,6 +23,8 @@ MonitorPowerEventFilter::MonitorPowerEventFilter(QObject* parent)
     connect(m_power, &platform::PowerEvents::resumed, this, [this] { onPrepareForSleep(false); });
     connect(m_power, &platform::PowerEvents::sessionUnlocked, this,
             &MonitorPowerEventFilter::onSessionUnlocked);
+    connect(m_power, &platform::PowerEvents::monitorPowerChanged, this,
+            &MonitorPowerEventFilter::onMonitorPowerChanged);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawDelayMs);
     connect(&m_redrawTimer, &QTimer::timeout, this, &forceRedrawAllWindows);
@@ -44,6 +46,10 @@ void MonitorPowerEventFilter::tryRegister()
         return;
     using Outcome = platform::PowerEvents::Following::Outcome;
     const platform::PowerEvents::Following following = m_power->follow();
+    if (following.monitorFollowed)
+        writeLog(LogInfo, kTag, "monitor power followed through the screen saver");
+    else
+        writeLog(LogWarning, kTag, "screen saver not available: monitor power is not followed");
     if (following.outcome == Outcome::Unavailable) {
         writeLog(LogWarning, kTag, "login manager not available: power events are not followed");
         return;
@@ -81,6 +87,17 @@ void MonitorPowerEventFilter::onSessionUnlocked()
 void MonitorPowerEventFilter::onDisplayChanged()
 {
     scheduleRedraw("WM_DISPLAYCHANGE");
+}
+
+void MonitorPowerEventFilter::onMonitorPowerChanged(bool on)
+{
+    writeLog(LogInfo, kTag, "WM_POWERBROADCAST: monitor power state=%u", on ? 1u : 0u);
+    if (!on) {
+        emit displayOff();
+        return;
+    }
+    emit displayOn();
+    scheduleRedraw("MONITOR_POWER_ON");
 }
 
 void MonitorPowerEventFilter::scheduleRedraw(const char* reason)

@@ -12,7 +12,8 @@ class PowerEvents;
 namespace lumiaro {
 
 /// Follows the machine's power and session events that the system announces: suspend and resume,
-/// session unlock, and display changes after which windows are repainted.
+/// the monitor powering off and on, session unlock, and display changes after which windows are
+/// repainted.
 /// It is bound to no window, so closing or destroying windows (a logout) loses none of its
 /// events. Where the system announces none, the program runs on without them. GUI thread.
 class MonitorPowerEventFilter : public QObject {
@@ -40,6 +41,8 @@ public slots:
     void onPrepareForSleep(bool start);
     void onSessionUnlocked();
     void onDisplayChanged();
+    /// The system's announcement that the monitor powered on (`on`) or off.
+    void onMonitorPowerChanged(bool on);
 
 private:
     void scheduleRedraw(const char* reason);

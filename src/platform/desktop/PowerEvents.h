@@ -5,9 +5,11 @@
 
 namespace platform {
 
-/// The machine's sleep and wake and the unlock of this user's session, as the system announces
-/// them. It is bound to no window, so closing every window (a logout) loses none of them. Without
-/// the system's announcer the program runs on without them. GUI thread.
+/// The machine's sleep and wake, the unlock of this user's session and the monitor's power, as the
+/// system announces them; the desktop's screen saver taking over the screen counts as the monitor
+/// powering off, and its end as the monitor powering on. It is bound to no window, so closing
+/// every window (a logout) loses none of them. Without the system's announcer the program runs on
+/// without them. GUI thread.
 class PowerEvents : public QObject {
     Q_OBJECT
 
@@ -21,12 +23,14 @@ public:
         /// Whether unlocks are followed too; `session` names the session either way (may be empty).
         bool sessionFollowed = false;
         QString session;
+        /// Whether the monitor's power is followed; independent of the outcome above.
+        bool monitorFollowed = false;
     };
 
     explicit PowerEvents(QObject* parent = nullptr);
 
-    /// Subscribes to the announcements. Once it has succeeded a further call subscribes nothing
-    /// more and reports the same outcome.
+    /// Subscribes to the announcements. Once one of them is followed, a further call subscribes
+    /// nothing more to it and reports it the same.
     Following follow();
 
 signals:
@@ -35,13 +39,20 @@ signals:
     /// After it woke.
     void resumed();
     void sessionUnlocked();
+    /// The monitor powered on (`on`) or off.
+    void monitorPowerChanged(bool on);
 
 private slots:
     void onSleepAnnounced(bool starting);
     void onSessionUnlocked();
+    void onScreenSaverActive(bool active);
 
 private:
+    Following followLoginManager();
+    bool followScreenSaver();
+
     Following m_following;
+    bool m_monitorFollowed = false;
 };
 
 }

@@ -8,7 +8,8 @@
 #include <QDBusReply>
 
 // The login manager of the system bus announces sleep on its manager object and unlocks on the
-// object of each session.
+// object of each session; the desktop's screen saver announces on the session bus when it takes
+// over the screen and when it gives it back.
 namespace platform {
 namespace {
 
@@ -16,6 +17,9 @@ constexpr char kLoginService[] = "org.freedesktop.login1";
 constexpr char kLoginPath[] = "/org/freedesktop/login1";
 constexpr char kManagerInterface[] = "org.freedesktop.login1.Manager";
 constexpr char kSessionInterface[] = "org.freedesktop.login1.Session";
+constexpr char kScreenSaverService[] = "org.freedesktop.ScreenSaver";
+constexpr char kScreenSaverPath[] = "/org/freedesktop/ScreenSaver";
+constexpr char kScreenSaverInterface[] = "org.freedesktop.ScreenSaver";
 
 /// This process's session object; empty outside a session.
 QString ownSessionPath(const QDBusConnection& bus)
@@ -35,6 +39,13 @@ PowerEvents::PowerEvents(QObject* parent)
 }
 
 PowerEvents::Following PowerEvents::follow()
+{
+    Following following = followLoginManager();
+    following.monitorFollowed = followScreenSaver();
+    return following;
+}
+
+PowerEvents::Following PowerEvents::followLoginManager()
 {
     if (m_following.outcome == Following::Outcome::Following)
         return m_following;
@@ -60,6 +71,27 @@ PowerEvents::Following PowerEvents::follow()
     return m_following = following;
 }
 
+bool PowerEvents::followScreenSaver()
+{
+    if (m_monitorFollowed)
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QString::fromLatin1(kScreenSaverService);
+    if (!bus.isConnected() || !bus.interface()
+        || !bus.interface()->isServiceRegistered(service).value())
+        return false;
+    // One path only: a screen saver that announces on more than one would otherwise be heard as
+    // many times.
+    m_monitorFollowed = bus.connect(
+        service, QString::fromLatin1(kScreenSaverPath), QString::fromLatin1(kScreenSaverInterface),
+        QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
+    // As for the unlocks: answered after the subscription, so what is announced from now on
+    // reaches us.
+    if (m_monitorFollowed)
+        bus.interface()->isServiceRegistered(service);
+    return m_monitorFollowed;
+}
+
 void PowerEvents::onSleepAnnounced(bool starting)
 {
     if (starting)
@@ -71,6 +103,11 @@ void PowerEvents::onSleepAnnounced(bool starting)
 void PowerEvents::onSessionUnlocked()
 {
     emit sessionUnlocked();
+}
+
+void PowerEvents::onScreenSaverActive(bool active)
+{
+    emit monitorPowerChanged(!active);
 }
 
 }
