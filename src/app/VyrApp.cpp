@@ -116,7 +116,7 @@ VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys,
 {
     FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
-    WatchedAudioDevices::install(this);
+    m_devices = WatchedAudioDevices::install(this);
     // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
     setWindowIcon(
         QIcon(lumiaro::readPixmapFile(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));
@@ -156,6 +156,9 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_notifier);
     goesAfterTheOtherChildren(*this, m_bubbles);
     goesAfterTheOtherChildren(*this, m_bridges);
+    // The application's children that capture sound (the voice changer's among them) read the
+    // devices until they go.
+    goesAfterTheOtherChildren(*this, m_devices);
 }
 
 bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,

@@ -23,6 +23,7 @@ class SystemNotifications;
 }
 class RedDotService;
 class SettingsSyncService;
+class WatchedAudioDevices;
 
 namespace lumiaro {
 class AudioBridgeManager;
@@ -146,4 +147,6 @@ private:
     DesktopNotifier* m_notifier = nullptr;
     platform::SystemNotifications* m_bubbles = nullptr;
     lumiaro::AudioBridgeManager* m_bridges = nullptr;
+    /// The capturers' devices, which every capturer must outlive: the very last to go.
+    WatchedAudioDevices* m_devices = nullptr;
 };

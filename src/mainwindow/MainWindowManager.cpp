@@ -27,8 +27,10 @@
 #include "settings/host/SettingsHost.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QPointer>
 #include <QScopedValueRollback>
 
+#include <memory>
 #include <tuple>
 
 namespace lumiaro {
@@ -404,24 +406,25 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         // The pages before were let go just now: the room they borrowed goes after them.
         ChatRoomViewModel* opened =
             m_rooms->open(m_connection, playStatus(), callVolume(), globalVolume());
+        // Listened to before the page can show: in a host already on screen the page starts its
+        // room as it is mounted, and the room may be ready before this call returns. A page that
+        // lives outside the host window starts nothing.
+        auto page = std::make_shared<QPointer<QWidget>>();
+        connect(opened, &ChatRoomViewModel::chatRoomReady, this, [this, page] {
+            if (*page && qobject_cast<MainWindow*>((*page)->window()))
+                emit chatRoomReady();
+        });
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());
         opened->setAgents(m_agents.handed());
         opened->setCommerce(commerce());
         m_room = m_roomKit.create(room, parent);
-        return m_room ? m_room->pageWidget() : nullptr;
+        *page = m_room ? m_room->pageWidget() : nullptr;
+        return page->data();
     });
     if (!m_chatPage)
         writeLog(LogError, kTag, "openChatRoomWindow: no room page could be built");
-    // The page connected to its room as it was built, so it has taken the room by then; a page
-    // that lives outside the host window has said so and starts nothing.
-    if (ChatRoomViewModel* opened = chatRoom(); opened && m_chatPage) {
-        connect(opened, &ChatRoomViewModel::chatRoomReady, this, [this, page = m_chatPage] {
-            if (page && qobject_cast<MainWindow*>(page->window()))
-                emit chatRoomReady();
-        });
-    }
     writeLog(LogInfo, "MainWindow", "chatPage switched, new chatPage=%p",
              static_cast<void*>(m_chatPage.data()));
 }

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QScopeGuard>
 
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,8 @@ TEST(TrayLink, ARefusedPreviewLinkActivatesOnceAndAFailedFlashCheckIsLoggedAndKe
         routed.push_back(source);
         return true;
     });
+    // The router is the program's own: the later cases must not reach this case's navigator.
+    const auto unsetLinks = qScopeGuard([] { resetNavLinks(); });
     std::vector<int> fromTray;
     linkTray(
         *qApp, flashing.tray, [&](int trigger) { fromTray.push_back(trigger); }, windows,

@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using lumiaro::MainWindowManager;
@@ -33,6 +35,8 @@ namespace {
 /// What happened to the rooms, in order: "stop A1" for an ended call, "gone A1" for a page
 /// deleted.
 QStringList roomEvents;
+/// Run as a room page is shown, as a real page starts its room then; empty when unset.
+std::function<void()> whenRoomShown;
 
 /// A room whose call the test turns on; it records when its call is ended and when it goes.
 class TestRoom : public lumiaro::BaseWidget, public lumiaro::RoomPage {
@@ -56,6 +60,14 @@ public:
 
     bool calling = false;
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        BaseWidget::showEvent(event);
+        if (whenRoomShown)
+            whenRoomShown();
+    }
+
 private:
     QString m_agentId;
 };
@@ -73,6 +85,7 @@ protected:
     WindowManager()
     {
         roomEvents.clear();
+        whenRoomShown = {};
         manager.setPlayStatus(play);
         manager.setRoomPageKit(
             {.create = [](const nexo::qz::common::ChatRoomInfo& room,
@@ -81,7 +94,11 @@ protected:
         QObject::connect(&manager, &MainWindowManager::hotkeysStopRequested, &context,
                          [] { roomEvents.append("hotkeys stop"); });
     }
-    ~WindowManager() override { manager.shutdown(); }
+    ~WindowManager() override
+    {
+        whenRoomShown = {};
+        manager.shutdown();
+    }
 
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
@@ -577,4 +594,24 @@ TEST_F(WindowManager, TheReadyRoomOfTheMountedPageIsToldOnlyWhileThePageIsInTheH
     emit second->chatRoomReady(roomOf("A2"));
     EXPECT_EQ(ready.size(), 1) << "a page taken out of the host window starts nothing";
     delete room();
+}
+
+TEST_F(WindowManager, ARoomReadyAsItsPageShowsInAHostOnScreenIsStillTold)
+{
+    QSignalSpy ready(&manager, &MainWindowManager::chatRoomReady);
+    manager.openChatRoomWindow(roomOf("A1"));
+    ASSERT_TRUE(manager.hostWindow() && manager.hostWindow()->isVisible());
+    ready.clear();
+    // The room knows its id already, so it is ready the moment its page shows, which in a
+    // visible host is while the page is being mounted.
+    int shownReady = 0;
+    whenRoomShown = [&] {
+        if (lumiaro::ChatRoomViewModel* room = manager.chatRoom()) {
+            ++shownReady;
+            emit room->chatRoomReady(roomOf("A2"));
+        }
+    };
+    manager.openChatRoomWindow(roomOf("A2"));
+    ASSERT_EQ(shownReady, 1) << "the page showed while it was mounted";
+    EXPECT_EQ(ready.size(), 1) << "the room's first ready was told";
 }

@@ -77,9 +77,7 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     });
     // The character picked on the character selection wears its skins from its first room on.
     QObject::connect(&login, &LoginCoordinator::agentChosen, &skins,
-                     [&skins](const QString& userId, const QString& agentId) {
-                         skins.setContext(userId, agentId);
-                     });
+                     &botskin::DailySkinManager::setContext, Qt::UniqueConnection);
     // A membership that starts or ends changes which skins the character may wear.
     QObject::connect(commerce, &CommerceService::privilegeInfosUpdated, &skins,
                      [&skins](const commerce::PrivilegeInfos& info) {

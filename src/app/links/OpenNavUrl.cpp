@@ -37,6 +37,14 @@ void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> a
     links.windows = &windows;
 }
 
+void resetNavLinks()
+{
+    NavLinks& links = navLinks();
+    links.windows.clear();
+    links.router.reset();
+    links.target.reset();
+}
+
 int openNavUrl(const QString& url, int source)
 {
     NavLinks& links = navLinks();
