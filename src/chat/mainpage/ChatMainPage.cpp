@@ -16,6 +16,7 @@
 #include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/VoiceSection.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
@@ -119,6 +120,10 @@ void ChatMainPage::openSkinPage()
 
 ChatMainPage::~ChatMainPage()
 {
+    // Play ends while the page is whole: those who hear it end still ask the page for its room
+    // and its voice.
+    if (PlayFlow* flow = playFlow())
+        flow->endWithPage();
     m_logUpload->onPageDestroyed();
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);

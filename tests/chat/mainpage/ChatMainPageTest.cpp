@@ -4,6 +4,7 @@
 #include "support/desktop/DesktopShot.h"
 
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/server/Wait.h"
 
 #include "audio/devices/AudioDeviceWatcher.h"
@@ -20,9 +21,12 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "mailbox/RedDotService.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -36,6 +40,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -518,4 +523,29 @@ TEST(ChatMainPageVideo, TheBackgroundVideoPlaysOnlyWhileThePageIsSeenInTheActive
     f.page->onDisplayOn();
     test::runEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the display came back for an idle window";
+}
+
+TEST(ChatMainPagePlay, PlayEndsWithThePageWhileThePageIsStillWhole)
+{
+    PageFixture f;
+    lumiaro::game::GameListManager games;
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{f.play, games, audioOutput};
+    f.page->playFlow()->setEnvironment({.session = &session});
+    session.setPlaying(true, lumiaro::PlayOrigin::DetectedByPage);
+    ASSERT_TRUE(f.play.playing());
+
+    // What hears play end may still ask the page for its room and its voice.
+    const QPointer<QWidget> page(f.page);
+    std::vector<bool> whole;
+    const QObject heard;
+    QObject::connect(&f.play, &lumiaro::buddy::BuddyPlayStatus::playingChanged, &heard,
+                     [&](bool playing) {
+                         if (!playing)
+                             whole.push_back(qobject_cast<ChatMainPage*>(page.data()) != nullptr);
+                     });
+    delete f.page;
+    EXPECT_FALSE(f.play.playing());
+    EXPECT_EQ(session.origin(), lumiaro::PlayOrigin::WindowClosed);
+    EXPECT_EQ(whole, std::vector<bool>{true});
 }
