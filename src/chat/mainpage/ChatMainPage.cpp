@@ -397,7 +397,8 @@ bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && watched != this) {
         if (event->type() == QEvent::WindowActivate) {
             writeLog(LogInfo, kTag, "video resume: WindowActivate(获焦) → 恢复 ChatMainPage 视频");
-            syncBackgroundVideoPlayback(true);
+            // A hidden page stays paused.
+            syncBackgroundVideoPlayback(isVisible());
         } else if (event->type() == QEvent::WindowDeactivate) {
             writeLog(LogInfo, kTag, "video pause: WindowDeactivate(失焦) → 暂停 ChatMainPage 视频");
             syncBackgroundVideoPlayback(false);
