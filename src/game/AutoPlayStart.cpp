@@ -248,7 +248,10 @@ void AutoPlayStart::startPlay(const QString& gameId, bool fromPage)
         self->m_launchRequested = false;
         if (!started)
             writeLog(LogInfo, kPlayTag, "游戏【%s】未授权", text(gameId).constData());
-        if (started && fromPage) {
+        // A start answered without starting this game (another game's play kept, a start
+        // already under way) is not the page's.
+        if (started && fromPage && self->m_session.playing()
+            && self->m_session.playingGameId() == gameId) {
             writeLog(LogInfo, kPlayTag,
                      "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
                      text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");

@@ -24,6 +24,8 @@ public:
     bool missing = false;
     bool allowed = true;
     bool isPlaying = false;
+    /// The game that plays while `isPlaying`.
+    QString playingGame = QStringLiteral("7");
     std::vector<std::string> told;
     std::function<void()> answered;
     std::function<void()> timedOut;
@@ -38,7 +40,7 @@ public:
     bool mayResume(const QString&, bool) const override { return allowed; }
     bool pageWindowVisible() const override { return true; }
     bool playing() const override { return isPlaying; }
-    QString playingGameId() const override { return isPlaying ? QStringLiteral("7") : QString(); }
+    QString playingGameId() const override { return isPlaying ? playingGame : QString(); }
     void waitForProbe(std::function<void()> onAnswer, std::function<void()> onTimeout) override
     {
         told.push_back("probe wait");
@@ -236,6 +238,8 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         PlayOrigin origin;
         /// How often the page's start line is written.
         int pageStarts;
+        /// What plays once the start answers that it went well; empty: nothing.
+        const char* plays = "7";
     } cases[] = {
         {"seen by the page",
          Route::Go,
@@ -259,6 +263,23 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
          PlayOrigin::DetectedByPage,
          1},
         {"by the switch", Route::Go, false, "", {"start 7"}, PlayOrigin::Settings, 0},
+        // Answers that went well without starting this game are not the page's start.
+        {"another game's play kept",
+         Route::Go,
+         true,
+         "",
+         {"start 7"},
+         PlayOrigin::DetectedByPage,
+         0,
+         "8"},
+        {"a start already under way",
+         Route::Go,
+         true,
+         "",
+         {"start 7"},
+         PlayOrigin::DetectedByPage,
+         0,
+         ""},
         {"no output", Route::Refused, true, "", {noOutput}, PlayOrigin::DetectedByPage, 0},
     };
     for (const auto& each : cases) {
@@ -273,7 +294,8 @@ TEST_F(AutoStart, ReportsHowTheGameCameAndGoesOnAtOnceOrNotAtAllWithoutAProbe)
         start.request(QStringLiteral("7"), each.fromPage);
         EXPECT_EQ(fake.startOrigin, each.origin);
         if (fake.startDone) {
-            fake.isPlaying = true;
+            fake.isPlaying = *each.plays != '\0';
+            fake.playingGame = QString::fromLatin1(each.plays);
             fake.startDone(true);
         }
         EXPECT_EQ(fake.told, each.told);

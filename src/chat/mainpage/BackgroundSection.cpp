@@ -12,6 +12,9 @@ BackgroundSection::BackgroundSection(QWidget* page)
     fill();
     m_view->lower();
     m_view->setRoundedCorners(true, kCornerRadius);
+    // A new video follows where the page stands now, whatever was last told.
+    connect(m_view, &VideoPageBackground::backgroundVideoSet, this,
+            [this] { syncVideoPlayback(m_page->isVisible() && m_page->isActiveWindow()); });
 }
 
 void BackgroundSection::fill()
@@ -33,9 +36,9 @@ void BackgroundSection::setShown(bool shown)
 
 void BackgroundSection::syncVideoPlayback(bool play)
 {
-    if (!m_view->videoPlayerReady() || m_videoPlaying == play)
+    // Also while a download is pending: the video keeps the word once it is there.
+    if (m_view->videoPlayWanted() == play)
         return;
-    m_videoPlaying = play;
     if (play)
         m_view->resumeVideo();
     else

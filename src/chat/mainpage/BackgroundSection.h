@@ -31,14 +31,14 @@ public:
     /// Rounded unless the page is a window of its own or its window fills the screen.
     void followWindowState();
     void setShown(bool shown);
-    /// Plays or pauses the video when its player holds one and was last told otherwise.
+    /// Plays or pauses the video when it was last told otherwise; a word given before the
+    /// video is there holds for it. A new video follows whether the page is seen in the active
+    /// window.
     void syncVideoPlayback(bool play);
 
 private:
     QWidget* m_page;
     VideoPageBackground* m_view;
-    // The player plays as soon as it holds a video.
-    bool m_videoPlaying = true;
 };
 
 }

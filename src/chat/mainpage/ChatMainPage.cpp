@@ -16,6 +16,7 @@
 #include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/VoiceSection.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
@@ -119,6 +120,10 @@ void ChatMainPage::openSkinPage()
 
 ChatMainPage::~ChatMainPage()
 {
+    // Play ends while the page is whole: those who hear it end still ask the page for its room
+    // and its voice.
+    if (PlayFlow* flow = playFlow())
+        flow->endWithPage();
     m_logUpload->onPageDestroyed();
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
@@ -392,7 +397,8 @@ bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && watched != this) {
         if (event->type() == QEvent::WindowActivate) {
             writeLog(LogInfo, kTag, "video resume: WindowActivate(获焦) → 恢复 ChatMainPage 视频");
-            syncBackgroundVideoPlayback(true);
+            // A hidden page stays paused.
+            syncBackgroundVideoPlayback(isVisible());
         } else if (event->type() == QEvent::WindowDeactivate) {
             writeLog(LogInfo, kTag, "video pause: WindowDeactivate(失焦) → 暂停 ChatMainPage 视频");
             syncBackgroundVideoPlayback(false);

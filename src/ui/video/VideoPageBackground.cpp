@@ -61,8 +61,13 @@ void VideoPageBackground::setBackgroundVideo(const QString& source)
     ensureVideoView();
     if (m_videoView)
         bindVideoOutput();
+    // A paused background does not start the new video, not even for a moment.
+    if (!m_playWanted)
+        m_videoController->setActive(false);
     m_videoController->setSource(source);
-    m_videoController->setActive(true);
+    if (m_playWanted)
+        m_videoController->setActive(true);
+    emit backgroundVideoSet();
 }
 
 void VideoPageBackground::ensureVideoView()
@@ -117,7 +122,7 @@ void VideoPageBackground::onVideoQmlReady()
     m_videoController->setVideoOutput(m_videoView->videoOutput());
     m_videoView->setRoundedCorners(rounded(), cornerRadius());
     if (!m_videoSource.isEmpty())
-        m_videoController->setActive(true);
+        m_videoController->setActive(m_playWanted);
     writeLog(LogInfo, kLogTag, "QML ready, videoOutput rebound (waiting for first frame)");
 }
 
@@ -183,12 +188,14 @@ bool VideoPageBackground::videoPlayerReady() const
 
 void VideoPageBackground::pauseVideo()
 {
+    m_playWanted = false;
     if (m_videoController)
         m_videoController->setActive(false);
 }
 
 void VideoPageBackground::resumeVideo()
 {
+    m_playWanted = true;
     if (m_videoController)
         m_videoController->play();
 }

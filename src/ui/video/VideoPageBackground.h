@@ -36,14 +36,19 @@ public:
     /// The player holds the video, so that it can be paused and resumed.
     bool videoPlayerReady() const;
     /// Pauses the video where it is; it does not start again on its own, not even once a
-    /// download finishes, until `resumeVideo`. The layer keeps the frame it shows.
+    /// download finishes or a new video is set, until `resumeVideo`. The layer keeps the frame
+    /// it shows. Also before any video: the first one then waits.
     void pauseVideo();
     /// Plays the video again, unless it has fallen back to the picture.
     void resumeVideo();
+    /// Not paused by `pauseVideo`.
+    bool videoPlayWanted() const { return m_playWanted; }
 
 signals:
     /// The video layer has just become visible.
     void backgroundVideoReady();
+    /// `setBackgroundVideo` was given a video (not an empty source).
+    void backgroundVideoSet();
 
 protected:
     bool pictureCovered() const override;
@@ -65,6 +70,7 @@ private:
     QString m_videoSource;
     QPointer<VideoBackgroundView> m_videoView;
     bool m_videoShown = false;
+    bool m_playWanted = true;
     QTimer* m_showTimer = nullptr;
 };
 

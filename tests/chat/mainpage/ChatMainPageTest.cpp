@@ -4,6 +4,7 @@
 #include "support/desktop/DesktopShot.h"
 
 #include "support/LogCapture.h"
+#include "support/audio/AudioOutputStandIn.h"
 #include "support/server/Wait.h"
 
 #include "audio/devices/AudioDeviceWatcher.h"
@@ -20,9 +21,12 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "mailbox/RedDotService.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -33,9 +37,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -518,4 +524,75 @@ TEST(ChatMainPageVideo, TheBackgroundVideoPlaysOnlyWhileThePageIsSeenInTheActive
     f.page->onDisplayOn();
     test::runEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(state(), QMediaPlayer::PausedState) << "the display came back for an idle window";
+}
+
+TEST(ChatMainPageVideo, ANewVideoWaitsWhileThePageIsHiddenAndThePauseAfterItIsHeard)
+{
+    PageFixture f;
+    QTemporaryDir folder;
+    const QString second = folder.filePath(QStringLiteral("second.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VIDEO_CLIPS "/countdown.mp4"), second));
+    lumiaro::VideoPageBackground* background = f.page->background();
+    ASSERT_TRUE(background);
+    const auto player = [&] { return background->videoController()->player(); };
+    const auto playing = [&] { return player()->playbackState() == QMediaPlayer::PlayingState; };
+    // The player holds the video and has read it: had it been told to play, it would.
+    const auto loaded = [&] {
+        const QMediaPlayer::MediaStatus status = player()->mediaStatus();
+        return background->videoPlayerReady() && status != QMediaPlayer::NoMedia
+               && status != QMediaPlayer::LoadingMedia;
+    };
+
+    // The page is hidden before it has any video, and its skin changes meanwhile.
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    ASSERT_TRUE(test::waitUntil([&] { return f.page->isActiveWindow(); }));
+    f.page->hide();
+    background->setBackgroundVideo(QStringLiteral(VIDEO_CLIPS "/countdown.mp4"));
+    ASSERT_TRUE(test::waitUntil(loaded));
+    EXPECT_FALSE(playing()) << "a video set while the page is hidden";
+    f.page->show();
+    EXPECT_TRUE(test::waitUntil(playing)) << "the page shown in the active window";
+
+    // A skin changed while the page is hidden, and its window got the focus meanwhile.
+    f.page->hide();
+    background->setBackgroundVideo(second);
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&f.window, &activated);
+    ASSERT_TRUE(test::waitUntil(loaded));
+    EXPECT_FALSE(playing()) << "a hidden page's window got the focus";
+    f.page->show();
+    EXPECT_TRUE(test::waitUntil(playing)) << "the page shown again";
+
+    // A new video while the page is seen plays, and the next pause is heard.
+    background->setBackgroundVideo(QStringLiteral(VIDEO_CLIPS "/countdown.mp4"));
+    ASSERT_TRUE(test::waitUntil([&] { return loaded() && playing(); }));
+    QEvent deactivated(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&f.window, &deactivated);
+    EXPECT_FALSE(playing()) << "the window lost the focus after the new video";
+}
+
+TEST(ChatMainPagePlay, PlayEndsWithThePageWhileThePageIsStillWhole)
+{
+    PageFixture f;
+    lumiaro::game::GameListManager games;
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{f.play, games, audioOutput};
+    f.page->playFlow()->setEnvironment({.session = &session});
+    session.setPlaying(true, lumiaro::PlayOrigin::DetectedByPage);
+    ASSERT_TRUE(f.play.playing());
+
+    // What hears play end may still ask the page for its room and its voice.
+    const QPointer<QWidget> page(f.page);
+    std::vector<bool> whole;
+    const QObject heard;
+    QObject::connect(&f.play, &lumiaro::buddy::BuddyPlayStatus::playingChanged, &heard,
+                     [&](bool playing) {
+                         if (!playing)
+                             whole.push_back(qobject_cast<ChatMainPage*>(page.data()) != nullptr);
+                     });
+    delete f.page;
+    EXPECT_FALSE(f.play.playing());
+    EXPECT_EQ(session.origin(), lumiaro::PlayOrigin::WindowClosed);
+    EXPECT_EQ(whole, std::vector<bool>{true});
 }

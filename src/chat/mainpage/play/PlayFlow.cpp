@@ -29,8 +29,14 @@ PlayFlow::PlayFlow(QWidget* page)
 
 PlayFlow::~PlayFlow()
 {
+    endWithPage();
+}
+
+void PlayFlow::endWithPage()
+{
     for (const QMetaObject::Connection& connection : std::as_const(m_sessionConnections))
         disconnect(connection);
+    m_sessionConnections.clear();
     // The wait the page follows goes with it.
     if (session() && session()->dropStartPage(this))
         endAudioWait(true, QStringLiteral("page_destroyed"), false);
@@ -39,6 +45,8 @@ PlayFlow::~PlayFlow()
         now && (now->state() != PlayState::Idle || now->status().playing()))
         now->stop(PlayOrigin::WindowClosed);
     followLoading(false);
+    // Nothing of the session reaches a page that has gone.
+    m_session.clear();
 }
 
 QWidget* PlayFlow::window() const

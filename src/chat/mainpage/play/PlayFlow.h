@@ -45,7 +45,12 @@ public:
 
     /// The flow of `page`, whose window shows the overlay and the skills popup.
     explicit PlayFlow(QWidget* page);
+    /// Ends as `endWithPage` does, unless that ran already.
     ~PlayFlow() override;
+
+    /// The page goes: the wait it follows ends, and so does play, unless nothing plays. The page
+    /// calls it while it is still whole, since what hears play end may still ask things of it.
+    void endWithPage();
 
     /// The session's automatic start (`PlaySession::requestAutoPlay`).
     void requestAutoPlay(const QString& gameId, bool fromPage);

@@ -15,12 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtEndian>
 
 #include <mutex>
+#include <utility>
 
 using namespace voice_test;
 using std::chrono::milliseconds;
@@ -99,6 +101,52 @@ protected:
     lumiaro::StreamedVoicePlayback& playback() { return voice->playback(); }
 };
 
+/// Keeps every thread of the device queries busy until `release`, so that the device watcher's
+/// probes wait in line meanwhile.
+class HeldProbes {
+public:
+    HeldProbes()
+    {
+        QThreadPool& pool = AudioDeviceWatcher::probePool();
+        m_threads = pool.maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool.start([this] { m_gate.acquire(); });
+    }
+    ~HeldProbes() { release(); }
+    void release() { m_gate.release(std::exchange(m_threads, 0)); }
+
+private:
+    QSemaphore m_gate;
+    int m_threads = 0;
+};
+
+/// A voice made after a device watcher whose first probe is held.
+class PlaybackBeforeTheFirstOutput : public Playback {
+protected:
+    void SetUp() override
+    {
+        // The watcher made from here on queues its probes behind the held ones.
+        AudioDeviceWatcher::resetForTests();
+        ASSERT_TRUE(AudioDeviceWatcher::instance()->isInitialOutputPending());
+        Playback::SetUp();
+    }
+    HeldProbes probes;
+};
+
+/// The 20 ms blocks of 16 kHz PCM in which `hertz` is heard, the strongest of `tones`.
+std::vector<qsizetype> blocksOf(const QByteArray& pcm, double hertz,
+                                const std::vector<double>& tones)
+{
+    constexpr qsizetype kBlock = 640;
+    std::vector<qsizetype> found;
+    for (qsizetype at = 0; at + kBlock <= pcm.size(); at += kBlock) {
+        const QByteArray block = pcm.mid(at, kBlock);
+        if (rms(block) > 0.01 && strongest(block, 16000, tones) == hertz)
+            found.push_back(at / kBlock);
+    }
+    return found;
+}
+
 }
 
 TEST(WavPcm, TheHeaderIsSkippedWhereverItsChunksLie)
@@ -153,29 +201,39 @@ TEST_F(Playback, StreamedSpeechIsAppendedToItsRowAndFinishedWhenTheElementChange
     EXPECT_EQ(voice->lru().order(), (QList<qint64>{11, 12}));
 }
 
-TEST_F(Playback, SpeechThatArrivesBeforeTheFirstOutputIsHeldBackWholeAndPlays)
+TEST_F(PlaybackBeforeTheFirstOutput, SpeechThatArrivesBeforeTheFirstOutputIsHeldBackWholeAndPlays)
 {
-    // Every case starts with a device watcher whose first probe has not answered.
-    ASSERT_TRUE(AudioDeviceWatcher::instance()->isInitialOutputPending());
     room.addRow(51);
-    const QByteArray chunk = tone(600, 0.2); // 6400 bytes
+    // Three packets of 200 ms, each of its own tone.
+    const std::vector<double> tones{400, 600, 800};
+    QByteArray chunks[3];
+    for (int i = 0; i < 3; ++i)
+        chunks[i] = tone(tones[size_t(i)], 0.2); // 6400 bytes
     Recorder speakers;
     QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
-    for (int i = 0; i < 3; ++i)
+    for (const QByteArray& chunk : chunks)
         playback().handleAudioStream(audioPacket(51, chunk, 16000),
                                      common::MSG_EVENT_VOICE_GENERATING, "1");
+    ASSERT_TRUE(AudioDeviceWatcher::instance()->isInitialOutputPending());
     ASSERT_TRUE(voice->replyPlayer()->isWaitingForInitialOutput());
-    EXPECT_EQ(voice->replyPlayer()->pendingBytes(), 3 * chunk.size());
-    EXPECT_EQ(room.rows[51].voiceAudio.size(), 3 * chunk.size());
+    EXPECT_EQ(voice->replyPlayer()->pendingBytes(), 3 * chunks[0].size());
+    EXPECT_EQ(room.rows[51].voiceAudio, chunks[0] + chunks[1] + chunks[2]);
 
-    // Once the output is there, all three packets are heard, not only the last one.
+    // Once the output is there, all three packets are heard in their order, not only the last.
+    probes.release();
     ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(20)));
-    test::runEventsFor(milliseconds(300)); // the monitor hands over the tail in its own time
-    const QByteArray heard = speakers.take();
-    int audibleBlocks = 0;
-    for (qsizetype at = 0; at + 320 <= heard.size(); at += 320)
-        audibleBlocks += rms(heard.mid(at, 320)) > 0.01;
-    EXPECT_GE(audibleBlocks, 45); // of 60 blocks of 10 ms
+    // The speakers' monitor hands over the tail in its own time: wait until the last tone is
+    // heard for most of its packet.
+    const auto heardOf = [&](double hertz) { return blocksOf(speakers.take(), hertz, tones); };
+    EXPECT_TRUE(test::waitUntil([&] { return heardOf(800).size() >= 8; }, seconds(20)));
+    const auto first = heardOf(400), second = heardOf(600), third = heardOf(800);
+    EXPECT_GE(first.size(), 8u); // of 10 blocks of 20 ms
+    EXPECT_GE(second.size(), 8u);
+    EXPECT_GE(third.size(), 8u);
+    if (!first.empty() && !second.empty() && !third.empty()) {
+        EXPECT_LT(first.back(), second.front());
+        EXPECT_LT(second.back(), third.front());
+    }
 }
 
 TEST_F(Playback, ACallRecordsTheCharactersSpeechInTheFormatItWasStreamedIn)
