@@ -1,16 +1,10 @@
 #include "app/links/DisplayPowerLink.h"
+#include "ChatPageInWindow.h"
 #include "app/display/MonitorPowerEventFilter.h"
-#include "audio/volume/CallModeVolumeService.h"
-#include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/room/ChatRoomViewModel.h"
-#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
-
-#include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -24,20 +18,9 @@ TEST_F(DisplayPowerLink, EachMountedChatPageHearsTheMonitorGoOffAndOnOnce)
     lumiaro::MonitorPowerEventFilter power;
     lumiaro::linkDisplayPower(windows, power);
     signIn();
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
-    QWidget window;
-    window.resize(1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id("agent-display");
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ChatPageInWindow shown("agent-display");
+    ASSERT_TRUE(shown.show());
+    lumiaro::ChatMainPage* page = shown.page;
     // The page is announced again when its room is switched in the same host.
     emit windows.mainWindowCreated(page);
     emit windows.mainWindowCreated(page);

@@ -1,12 +1,9 @@
 #include "app/links/MailboxLink.h"
+#include "ChatPageInWindow.h"
 #include "account/AgentInfoManager.h"
-#include "audio/volume/CallModeVolumeService.h"
-#include "audio/volume/GlobalVolumeService.h"
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/room/ChatRoomViewModel.h"
-#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
@@ -16,7 +13,6 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -34,20 +30,9 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::linkMailbox(windows, mailbox, redDots, login);
     signIn();
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
-    QWidget window;
-    window.resize(1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id("agent-link");
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ChatPageInWindow shown("agent-link");
+    ASSERT_TRUE(shown.show());
+    lumiaro::ChatMainPage* page = shown.page;
     emit windows.mainWindowCreated(page);
 
     QPushButton* friendButton = page->botPanels()->friendButton();
