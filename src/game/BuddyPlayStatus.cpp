@@ -7,6 +7,7 @@
 #include "game/PlayTimer.h"
 #include "game/session/PlayEnergyCheck.h"
 #include "game/session/PlayVision.h"
+#include "net/Envelope.h"
 #include "net/NyoPbRequest.h"
 #include "net/UserSession.h"
 #include "proto/e_proxy.pb.h"
@@ -78,7 +79,12 @@ BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
         this);
 }
 
-BuddyPlayStatus::~BuddyPlayStatus() = default;
+BuddyPlayStatus::~BuddyPlayStatus()
+{
+    // A session that ends with its owner names no game in what is sent after it.
+    if (!session().gameId.isEmpty())
+        envelope::setCurrentGameId({});
+}
 
 void BuddyPlayStatus::fetchModel(int gameId, Done done)
 {
@@ -275,6 +281,8 @@ void BuddyPlayStatus::beginSession(const QString& gameId)
         std::lock_guard lock(m_mutex);
         m_session = fresh;
     }
+    // Every request and chat frame made while the session runs names its game.
+    envelope::setCurrentGameId(gameId);
     writeLog(LogInfo, kSessionTag, "game_sessionid 设置: %s, session_start_time=%lld",
              qUtf8Printable(fresh.id), static_cast<long long>(fresh.startTimeMs));
 }
@@ -340,6 +348,7 @@ void BuddyPlayStatus::StopPlaying()
         m_lastGameSessionId = m_session.id;
         m_session = {};
     }
+    envelope::setCurrentGameId({});
     writeLog(LogInfo, kSessionTag, "game_sessionid 清空");
     m_starting = false;
     ++m_startGeneration;

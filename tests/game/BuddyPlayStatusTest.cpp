@@ -1,4 +1,5 @@
 #include "game/BuddyPlayStatus.h"
+#include "net/Envelope.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -23,10 +24,12 @@ TEST(BuddyPlayState, RecordsASessionAndKeepsItsIdAfterTheEnd)
     EXPECT_GE(session.startTimeMs, before);
     EXPECT_TRUE(status.playing());
     ASSERT_EQ(playing.count(), 1);
+    EXPECT_EQ(envelope::currentGameId(), "1001") << "what is sent during the session names it";
 
     status.StopPlaying();
     EXPECT_FALSE(status.playing());
     EXPECT_EQ(status.currentGameId(), "");
+    EXPECT_EQ(envelope::currentGameId(), "");
     EXPECT_EQ(status.sessionStartTimeMs(), 0);
     EXPECT_EQ(status.lastGameSessionId(), session.id);
     ASSERT_EQ(playing.count(), 2);
@@ -35,6 +38,16 @@ TEST(BuddyPlayState, RecordsASessionAndKeepsItsIdAfterTheEnd)
     status.StopPlaying();
     EXPECT_EQ(status.lastGameSessionId(), "");
     EXPECT_EQ(playing.count(), 2);
+}
+
+TEST(BuddyPlayState, ASessionThatEndsWithItsOwnerNamesNoGameAfterIt)
+{
+    {
+        BuddyPlayStatus status;
+        status.beginSession("1002");
+        ASSERT_EQ(envelope::currentGameId(), "1002");
+    }
+    EXPECT_EQ(envelope::currentGameId(), "");
 }
 
 TEST(BuddyPlayState, AnnouncesTheEndOfALaunch)

@@ -175,7 +175,9 @@ TEST_F(PlaySession, StartsWithTheGamesBundlesAndEndsInOrder)
     EXPECT_NE(vision.detect[0], vision.detect[1]);
     EXPECT_EQ(vision.detect[2].size(), 64);
     EXPECT_EQ(vision.detect[3], "3.2.0");
-    EXPECT_EQ(server.waitFor("CheckConsumeQualify").size(), 1);
+    const auto energyChecks = server.waitFor("CheckConsumeQualify");
+    ASSERT_EQ(energyChecks.size(), 1);
+    EXPECT_EQ(energyChecks.front().ext.value("GAME_ID"), "5") << "a call made during the session";
     EXPECT_EQ(server.waitFor("GetDecryInfo").size(), 1);
 
     const QString id = status.gameSessionId();
