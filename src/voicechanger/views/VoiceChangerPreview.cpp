@@ -2,6 +2,7 @@
 
 #include "audio/capture/RawAudioCapture.h"
 #include "audio/playback/RawAudioPlayer.h"
+#include "audio/ui/ScaledPixmap.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/animation/WaveformWidget.h"
@@ -327,7 +328,6 @@ void VoiceChangerPreview::buildPanel()
     m_title = new QLabel(QStringLiteral("开麦变声"), m_panel);
     m_title->setAlignment(Qt::AlignCenter);
     m_close = new QPushButton(m_panel);
-    m_close->setIcon(QIcon(res("titlebar_close.png")));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(StyleSheet::closeButton());
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -390,10 +390,9 @@ void VoiceChangerPreview::buildVoices()
 
     const auto addItem = [this](const QString& name, const char* icon) {
         const int index = int(m_items.size());
-        Item item{new QWidget(m_gridContent), nullptr, nullptr};
+        Item item{new QWidget(m_gridContent), nullptr, nullptr, res(icon)};
         item.card = new QPushButton(item.cell);
         item.card->setCursor(Qt::PointingHandCursor);
-        item.card->setIcon(QIcon(res(icon)));
         item.name = new QLabel(name, item.cell);
         item.name->setAlignment(Qt::AlignCenter);
         connect(item.card, &QPushButton::clicked, this, [this, index] { onPresetClicked(index); });
@@ -644,8 +643,8 @@ void VoiceChangerPreview::applyActionButton()
         m_actionButton->height() / 2,
         {look.from, look.to, look.hoverFrom, look.hoverTo, look.pressedFrom, look.pressedTo}));
     m_actionButton->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(20))));
-    m_actionButton->setIcon(QIcon(res(look.icon)));
     const int icon = std::max(12, scaled(20));
+    m_actionButton->setIcon(QIcon(loadScaledPixmap(res(look.icon), icon, icon)));
     m_actionButton->setIconSize(QSize(icon, icon));
     m_actionButton->setIconTextGap(std::max(2, scaled(geometry::kIconTextGap)));
     m_actionButton->setText(QString::fromUtf8(look.text));
@@ -700,7 +699,9 @@ void VoiceChangerPreview::relayout()
     m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setGeometry(0, scaled(kTitleY), w, scaled(kTitleHeight));
     m_close->setGeometry(rect(kClose));
-    m_close->setIconSize(QSize(scaled(kCloseIcon), scaled(kCloseIcon)));
+    const int closeIcon = scaled(kCloseIcon);
+    m_close->setIcon(QIcon(loadScaledPixmap(res("titlebar_close.png"), closeIcon, closeIcon)));
+    m_close->setIconSize(QSize(closeIcon, closeIcon));
     m_separator->setGeometry(0, scaled(kSeparatorY), w, 1);
     m_tab->setGeometry(rect(kTab));
     m_tab->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(16))));
@@ -722,8 +723,7 @@ void VoiceChangerPreview::relayout()
                              micSide + 2 * holderMargin, micSide + 2 * holderMargin);
     m_mic->setGeometry(holderMargin, holderMargin, micSide, micSide);
     sizeShadow(m_micHolder, holderMargin, scaled(kFloatShadowOffset));
-    m_mic->setPixmap(QPixmap(res("icon_voice_changer_preview_mic.png"))
-                         .scaled(micSide, micSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_mic->setPixmap(loadScaledPixmap(res("icon_voice_changer_preview_mic.png"), micSide, micSide));
     const QSize wave = m_waveform->sizeHint();
     const int waveBottom = micTop - scaled(kGap);
     m_waveform->setGeometry((w - wave.width()) / 2, waveBottom - wave.height(), wave.width(),
@@ -744,7 +744,9 @@ void VoiceChangerPreview::relayout()
         item.cell->setGeometry(scaled(kCellLeft + kCellStep * column), scaled(kRowStep * row),
                                scaled(kCellWidth), scaled(kCellHeight));
         item.card->setGeometry(rect(kCard));
-        item.card->setIconSize(QSize(scaled(kCardIcon), scaled(kCardIcon)));
+        const int cardIcon = scaled(kCardIcon);
+        item.card->setIcon(QIcon(loadScaledPixmap(item.icon, cardIcon, cardIcon)));
+        item.card->setIconSize(QSize(cardIcon, cardIcon));
         item.name->setGeometry(rect(kName));
     }
 
@@ -762,8 +764,7 @@ void VoiceChangerPreview::relayout()
     m_volumeIcon->setGeometry(scaled(kVolumeIconX), (m_volumeArea->height() - iconSide) / 2,
                               iconSide, iconSide);
     m_volumeIcon->setPixmap(
-        QPixmap(res("icon_voice_changer_preview_volume.png"))
-            .scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        loadScaledPixmap(res("icon_voice_changer_preview_volume.png"), iconSide, iconSide));
     const QSize slider(scaled(kSlider.width()), scaled(kSlider.height()));
     m_slider->setGeometry(scaled(kSliderX), (m_volumeArea->height() - slider.height()) / 2,
                           slider.width(), slider.height());

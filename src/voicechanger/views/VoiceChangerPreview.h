@@ -84,6 +84,8 @@ private:
         QWidget* cell;
         QPushButton* card;
         QLabel* name;
+        /// The card's picture, drawn at the card's icon size for the screen's pixels.
+        QString icon;
     };
 
     void buildPanel();

@@ -6,9 +6,12 @@
 #include "voicechanger/views/VoiceChangerPreview.h"
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
+#include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -239,4 +242,47 @@ TEST(PreviewNames, ShowsWhatThePresetNameHoldsInParentheses)
     for (const auto& preset : kVoicePresets)
         names << VoiceChangerPreview::shortName(preset);
     EXPECT_EQ(names, expected);
+}
+
+TEST(PreviewPictures, AreDrawnAtTheScreensPixels)
+{
+    // The scale is the application's, read once as it starts: the check runs in a process of its
+    // own at twice the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=PreviewPictures.DISABLED_AtTwiceTheScale")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(PreviewPictures, DISABLED_AtTwiceTheScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
+    lumiaro::AudioBridgeManager bridges;
+    VoiceChanger changer{bridges};
+    QWidget host;
+    host.resize(1238, 696);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* preview = new VoiceChangerPreview(changer, &host);
+    preview->show();
+
+    int pictures = 0;
+    for (const QLabel* label : preview->findChildren<QLabel*>()) {
+        const QPixmap picture = label->pixmap();
+        if (picture.isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(picture.devicePixelRatio(), 2.0) << label->size().width();
+        EXPECT_EQ(picture.size(), label->size() * 2) << "drawn without blur at its full size";
+    }
+    EXPECT_EQ(pictures, 2) << "the microphone and the volume";
+    preview->close();
 }
