@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/model/ChatMessage.h"
+#include "chat/model/MessageBuilders.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -11,7 +12,6 @@
 #include "net/UserSession.h"
 #include "ui/style/Palette.h"
 
-#include <QDateTime>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -133,13 +133,7 @@ void FloatRoomSpeech::sendText(const QString& text)
     if (!room_ || text.isEmpty())
         return;
     writeLog(LogInfo, "FloatSync", "悬浮球发送文本, 长度=%d", int(text.size()));
-    ChatMessage message;
-    message.sender = ChatMessageSender::User;
-    message.msgType = kMsgTypeText;
-    message.sendTime = QDateTime::currentMSecsSinceEpoch();
-    message.inputSource = kFloatBallSource;
-    message.text.set_text(text.toStdString());
-    room_->sendMessage({message});
+    room_->sendMessage({buildOutgoingChatMessage(text, kMsgTypeText, kFloatBallSource, 0)});
 }
 
 void FloatRoomSpeech::showText(const nexo::qz::common::TextMsgContent& textContent, bool from_bot)
