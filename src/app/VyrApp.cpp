@@ -63,6 +63,7 @@
 #include "settings/host/SettingsHost.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
+#include "ui/imagekit/ImageManager.h"
 #include "ui/imagekit/StartPictures.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
@@ -116,6 +117,9 @@ VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys,
 {
     FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
+    // The picture kit's start-up values, before any page asks it for a picture; its cache folder
+    // is under the application's name, so after that is set.
+    ImageManager::instance().configure(ImageKitConfig{});
     m_devices = WatchedAudioDevices::install(this);
     // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
     setWindowIcon(

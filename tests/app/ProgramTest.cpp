@@ -125,6 +125,23 @@ TEST(ProgramEnd, AProgramThatTalkedToTheServerEndsItsNetworkThreadBeforeItsAppli
     EXPECT_GT(log.indexOf(QStringLiteral("threads of the application ended")), shutdown);
 }
 
+TEST(PictureKit, TakesItsStartUpValuesBeforeAnyPageAsksForAPicture)
+{
+    const Profile profile = Profile::fresh();
+    RunningProgram program(profile);
+    const QString root =
+        QString::fromStdString((profile.root / "cache" / "lumiaro" / "imagekit").string());
+    const QString configured =
+        QStringLiteral("configured cacheRoot='%1', memoryLimitBytes=536870912, "
+                       "maxDecodePixels=104857600, decodeThreads=2")
+            .arg(root);
+    // Once with the kit's own defaults as it is made, once more as the application sets them.
+    ASSERT_TRUE(program.waitForLog(configured, 2));
+    const QString log = profile.log();
+    EXPECT_LT(log.lastIndexOf(configured), log.indexOf(QStringLiteral("Qt Version:")));
+    EXPECT_EQ(profile.count(QStringLiteral("configuration rejected after first request")), 0);
+}
+
 TEST(DeviceId, FirstRunHearsOfItLaterAndTheNextAtOnce)
 {
     const Profile profile = Profile::fresh();
