@@ -113,7 +113,7 @@ void UserSession::init(const DeviceIdQuery& queryDeviceId)
 void UserSession::onDeviceId(const QString& id)
 {
     if (id.isEmpty()) {
-        writeLog(LogWarning, kTag, "tamsel36 为空，忽略");
+        writeLog(LogWarning, kTag, "GetTamsel 异步回调返回空 q36");
         return;
     }
     {

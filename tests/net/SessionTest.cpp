@@ -4,6 +4,7 @@
 #include "net/UserAuth.h"
 #include "net/UserInfoJson.h"
 #include "net/UserSession.h"
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <QJsonDocument>
@@ -44,6 +45,17 @@ TEST_F(NetTest, SigningInAuthenticatesByDeviceThenLogsInAndRemembersTheUser)
     EXPECT_EQ(storedUser().value("userId").toString(), test::kDemoUser);
     EXPECT_FALSE(SessionStore::current().accessToken().isEmpty());
     EXPECT_FALSE(SessionStore::current().refreshToken().isEmpty());
+}
+
+TEST_F(NetTest, AnEmptyDeviceIdFromTheSdkKeepsTheOneBeforeAndIsLogged)
+{
+    testing_support::LogCapture log;
+    UserSession& session = UserSession::instance();
+    session.onDeviceId(QStringLiteral("d-7"));
+    session.onDeviceId({});
+    EXPECT_EQ(session.tamsel36(), "d-7");
+    EXPECT_EQ(log.count("tamsel36 已设置: d-7"), 1);
+    EXPECT_EQ(log.count("GetTamsel 异步回调返回空 q36"), 1);
 }
 
 TEST_F(NetTest, AnUninvitedUserKeepsTheTokensInMemoryUntilTheInvitation)
