@@ -1,4 +1,5 @@
 #include "ui/cache/BubblePixmapCache.h"
+#include "ui/controls/BotHoverButton.h"
 #include "ui/controls/BotSelectButton.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/paint/BoxBlur.h"
@@ -149,6 +150,34 @@ TEST(BotSelectButton, ShowsTheSelectedIconOnlyWhileSelectedAndThereIsOne)
     EXPECT_EQ(button.icon().cacheKey(), chosen.cacheKey());
     button.setSelected(false);
     EXPECT_EQ(button.icon().cacheKey(), normal.cacheKey());
+}
+
+TEST(BotHoverButton, GrowsOnHoverAroundItsCentreAndGoesBackOnLeave)
+{
+    // The grown size is rounded before it is centred: a 30 px button at (0, 10) grows to 33 px
+    // with its top at 9, and a corner half a pixel left of zero rounds away from it.
+    const struct {
+        QRect normal;
+        QRect grown;
+    } cases[] = {
+        {{0, 10, 30, 30}, {-2, 9, 33, 33}},
+        {{100, 40, 36, 36}, {98, 38, 40, 40}},
+        {{7, 7, 45, 27}, {5, 6, 50, 30}},
+    };
+    for (const auto& [normal, grown] : cases) {
+        QWidget host;
+        host.resize(300, 200);
+        BotHoverButton button(&host);
+        button.setGeometry(normal);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(&button, &enter);
+        EXPECT_EQ(button.geometry(), grown) << "from " << normal.x() << "," << normal.y();
+        EXPECT_EQ(button.iconSize(), grown.size());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&button, &leave);
+        EXPECT_EQ(button.geometry(), normal);
+        EXPECT_EQ(button.iconSize(), normal.size());
+    }
 }
 
 TEST(VolumeSliderPopup, PressesMapToVolumesAlongTheTrack)
