@@ -1,3 +1,4 @@
+#include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
@@ -111,4 +112,35 @@ TEST_F(EditProfile, TheLayoutHalvesAtHalfWidth)
     page.resize(360, 250);
     EXPECT_EQ(page.card()->geometry(), QRect(17, 19, 360 - 24 - 17, 72));
     EXPECT_EQ(page.genderButton()->property("comboRadius").toInt(), 3);
+}
+
+TEST_F(EditProfile, AClickOnTheDropDownWhileItsListIsOpenOnlyClosesIt)
+{
+    ASSERT_TRUE(RealPointer::available());
+    RealPointer::returnToStart();
+    rename(QStringLiteral("小鹿"));
+    auto* page = new SettingsEditProfilePage;
+    page->setParent(&window);
+    window.resize(720, 500);
+    page->resize(720, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto* popup = page->genderPopup();
+    RealPointer pointer;
+
+    pointer.click(page->genderButton());
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    pointer.click(page->genderButton());
+    EXPECT_TRUE(test::waitUntil([&] { return !popup->isVisible(); }));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(popup->isVisible()) << "the click that closed the list opened it again";
+
+    // The next click opens it as before, and an item under the pointer is chosen.
+    RealPointer::outlastDoubleClick();
+    pointer.click(page->genderButton());
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    pointer.clickAt(popup->mapToGlobal(popup->itemRect(1).center()));
+    EXPECT_TRUE(test::waitUntil([&] { return page->genderText() == QStringLiteral("女"); }));
+    EXPECT_FALSE(popup->isVisible());
 }

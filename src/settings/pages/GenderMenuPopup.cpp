@@ -75,8 +75,10 @@ bool GenderMenuPopup::eventFilter(QObject* watched, QEvent* event)
         const QPoint global = press->globalPosition().toPoint();
         if (!rect().contains(mapFromGlobal(global))) {
             hide();
-            // The press that closes the list over its button must not open it again.
-            return m_button && watched == m_button;
+            // The press that closes the list over its button must not open it again. The window
+            // sees a press before the widget under it does, so the button is found by where the
+            // press lies.
+            return m_button && m_button->rect().contains(m_button->mapFromGlobal(global));
         }
         break;
     }
