@@ -427,7 +427,7 @@ void BotSelectionWindow::showBotConfirmDialog(const QString& agentId, const QStr
 {
     const QByteArray from = source.toUtf8();
     writeLog(LogInfo, kTag, "%s agent selected: %s", from.constData(), qUtf8Printable(agentId));
-    reportClick(ElementId::ChooseBtn, PageId::BotChoosePage, {},
+    reportClick(ElementId::ChooseBtn, PageId::BotChoosePage, pageSession(),
                 {{"bot_id", utf8(agentId)}, {"bot_name", utf8(botName)}});
     const QString current = UserConfig::getCurrentAgentId();
     if (current.isEmpty()) {

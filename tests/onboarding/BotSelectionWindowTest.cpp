@@ -1,9 +1,13 @@
 #include "OnboardingServer.h"
+#include "SessionHost.h"
+#include "float/AnalyticsJournal.h"
 
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
+#include "sdk/pharox/EventIds.h"
+#include "sdk/pharox/Events.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -19,6 +23,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +111,35 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].toString(), kLin);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
+
+TEST_F(SelectionWindow, ItsShowingThePreviewAndTheChoiceAreReportedUnderThePagesSession)
+{
+    float_tests::AnalyticsJournal journal;
+    SessionHost host;
+    host.resize(1280, 720);
+    {
+        BotSelectionWindow window(agents, &host, BotSelectionWindow::Mount::OnlyPage);
+        window.resize(host.size());
+        host.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !window.cards().empty(); }));
+        window.onCardPreviewClicked(0);
+        window.onCardUseBotClicked(0);
+    }
+
+    const char* page = pageName(PageId::BotChoosePage);
+    const std::vector<std::string> expected = {
+        buildEventCode("expose", page, elementName(ElementId::None)),
+        buildEventCode("click", page, elementName(ElementId::AudioPreviewBtn)),
+        buildEventCode("click", page, elementName(ElementId::ChooseBtn)),
+    };
+    const std::string session = SessionHost::sessionOf(int(PageId::BotChoosePage));
+    std::vector<std::string> reported;
+    for (const auto& event : journal.events()) {
+        reported.push_back(event.code);
+        EXPECT_EQ(event.param(paramKeyName(ReportParamKey::PageSession)), session) << event.code;
+    }
+    EXPECT_EQ(reported, expected);
 }
 
 TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)

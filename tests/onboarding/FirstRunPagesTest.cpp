@@ -1,4 +1,6 @@
 #include "OnboardingServer.h"
+#include "SessionHost.h"
+#include "float/AnalyticsJournal.h"
 
 #include "core/config/UserConfig.h"
 #include "onboarding/OnboardingWindow.h"
@@ -8,6 +10,8 @@
 #include "onboarding/tutorial/PromotionVideoWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
 #include "proto/e_proxy.pb.h"
+#include "sdk/pharox/EventIds.h"
+#include "sdk/pharox/Events.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/toast/ToastWidget.h"
@@ -24,6 +28,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -581,4 +587,55 @@ TEST_F(Onboarding, ThePromotionVideoFinishesAtItsEndOrWhenClosed)
     ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); })) << "the video ends";
     video->onPlaybackError();
     EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(Onboarding, EveryReportOfTheCardsAndTheVideoCarriesTheSessionOfTheirPage)
+{
+    float_tests::AnalyticsJournal journal;
+    SessionHost host;
+    host.resize(1280, 720);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    {
+        TutorialWindow tutorial(&host);
+        tutorial.setFinishFadeMs(kQuickFadeMs);
+        tutorial.resize(host.size());
+        tutorial.show();
+        tutorial.rightZone()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !tutorial.isSliding(); }));
+        tutorial.leftZone()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !tutorial.isSliding(); }));
+        QSignalSpy finished(&tutorial, &TutorialWindow::tutorialFinished);
+        QTest::keyClick(&tutorial, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
+    }
+    {
+        auto video = std::make_unique<PromotionVideoWindow>(&host);
+        video->resize(host.size());
+        video->show();
+        video->onSkipClicked();
+    }
+
+    const char* page = pageName(PageId::NewUserGuidePage);
+    const auto code = [&](const char* name, ElementId element) {
+        return buildEventCode(name, page, elementName(element));
+    };
+    const std::string session = SessionHost::sessionOf(int(PageId::NewUserGuidePage));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {code("expose", ElementId::NewuserTutorialModule), "1"},
+        {code("expose", ElementId::NewuserTutorialModule), "2"},
+        {code("click", ElementId::NextBtn), ""},
+        {code("expose", ElementId::SpaceContniueBtn), ""},
+        {code("expose", ElementId::NewuserTutorialModule), "1"},
+        {code("click", ElementId::PreBtn), ""},
+        {code("click", ElementId::Contniue), ""},
+        {code("expose", ElementId::TeaserTrailer), ""},
+        {code("click", ElementId::SkipBtn), ""},
+    };
+    std::vector<std::pair<std::string, std::string>> reported;
+    for (const auto& event : journal.events()) {
+        reported.emplace_back(event.code, event.param("pos_id"));
+        EXPECT_EQ(event.param(paramKeyName(ReportParamKey::PageSession)), session) << event.code;
+    }
+    EXPECT_EQ(reported, expected);
 }

@@ -171,7 +171,8 @@ void PromotionVideoWindow::onPlaybackError()
 
 void PromotionVideoWindow::onSkipClicked()
 {
-    reportClick(ElementId::SkipBtn, PageId::NewUserGuidePage, {});
+    reportClick(ElementId::SkipBtn, PageId::NewUserGuidePage,
+                IHostWindow::pageSessionIn(this, int(PageId::NewUserGuidePage)));
     writeLog(LogInfo, kTag, "跳过PV先导片");
     complete();
 }

@@ -232,7 +232,8 @@ void TutorialWindow::updateNavigation()
     if (m_index == count() - 1) {
         m_finish->show();
         m_finish->raise();
-        reportExpose(ElementId::SpaceContniueBtn, PageId::NewUserGuidePage, {});
+        reportExpose(ElementId::SpaceContniueBtn, PageId::NewUserGuidePage,
+                     IHostWindow::pageSessionIn(this, kGuidePage));
     }
 }
 
@@ -258,7 +259,8 @@ void TutorialWindow::onLeftZoneClicked()
         return;
     setIndicator(m_index - 1);
     slideTo(m_index - 1, true);
-    reportClick(ElementId::PreBtn, PageId::NewUserGuidePage, {});
+    reportClick(ElementId::PreBtn, PageId::NewUserGuidePage,
+                IHostWindow::pageSessionIn(this, kGuidePage));
 }
 
 void TutorialWindow::onRightZoneClicked()
@@ -267,7 +269,8 @@ void TutorialWindow::onRightZoneClicked()
         return;
     setIndicator(m_index + 1);
     slideTo(m_index + 1, false);
-    reportClick(ElementId::NextBtn, PageId::NewUserGuidePage, {});
+    reportClick(ElementId::NextBtn, PageId::NewUserGuidePage,
+                IHostWindow::pageSessionIn(this, kGuidePage));
 }
 
 void TutorialWindow::slideTo(int target, bool fromLeft)
@@ -323,7 +326,8 @@ void TutorialWindow::finishTutorial()
     if (m_finishing)
         return;
     m_finishing = true;
-    reportClick(ElementId::Contniue, PageId::NewUserGuidePage, {});
+    reportClick(ElementId::Contniue, PageId::NewUserGuidePage,
+                IHostWindow::pageSessionIn(this, kGuidePage));
     auto* tipFade = qobject_cast<QGraphicsOpacityEffect*>(m_tip->graphicsEffect());
     if (!tipFade) {
         emit tutorialFinished();

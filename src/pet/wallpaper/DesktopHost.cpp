@@ -92,8 +92,8 @@ DesktopHostInfo chooseDesktopHost(const DesktopWindows& windows, bool verbose)
             writeLog(LogInfo, kTag,
                      "FindDesktopHost: 顶层 WorkerW 扫描 total=%d 主屏=%ldx%ld, 全屏壁纸层=%p "
                      "图标层=%p",
-                     choice.total, static_cast<long>(windows.primaryMonitor.width()),
-                     static_cast<long>(windows.primaryMonitor.height()),
+                     choice.total, static_cast<long>(qMax(0, windows.primaryMonitor.width())),
+                     static_cast<long>(qMax(0, windows.primaryMonitor.height())),
                      asPointer(choice.wallpaperLayer), asPointer(choice.iconLayer));
         }
         if (choice.wallpaperLayer != WindowHandle::none) {
@@ -273,7 +273,7 @@ void dumpDesktopDiagnostics(const char* reason)
     writeLog(LogInfo, kTag, "    [top] Progman %s",
              describeWindow(tree.desktop).toUtf8().constData());
     if (tree.iconView != WindowHandle::none)
-        writeLog(LogInfo, kTag, "    |-- SHELLDLL_DefView %s",
+        writeLog(LogInfo, kTag, "      |-- SHELLDLL_DefView %s",
                  describeWindow(tree.iconView).toUtf8().constData());
     for (const platform::DesktopLayerWindow& layer : tree.layers) {
         writeLog(LogInfo, kTag, "    [top] WorkerW %s hasDefView=%d",
