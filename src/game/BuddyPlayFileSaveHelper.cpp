@@ -325,8 +325,9 @@ QString uniqueFilePath(const QString& folder, const QString& baseName, QString e
     if (!QFileInfo::exists(first))
         return first;
     for (int n = 2;; ++n) {
-        const QString next = folder + QLatin1Char('/')
-                             + QStringLiteral("%1_%2%3").arg(baseName).arg(n).arg(extension);
+        const QString next =
+            folder + QLatin1Char('/')
+            + QStringLiteral("%1_%2%3").arg(baseName, QString::number(n), extension);
         if (!QFileInfo::exists(next))
             return next;
     }

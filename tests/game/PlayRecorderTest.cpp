@@ -96,6 +96,8 @@ TEST(PlayRecorder, NumbersFilesOfTheSameName)
         QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
     EXPECT_EQ(saver::uniqueFilePath(folder.path(), "10_AQ", "jpg"), folder.filePath("10_AQ_3.jpg"));
     EXPECT_EQ(saver::uniqueFilePath(folder.path(), "11_AQ", ".jpg"), folder.filePath("11_AQ.jpg"));
+    QFile(folder.filePath("a%2b.jpg")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(saver::uniqueFilePath(folder.path(), "a%2b", ".jpg"), folder.filePath("a%2b_2.jpg"));
 }
 
 TEST(PlayRecorder, KeepsPayloadsOnlyWhenTheRemoteConfigurationAsksAndAppendsABatchOfOneName)

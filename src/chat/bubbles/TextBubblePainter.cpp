@@ -393,12 +393,11 @@ void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text,
         return;
     const QRect glow = bound.adjusted(-(radius + 1), -(radius + 1), radius + 1, radius + 1);
     if (qint64(glow.width()) * glow.height() <= kMaxGlowPixels) {
-        const QString key = QStringLiteral("%1|%2|%3|%4x%5")
-                                .arg(text)
-                                .arg(font.pixelSize())
-                                .arg(radius)
-                                .arg(glow.width())
-                                .arg(glow.height());
+        // One pass of substitution: the text may hold markers such as "%2" of its own.
+        const QString key =
+            QStringLiteral("%1|%2|%3|%4x%5")
+                .arg(text, QString::number(font.pixelSize()), QString::number(radius),
+                     QString::number(glow.width()), QString::number(glow.height()));
         QCache<QString, QImage>& cache = noticeShadowCache();
         QImage* image = cache.object(key);
         if (!image) {

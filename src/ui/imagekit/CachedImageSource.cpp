@@ -100,11 +100,10 @@ QSize CachedImageSource::bucketFor(const QSize& requestedSize, double dpr)
 
 QString CachedImageSource::cacheKey(const QString& url, const QSize& bucket, double dpr)
 {
+    // One pass of substitution, so that an address's escapes ("%2F") stay as they are.
     return QString("%1|%2x%3@%4")
-        .arg(url)
-        .arg(bucket.width())
-        .arg(bucket.height())
-        .arg(dpr, 0, 'f', 1);
+        .arg(url, QString::number(bucket.width()), QString::number(bucket.height()),
+             QString::number(dpr, 'f', 1));
 }
 
 QPixmap CachedImageSource::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize)

@@ -93,9 +93,7 @@ ImageDecoder::Output ImageDecoder::decode(const QString& path, const ImageReques
     const qint64 pixels = qint64(natural.width()) * natural.height();
     if (maxPixels > 0 && pixels > maxPixels)
         return failed(output, QString("image '%1' exceeds decode pixel limit: %2 > %3")
-                                  .arg(path)
-                                  .arg(pixels)
-                                  .arg(maxPixels));
+                                  .arg(path, QString::number(pixels), QString::number(maxPixels)));
     output.animated = reader.supportsAnimation();
 
     const QSize target = request.physicalSize();

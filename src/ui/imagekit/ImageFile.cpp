@@ -100,9 +100,9 @@ void addIconFile(QIcon& icon, const QString& path)
 QString pixmapKey(const QFileInfo& info)
 {
     return QStringLiteral("lumiaro_file_%1_%2_%3")
-        .arg(info.absoluteFilePath())
-        .arg(info.lastModified(QTimeZone::UTC).toSecsSinceEpoch())
-        .arg(info.size());
+        .arg(info.absoluteFilePath(),
+             QString::number(info.lastModified(QTimeZone::UTC).toSecsSinceEpoch()),
+             QString::number(info.size()));
 }
 
 /// What `QPixmap::fromImage` makes of `image` on the raster backend where that costs a pass over

@@ -50,10 +50,11 @@ QString canonicalFile(const QString& path)
     const bool exists = file.exists();
     const qint64 size = exists ? file.size() : -1;
     const qint64 modified = exists ? file.lastModified().toMSecsSinceEpoch() : -1;
+    // One pass of substitution: a path may hold "%2" or "%3" of its own, which a chained arg()
+    // would fill in.
     return QString("file:%1:%2:%3")
-        .arg(QDir::fromNativeSeparators(file.absoluteFilePath()))
-        .arg(size)
-        .arg(modified);
+        .arg(QDir::fromNativeSeparators(file.absoluteFilePath()), QString::number(size),
+             QString::number(modified));
 }
 
 }
@@ -106,12 +107,13 @@ QSize ImageRequest::physicalSize() const
 QString ImageRequest::cacheKey() const
 {
     const QSize physical = physicalSize();
-    const QString text = QString("%1|%2x%3|%4|%5")
-                             .arg(canonicalSource(source))
-                             .arg(physical.width())
-                             .arg(physical.height())
-                             .arg(aspectRatioMode)
-                             .arg(cornerRadius * devicePixelRatio, 0, 'f', 3);
+    // One pass of substitution, so that the escapes of an address ("%2F", "%3D") stay as they
+    // are instead of taking the later fields.
+    const QString text =
+        QString("%1|%2x%3|%4|%5")
+            .arg(canonicalSource(source), QString::number(physical.width()),
+                 QString::number(physical.height()), QString::number(aspectRatioMode),
+                 QString::number(cornerRadius * devicePixelRatio, 'f', 3));
     return sha256Hex(text);
 }
 

@@ -47,9 +47,7 @@ void reportPlaybackFailure(const QString& source, int error, const QString& mess
         return;
     const QString text =
         QStringLiteral("video background playback failed: source='%1', error=%2, message=[%3]")
-            .arg(QString::fromUtf8(loggable(source)))
-            .arg(error)
-            .arg(message)
+            .arg(QString::fromUtf8(loggable(source)), QString::number(error), message)
         + QStringLiteral(", ") + state;
     agent->reportCustomError("BackgroundVideoController::handlePlaybackError",
                              text.toUtf8().constData(), "BgVideoPlaybackFailed", "",

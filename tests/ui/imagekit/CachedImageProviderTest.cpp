@@ -66,6 +66,8 @@ TEST(CachedImageProvider, BucketsRequestedSizesInLogicalSteps)
         EXPECT_EQ(CachedImageProvider::bucketFor(requested, dpr), bucket);
     EXPECT_EQ(CachedImageProvider::cacheKey("https://pictures.test/a b", {704, 384}, 1.5),
               "https://pictures.test/a b|704x384@1.5");
+    EXPECT_EQ(CachedImageProvider::cacheKey("https://pictures.test/a%2Fb?s=%3D", {64, 64}, 2),
+              "https://pictures.test/a%2Fb?s=%3D|64x64@2.0");
 }
 
 TEST(CachedImageProvider, KeepsTheLastEightInMemoryInOrderOfArrival)

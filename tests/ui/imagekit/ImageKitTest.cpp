@@ -231,6 +231,11 @@ TEST(ImageSource, PrefersTheSharpestSiblingAndKeysByCanonicalSource)
     EXPECT_NE(key("https://pictures.test/a.png?v=2"), key("https://pictures.test/a.png"));
     EXPECT_EQ(key("https://pictures.test/a.png"),
               sha256Hex("https://pictures.test/a.png|-1x-1|1|0.000"));
+    // An address's escapes are part of the key as they are, whatever the fields after them.
+    EXPECT_EQ(sized("https://pictures.test/a%2Fb.png?sig=ab%2Bcd%3D", {10, 10}, 1).cacheKey(),
+              sha256Hex("https://pictures.test/a%2Fb.png?sig=ab%2Bcd%3D|10x10|1|0.000"));
+    EXPECT_NE(sized("https://pictures.test/a%2Fb.png", {100, 100}, 1).cacheKey(),
+              sized("https://pictures.test/a100Fb.png", {100, 100}, 1).cacheKey());
     EXPECT_NE(sized("https://pictures.test/a.png", {10, 10}, 1).cacheKey(),
               sized("https://pictures.test/a.png", {20, 20}, 1).cacheKey());
     EXPECT_EQ(sized("/x.png", {10, 10}, 1.5).physicalSize(), QSize(15, 15));
