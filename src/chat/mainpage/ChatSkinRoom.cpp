@@ -98,8 +98,13 @@ ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, AgentInfoMana
     container_->setObjectName(QStringLiteral("skinContainer"));
     container_->setAttribute(Qt::WA_TranslucentBackground);
     container_->hide();
-    skins_->registerMainWindow(this);
     relayout();
+}
+
+void ChatSkinRoom::registerWithDailySkins()
+{
+    if (skins_)
+        skins_->registerMainWindow(this);
 }
 
 ChatSkinRoom::~ChatSkinRoom()
