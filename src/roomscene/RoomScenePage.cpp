@@ -549,11 +549,19 @@ void RoomScenePage::closePassportCard()
 
 void RoomScenePage::openMailbox(bool reportClick)
 {
-    guarded(kTag, "open mailbox failed", [&] {
-        if (reportClick && m_reporter)
-            m_reporter->reportEmailBtnClick();
-        emit mailboxRequested();
-    });
+    guarded(kTag, "open mailbox failed", [&] { askForMailbox(reportClick); });
+}
+
+void RoomScenePage::openMailboxByRoute()
+{
+    guarded(kTag, "open mailbox by route failed", [this] { askForMailbox(false); });
+}
+
+void RoomScenePage::askForMailbox(bool reportClick)
+{
+    if (reportClick && m_reporter)
+        m_reporter->reportEmailBtnClick();
+    emit mailboxRequested();
 }
 
 bool RoomScenePage::eventFilter(QObject* watched, QEvent* event)

@@ -52,6 +52,8 @@ public:
     void setMailboxRedDot(bool hasRedDot);
     /// Asks for the mailbox dialog over this page, which puts out the mailbox's red dots.
     void openMailbox(bool reportClick);
+    /// The same without a click to report, for a link that leads to the mailbox.
+    void openMailboxByRoute();
     void setDebugToolsVisible(bool visible);
 
     PageId pageId() const override;
@@ -111,6 +113,8 @@ private:
     bool beginResizeFreeze();
     void endResizeFreeze();
     void checkOverlayHide();
+    /// Reports the click when asked and asks for the mailbox; throws what its handlers throw.
+    void askForMailbox(bool reportClick);
 
     MainWindowManager& m_windows;
     RedDotService& m_redDots;

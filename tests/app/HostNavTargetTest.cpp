@@ -7,9 +7,12 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "roomscene/RoomScenePage.h"
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <QSignalSpy>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,17 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     EXPECT_TRUE(target.openMailboxOfRoomScene());
     EXPECT_EQ(mailbox.size(), 0) << "not at once";
     EXPECT_TRUE(mailbox.wait(2000));
+
+    // A failure on the way is the route's own, not the mailbox button's.
+    testing_support::LogCapture log;
+    const QMetaObject::Connection failing =
+        QObject::connect(room, &lumiaro::roomscene::RoomScenePage::mailboxRequested, room,
+                         [] { throw std::runtime_error("no mailbox"); });
+    EXPECT_TRUE(target.openMailboxOfRoomScene());
+    EXPECT_TRUE(test::waitUntil([&] { return log.count("open mailbox by route failed") == 1; }));
+    EXPECT_EQ(log.count("open mailbox failed"), 0);
+    QObject::disconnect(failing);
+
     EXPECT_TRUE(target.openRoomScene());
     EXPECT_EQ(manager.roomScene(), room) << "the same room again";
 

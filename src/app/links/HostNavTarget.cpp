@@ -81,13 +81,7 @@ bool HostNavTarget::openMailboxOfRoomScene()
     auto* page = qobject_cast<roomscene::RoomScenePage*>(m_windows.roomScene());
     if (!page)
         return false;
-    QTimer::singleShot(0, page, [page] {
-        try {
-            page->openMailbox(false);
-        } catch (...) {
-            writeLog(LogWarning, "RoomScenePage", "open mailbox by route failed");
-        }
-    });
+    QTimer::singleShot(0, page, [page] { page->openMailboxByRoute(); });
     return true;
 }
 

@@ -66,6 +66,9 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     connectVoice();
     m_play->followPlay();
     m_start->reportFirstStart();
+    // Last: the daily skin manager may put today's skin on the background straight away, and
+    // nothing after it may paint over that.
+    m_skins->registerWithDailySkins();
 }
 
 void ChatMainPage::resetStartTimingForTests()

@@ -98,8 +98,13 @@ ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, AgentInfoMana
     container_->setObjectName(QStringLiteral("skinContainer"));
     container_->setAttribute(Qt::WA_TranslucentBackground);
     container_->hide();
-    skins_->registerMainWindow(this);
     relayout();
+}
+
+void ChatSkinRoom::registerWithDailySkins()
+{
+    if (skins_)
+        skins_->registerMainWindow(this);
 }
 
 ChatSkinRoom::~ChatSkinRoom()
@@ -475,7 +480,7 @@ void ChatSkinRoom::applyDesktopSkin(const SkinItem& item)
              "applyDesktopSkin 入口: skinId=%s, 同步开关(QML侧)=%s, this存活=%s, "
              "bgVideo是否为视频=%d, bgVideoIsEmpty=%d, bgPicIsEmpty=%d",
              item.material.id().c_str(), skinPage_ && skinPage_->isSkinSyncEnabled() ? "on" : "off",
-             page_->isVisible() ? "yes" : "no",
+             (!page_->isHidden() || page_->isVisible()) ? "yes" : "no",
              !video.isEmpty() && botskin::isVideoBackgroundUrl(video), video.isEmpty(),
              image.isEmpty());
     toast(QStringLiteral("正在设置桌面壁纸..."));

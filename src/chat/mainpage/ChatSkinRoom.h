@@ -54,6 +54,9 @@ public:
     ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, AgentInfoManager& agents,
                  CommerceService& commerce, SkinRoomHost host);
     ~ChatSkinRoom() override;
+    /// Makes the page the one the daily skin manager shows skins on; the manager may show
+    /// today's skin on it at once, so this comes once the page is whole, its background included.
+    void registerWithDailySkins();
 
     QObject* skinHostObject() override { return this; }
     void applySkinToMainBackground(const botskin::SkinItem& item, bool silent) override;

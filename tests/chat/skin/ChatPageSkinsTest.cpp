@@ -238,6 +238,28 @@ TEST_F(ChatPageSkins, ANewHomeVideoOfTheCharacterShowsUnlessASkinOfTodayHoldsThe
     agents.updateCache(restored);
 }
 
+TEST_F(ChatPageSkins, APageBuiltWhileTheManagerHoldsTodaysSkinShowsThatSkin)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return !skins.skinsForAgent(kLin).isEmpty(); }));
+    const QList<lumiaro::botskin::SkinItem> listed = skins.skinsForAgent(kLin);
+    const auto today = std::find_if(listed.begin(), listed.end(),
+                                    [](const auto& item) { return item.id() == "skin-lin-2"; });
+    ASSERT_NE(today, listed.end());
+    delete page;
+    page = nullptr;
+    // Today's skin is held in memory only: nothing stored says until when it lasts.
+    skins.applySelectedSkin(*today);
+    UserConfig::setSkinExpireMs(kLin, 0);
+    const QString video = server.gatewayUrl("/media/lin/skin2.mp4").toString();
+    ASSERT_NE(lumiaro::botskin::resolveAgentBackgroundMedia(kLin, agents).first, video);
+
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+    window.layout()->addWidget(page);
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+}
+
 TEST_F(ChatPageSkins, TheFullScreenPreviewHidesTheWindowButtonsAndTheBalances)
 {
     SkinPageWindow* wardrobe = openWardrobe();
