@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST(WasapiCommCapture, AConsumerThatFallsBehindGetsTheNewestFiveSecondsInWholeBlocks)
 {
@@ -60,4 +63,25 @@ TEST(WasapiCommCapture, AnUnknownReferenceFallsBackToTheDefaultOutputAndABrokenS
     EXPECT_FALSE(capture.rebindAecReference(QString()));
     EXPECT_FALSE(capture.start({}, {}));
     EXPECT_EQ(capture.lastError(), QStringLiteral("获取采集设备失败"));
+}
+
+TEST(WasapiCommCapture, EchoMetricsCountPlaybackOnlyWhileTheReferenceOutputPlays)
+{
+    testing_support::LogCapture log;
+    WasapiCommCapture capture;
+    ASSERT_TRUE(capture.start({}, {}));
+    const auto quietSeconds = [&] { return log.count("ERLE=N/A(无播放)"); };
+    const auto playbackSeconds = [&] { return log.count("mic_ERLE="); };
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return quietSeconds() >= 1; }));
+    EXPECT_EQ(playbackSeconds(), 0) << "nothing plays on the reference output yet";
+
+    const sound_server::Player player(QStringLiteral("speakers"), sound_server::tone(700, 4.0));
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return playbackSeconds() >= 1; }));
+    capture.stop();
+    const std::vector<std::string> lines = log.lines();
+    const auto summary = std::ranges::find_if(lines, [](const std::string& line) {
+        return line.find("Communications 采集结束") != std::string::npos;
+    });
+    ASSERT_NE(summary, lines.end());
+    EXPECT_EQ(summary->find("播放期残余rms=0.0000(帧=0,"), std::string::npos) << *summary;
 }

@@ -7,10 +7,13 @@
 #include "ui/window/WindowBase.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,62 @@ TEST(WindowBase, AnEdgeAloneDoesNotResizeUnderTheRatioLockOnDesktop)
     // Time for the window manager's resize after the drag, which must not come.
     QTest::qWait(100);
     EXPECT_EQ(window.size(), QSize(960, 540));
+}
+
+namespace {
+
+constexpr const char* kScaledChild = "WINDOW_BASE_TEST_SCALED_SCREEN";
+
+/// Whether a left press at `point` starts a resize. The press is let go over no button.
+bool pressResizes(WindowBase& window, QPoint point)
+{
+    QWindow* handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, point);
+    const bool resizing = window.isInSizeMove();
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(window.width() / 2, 300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isInSizeMove(); }, 5000));
+    return resizing;
+}
+
+// The rim over a caption button is 4 device pixels at the screen's ratio; elsewhere it stays
+// 8 logical pixels.
+void checkRimOverTheCloseButton(double ratio, int rim)
+{
+    WindowBase window;
+    window.resize(960, 540);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_DOUBLE_EQ(window.devicePixelRatioF(), ratio);
+    for (int fromRight = 1; fromRight <= 5; ++fromRight)
+        EXPECT_EQ(pressResizes(window, QPoint(window.width() - fromRight, 20)), fromRight <= rim)
+            << fromRight << " px from the right, over the close button";
+    EXPECT_TRUE(pressResizes(window, QPoint(window.width() - 5, 300)))
+        << "the ordinary rim is wider";
+}
+
+}
+
+TEST(WindowBase, TheRimOverACaptionButtonIsFourDevicePixels)
+{
+    if (qEnvironmentVariableIsSet(kScaledChild)) {
+        checkRimOverTheCloseButton(2.0, 2);
+        return;
+    }
+    checkRimOverTheCloseButton(1.0, 4);
+    // The ratio is chosen when the application starts, so the case runs again in a process of its
+    // own.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_SCALE_FACTOR", "2");
+    environment.insert(kScaledChild, "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=WindowBase.TheRimOverACaptionButtonIsFourDevicePixels"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST(FrameGeometry, AspectSizingKeepsTheRatioAndTheMinimum)

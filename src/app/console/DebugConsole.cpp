@@ -203,6 +203,8 @@ void showMedia(ChatMainPage*, const QUrlQuery& query)
     QObject::connect(
         widget, &GameStrategyWidget::positionSaved, widget, [guarded](const QPoint& position) {
             UserConfig::setGameStrategyWidgetPos(position);
+            if (UserConfig::userId().isEmpty())
+                return;
             QScreen* screen = guarded ? guarded->screen() : nullptr;
             UserConfig::setGameStrategyWidgetScreen(screen ? screen->name() : QString());
         });

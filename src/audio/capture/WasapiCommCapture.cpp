@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -171,6 +172,49 @@ float peakOf(std::span<const std::int16_t> samples)
     return static_cast<float>(peak / 32768.0);
 }
 
+/// Shows the peak of what an output plays, from a recording of that output.
+class ReferenceMeter {
+public:
+    explicit ReferenceMeter(const std::optional<platform::AudioCaptureEndpoint>& output)
+    {
+        if (!output)
+            return;
+        platform::AudioCapture::Request request;
+        request.kind = platform::AudioCapture::Kind::Loopback;
+        request.endpoint = output->id;
+        m_recording = platform::AudioCapture::open(request);
+    }
+
+    /// The largest sample magnitude (0..1) of what the output played since the last look; the
+    /// last value again when it has handed over nothing new since. 0 without a recording or once
+    /// it broke.
+    float peak()
+    {
+        if (!m_recording || m_recording->format().sample != platform::SampleType::Float32
+            || !m_recording->brokenReason().empty())
+            return 0.0f;
+        platform::AudioCapture::Packet packet;
+        bool heard = false;
+        float peak = 0.0f;
+        while (m_recording->takePacket(packet)) {
+            heard = true;
+            const std::size_t count = packet.data.size() / sizeof(float);
+            for (std::size_t i = 0; i < count; ++i) {
+                float sample = 0.0f;
+                std::memcpy(&sample, packet.data.data() + i * sizeof(float), sizeof(float));
+                peak = std::max(peak, std::min(1.0f, std::abs(sample)));
+            }
+        }
+        if (heard)
+            m_peak = peak;
+        return m_peak;
+    }
+
+private:
+    std::unique_ptr<platform::AudioCapture> m_recording;
+    float m_peak = 0.0f;
+};
+
 QString formatAudioEffects(bool echoCancelling)
 {
     // The system tells only whether it cancels echo on the input; that is the one effect listed.
@@ -184,6 +228,7 @@ struct CommCaptureSession {
     std::unique_ptr<platform::AudioCapture> stream;
     AudioEndpointInfo capture;
     AudioEndpointInfo reference;
+    std::unique_ptr<ReferenceMeter> referenceMeter;
     bool captureCancelsEcho = false;
     std::vector<std::int16_t> samples;
     qint64 packets = 0;
@@ -313,6 +358,7 @@ void WasapiCommCapture::bindAecReference(CommCaptureSession& session, const QStr
 
     const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(wantedId);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
+    session.referenceMeter = std::make_unique<ReferenceMeter>(reference);
     status.referenceId = reference ? session.reference.id : wantedId;
     status.referenceName = session.reference.name;
     status.referenceAdapter = session.reference.adapter;
@@ -371,8 +417,7 @@ bool WasapiCommCapture::readCapturePackets(CommCaptureSession& session)
             std::memcpy(session.samples.data() + old, packet.data.data(), count * 2);
         }
         session.micPeak = peakOf({session.samples.data() + old, count});
-        // No meter shows what the reference output plays; an absent meter reads 0.
-        session.renderPeak = 0.0f;
+        session.renderPeak = session.referenceMeter ? session.referenceMeter->peak() : 0.0f;
         moveBlocks(session);
     }
     const std::string broken = session.stream->brokenReason();
@@ -427,6 +472,7 @@ void WasapiCommCapture::applyReferenceRebind(CommCaptureSession& session)
     const QString oldId = status.referenceId;
     const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(requested);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
+    session.referenceMeter = std::make_unique<ReferenceMeter>(reference);
     // Without a control for the system's echo canceller there is nothing to bind.
     status.referenceBound = false;
     status.referenceId = reference ? session.reference.id : requested;

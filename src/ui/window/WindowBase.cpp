@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,7 +32,9 @@ constexpr QSize kLargestBackground{8192, 8192};
 constexpr int kSettleMs = 80;
 constexpr int kSmallCornerRadius = 4;
 constexpr int kBorderThickness = 8;
-constexpr int kBorderOverCaptionButton = 4;
+/// Over a caption button the rim is this many device pixels, so that the button takes nearly all
+/// of its corner at any scale.
+constexpr double kDeviceBorderOverCaptionButton = 4;
 /// How far below the top a window that was dragged out of its maximized state hangs on the cursor.
 constexpr int kRestoredGripY = 36;
 
@@ -266,8 +269,10 @@ ResizeBorder WindowBase::borderAt(QPoint point) const
 {
     if (fillsScreen())
         return {};
-    const bool overButton = qobject_cast<CaptionButton*>(childAt(point));
-    return {overButton ? kBorderOverCaptionButton : kBorderThickness, resizeDirections()};
+    if (!qobject_cast<CaptionButton*>(childAt(point)))
+        return {kBorderThickness, resizeDirections()};
+    const int overButton = qRound(kDeviceBorderOverCaptionButton / devicePixelRatioF());
+    return {std::max(1, overButton), resizeDirections()};
 }
 
 void WindowBase::beginTitleBarDrag(QPoint cursor)

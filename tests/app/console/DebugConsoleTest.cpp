@@ -61,6 +61,18 @@ using lumiaro::console::tryHandleDebugCommand;
 
 namespace {
 
+/// Opens a strategy window with the console; null when none opened.
+lumiaro::GameStrategyWidget* openedStrategyWindow()
+{
+    EXPECT_TRUE(
+        tryHandleDebugCommand(nullptr, "vyr://media?type=image&url=file:///strategy.png", true));
+    lumiaro::GameStrategyWidget* strategy = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<lumiaro::GameStrategyWidget*>(widget))
+            strategy = found;
+    return strategy;
+}
+
 /// Runs `text` with the console on and answers the toast it left.
 QString toastOf(const QString& text)
 {
@@ -152,6 +164,18 @@ TEST_F(DebugConsole, AStrategyWindowThatCannotShowItsMediumGoes)
     EXPECT_TRUE(test::waitUntil([&] { return strategyWindows() == 0; }, std::chrono::seconds(5)));
 }
 
+TEST_F(DebugConsole, AMovedStrategyWindowKeepsItsScreenOnlyForASignedInUser)
+{
+    ASSERT_TRUE(UserConfig::userId().isEmpty());
+    lumiaro::GameStrategyWidget* strategy = openedStrategyWindow();
+    ASSERT_NE(strategy, nullptr);
+    const testing_support::LogCapture log;
+    emit strategy->positionSaved(QPoint(40, 30));
+    EXPECT_EQ(log.count("gameStrategyWidgetScreen"), 0);
+    EXPECT_EQ(log.count("gameStrategyWidgetPos"), 1) << "the position's setter says it refused";
+    strategy->close();
+}
+
 /// A chat page over the local server, in a window of its own, with the console on.
 class DebugConsoleInTheChat : public testing::Test {
 protected:
@@ -238,6 +262,19 @@ TEST_F(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
 
     type("vyr://nothing");
     EXPECT_EQ(userTexts(), QStringList{"vyr://nothing"});
+}
+
+TEST_F(DebugConsoleInTheChat, AMovedStrategyWindowQuietlyKeepsItsScreenForTheSignedInUser)
+{
+    lumiaro::GameStrategyWidget* strategy = openedStrategyWindow();
+    ASSERT_NE(strategy, nullptr);
+    ASSERT_NE(strategy->screen(), nullptr);
+    const testing_support::LogCapture log;
+    emit strategy->positionSaved(QPoint(40, 30));
+    const QString key = UserConfig::scopedKey(QString(ConfigKeys::GameStrategyWidgetScreen));
+    EXPECT_EQ(QvstConfig::instance().userStore().getString(key), strategy->screen()->name());
+    EXPECT_EQ(log.count("gameStrategyWidgetScreen"), 0);
+    strategy->close();
 }
 
 TEST_F(DebugConsoleInTheChat, TheDebugDialogsSwitchReachesTheRoomSceneThroughTheNavigator)
