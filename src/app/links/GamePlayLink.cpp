@@ -141,6 +141,15 @@ void givePageTheSession(ChatMainPage* chat, PlaySession* session, MainWindowMana
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindowManager& windows,
                       const GamePlayScreens& screens, buddy::BuddyPlayStatus& status)
 {
+    // The game-data mod goes into the folder where the installed-game discovery finds the game;
+    // set before the session's first look at the play status, which may already need it.
+    setPbzGameLocator([]() -> std::optional<PbzGameLocation> {
+        const auto record = game::installed::detectInstalledGame(kPbzGameId);
+        if (!record || !record->installed)
+            return std::nullopt;
+        return PbzGameLocation{record->installDir, record->gameExePath};
+    });
+
     auto* session = new PbzGameDataSession(&receiver);
     session->setParent(parent);
     QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [session, &status] {
@@ -172,14 +181,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindow
             [](int rate, int channels, int bits) {
                 files::finishPcmFile(files::microphoneDump(), rate, qint16(channels), qint16(bits));
             },
-    });
-
-    // The game-data mod goes into the folder where the installed-game discovery finds the game.
-    setPbzGameLocator([]() -> std::optional<PbzGameLocation> {
-        const auto record = game::installed::detectInstalledGame(kPbzGameId);
-        if (!record || !record->installed)
-            return std::nullopt;
-        return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, session,
