@@ -63,7 +63,7 @@ void FloatMicMute::onGameMicKeyPressed(const QString& gameId)
                  qUtf8Printable(playing), qUtf8Printable(gameId));
         return;
     }
-    if (muted_) {
+    if (mutedNow()) {
         muted_by_game_key_ = false;
         writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，当前已闭麦，松开不恢复");
         return;
@@ -71,6 +71,17 @@ void FloatMicMute::onGameMicKeyPressed(const QString& gameId)
     setMuted(true);
     muted_by_game_key_ = true;
     writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，闭麦");
+}
+
+bool FloatMicMute::mutedNow() const
+{
+    // A room bound after the user's mute starts with its microphone open: what it does counts,
+    // not what was last asked of another room.
+    if (ChatRoomViewModel* room = links_.room())
+        return room->isMicMuted();
+    if (FloatMiniMenuViewModel* vm = links_.miniMenu())
+        return vm->micMuted();
+    return muted_;
 }
 
 void FloatMicMute::onGameMicKeyReleased(const QString&)

@@ -47,6 +47,10 @@ public:
     void leavePlay(HotkeyManager& keys);
 
 private:
+    /// Whether the microphone is muted now: the bound room's, else the mini menu's, else the last
+    /// mute asked for.
+    bool mutedNow() const;
+
     Links links_;
     bool muted_ = false;
     bool muted_by_game_key_ = false;

@@ -132,4 +132,37 @@ TEST(FloatMicMute, ABoundRoomTakesTheMuteItselfEvenWhileItsVoiceGoes)
     EXPECT_FALSE(mute.muted());
 }
 
+// The talk key goes by the bound room's own microphone: a room bound after the user's mute starts
+// open, so the key mutes it while held; a room muted on its own stays muted past the key.
+TEST(FloatMicMute, TheTalkKeyGoesByTheBoundRoomsOwnMicrophone)
+{
+    testing_support::LogCapture log;
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel first(nullptr, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel second(nullptr, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel* bound = &first;
+    const Play played;
+    lumiaro::FloatMicMute::Links links = linksTo(played);
+    links.room = [&bound] { return bound; };
+    links.hasPage = [] { return true; };
+    lumiaro::FloatMicMute mute(links, nullptr);
+
+    mute.setMuted(true);
+    bound = &second;
+    mute.onGameMicKeyPressed(played.game);
+    EXPECT_TRUE(second.isMicMuted());
+    mute.onGameMicKeyReleased(played.game);
+    EXPECT_FALSE(second.isMicMuted());
+    EXPECT_EQ(log.count("游戏开麦键按下，闭麦"), 1);
+
+    mute.setMuted(false);
+    second.setMicMuted(true);
+    mute.onGameMicKeyPressed(played.game);
+    mute.onGameMicKeyReleased(played.game);
+    EXPECT_TRUE(second.isMicMuted());
+    EXPECT_EQ(log.count("游戏开麦键按下，当前已闭麦，松开不恢复"), 1);
+}
+
 }

@@ -10,6 +10,7 @@
 #include "chat/model/StreamElementConverter.h"
 #include "chat/model/room/RoomVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
+#include "chat/model/voice/VoiceCallSession.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -399,6 +400,11 @@ void ChatRoomViewModel::setMicMuted(bool muted)
         m_voice->setMicMuted(muted);
     else
         writeLog(LogWarning, kTag, "setMicMuted: 音频管线未初始化");
+}
+
+bool ChatRoomViewModel::isMicMuted() const
+{
+    return m_voice != nullptr && m_voice->voice().call().isMicMuted();
 }
 
 bool ChatRoomViewModel::inVoiceCall() const

@@ -171,6 +171,9 @@ public:
     /// Mutes or unmutes the microphone of the room's call; while the room takes its voice down,
     /// only says that there is no pipeline.
     void setMicMuted(bool muted);
+    /// Whether the microphone of the room's call is muted; false once the room has taken its voice
+    /// down.
+    bool isMicMuted() const;
     /// The smoothed level of the character's voice, 0 to 1.
     double botVoiceLevel() const;
     bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const override;
