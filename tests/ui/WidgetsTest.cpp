@@ -1,6 +1,7 @@
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/controls/BotHoverButton.h"
 #include "ui/controls/BotSelectButton.h"
+#include "ui/controls/LoadStateWidget.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/paint/BoxBlur.h"
 #include "ui/text/ClickableLabel.h"
@@ -178,6 +179,24 @@ TEST(BotHoverButton, GrowsOnHoverAroundItsCentreAndGoesBackOnLeave)
         EXPECT_EQ(button.geometry(), normal);
         EXPECT_EQ(button.iconSize(), normal.size());
     }
+}
+
+TEST(LoadStateWidget, StaysHiddenWhenItsAnswerCameWhileItsPageWasAway)
+{
+    QWidget page;
+    page.resize(300, 200);
+    LoadStateWidget state("加载中", "加载失败", {}, &page);
+    state.setState(LoadStateWidget::State::Loading);
+    state.setState(LoadStateWidget::State::Hidden);
+    page.show();
+    EXPECT_FALSE(state.isVisible()) << "the hidden indicator came back with its page";
+
+    state.setState(LoadStateWidget::State::Loading);
+    EXPECT_TRUE(state.isVisible());
+    page.hide();
+    state.setState(LoadStateWidget::State::Hidden);
+    page.show();
+    EXPECT_FALSE(state.isVisible());
 }
 
 TEST(VolumeSliderPopup, PressesMapToVolumesAlongTheTrack)

@@ -46,7 +46,9 @@ LoadStateWidget::LoadStateWidget(QString loadingText, QString failedText, const 
 void LoadStateWidget::setState(State state)
 {
     if (state == State::Hidden) {
-        if (isVisible())
+        // Not only while it shows: an answer that arrives while its page is away must leave it
+        // hidden when the page comes back, not covering what lies under it.
+        if (!isHidden())
             hide();
     } else if (isHidden()) {
         show();
