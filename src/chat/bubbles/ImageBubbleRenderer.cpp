@@ -11,6 +11,7 @@
 #include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +91,27 @@ bool isFailed(const ChatMessage& message)
            || int(message.image.audit_status()) == bubble::kAuditNotPassed;
 }
 
+/// `index` as an index of the model `view` shows. A caller may hold the row of the model under the
+/// view's proxies; the view knows only its own model's indexes.
+QModelIndex shownIndex(const QAbstractItemView& view, const QModelIndex& index)
+{
+    QList<const QAbstractProxyModel*> proxies;
+    const QAbstractItemModel* model = view.model();
+    while (model && model != index.model()) {
+        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+        if (!proxy)
+            return {};
+        proxies.prepend(proxy);
+        model = proxy->sourceModel();
+    }
+    if (!model)
+        return {};
+    QModelIndex shown = index;
+    for (const QAbstractProxyModel* proxy : std::as_const(proxies))
+        shown = proxy->mapFromSource(shown);
+    return shown;
+}
+
 void flushRowRepaints()
 {
     const QList<RowRepaintRequest> requests = std::exchange(repaintQueue(), {});
@@ -101,7 +123,7 @@ void flushRowRepaints()
             if (QAbstractItemDelegate* delegate = request.view->itemDelegate())
                 QMetaObject::invokeMethod(delegate, "invalidateSizeHint", Qt::DirectConnection,
                                           Q_ARG(QModelIndex, index));
-        const QRect area = request.view->visualRect(index);
+        const QRect area = request.view->visualRect(shownIndex(*request.view, index));
         if (area.isValid())
             request.view->viewport()->update(area);
     }

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QCache>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSet>
 #include <QStyleOptionViewItem>
@@ -140,11 +141,17 @@ QCache<QByteArray, PaintedText>& paintedTexts()
     return cache;
 }
 
-/// Everything the layout depends on: the text with its emoticons, the width and the font.
+/// Everything the layout depends on: the text with its emoticons, the width, the font and the
+/// application's pixel ratio, at which the emoticon pictures are scaled.
 QByteArray paintedTextKey(const ChatMessage& message, int rowWidth, int figmaWidth)
 {
-    QByteArray key = QByteArray::number(rowWidth) + ' ' + QByteArray::number(figmaWidth) + ' '
-                     + textFont().key().toUtf8() + '\n';
+    // One pass of substitution: the font's key may hold markers such as "%2" of its own. The text
+    // is appended as bytes, since its serialized form is not text.
+    const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QByteArray key = QStringLiteral("%1 %2 %3 %4\n")
+                         .arg(QString::number(rowWidth), QString::number(figmaWidth),
+                              QString::number(ratio), textFont().key())
+                         .toUtf8();
     key += QByteArray::fromStdString(message.text.SerializeAsString());
     return key;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QListView>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
+#include <private/qhighdpiscaling_p.h>
 
 #include <memory>
 
@@ -141,6 +144,48 @@ TEST(TextBubble, PaintsItsTextAnewWhenTheTextOrItsEmoticonsChange)
     const QRect common =
         QRect(QPoint(), waiting.size()).intersected(QRect(QPoint(), loaded.size()));
     EXPECT_NE(loaded.copy(common), waiting.copy(common)) << "the emoticon that came is painted";
+    EmoticonPixmapCache::instance().clear();
+}
+
+// The emoticons of a kept text are pictures for the screen's scale: a new scale lays it out anew.
+TEST(TextBubble, PaintsItsEmoticonsForTheScreensCurrentScale)
+{
+    EmoticonPixmapCache::instance().clear();
+    const QString url = "https://e.invalid/scaled.png";
+    QImage noise(64, 64, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000);
+    EmoticonPixmapCache::instance().insert(url, QPixmap::fromImage(noise));
+    ChatMessage smiling = textMessage(Sender::Bot, "好的[ok]");
+    (*smiling.text.mutable_emoticon_map())["[ok]"].set_icon_url(url.toStdString());
+    // A row twice as fine as its size, as painted on a screen at scale 2.
+    const auto paintedAtTwice = [&](int width) {
+        RowModel model;
+        model.append(smiling);
+        BubbleDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 1);
+        option.rect.setHeight(delegate.sizeHint(option, model.index(0, 0)).height());
+        QImage image = canvas(option.rect.size() * 2);
+        image.setDevicePixelRatio(2);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        return image.copy(0, 0, 2 * 380, image.height());
+    };
+
+    paintedRow(smiling, 400);
+    const auto rescale = [](qreal factor) {
+        QHighDpiScaling::setGlobalFactor(factor);
+        QGuiApplicationPrivate::resetCachedDevicePixelRatio(); // as a screen's new scale does
+    };
+    rescale(2);
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    // A row one pixel wider lays the same bubble out for the first time.
+    EXPECT_TRUE(paintedAtTwice(400) == paintedAtTwice(401));
+    rescale(1);
     EmoticonPixmapCache::instance().clear();
 }
 

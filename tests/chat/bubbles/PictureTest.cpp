@@ -14,9 +14,11 @@
 
 #include <QDateTime>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -48,6 +50,22 @@ struct ChatList {
         view.resize(400, 300);
     }
     QPersistentModelIndex row(int r) const { return QPersistentModelIndex(model.index(r, 0)); }
+};
+
+/// Gathers the areas a widget is asked to paint.
+struct PaintRecorder : QObject {
+    PaintRecorder(QWidget* widget, QRegion& painted)
+        : m_painted(painted)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion& m_painted;
 };
 
 QColor pixelOf(const QPixmap& pixmap, QPoint at)
@@ -206,6 +224,35 @@ TEST(ImageBubble, CoalescesTheRepaintsOfOneWindow)
     EXPECT_EQ(relaid.size(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ImageBubbleRenderer::pendingRowRepaints() == 0; }));
     EXPECT_EQ(relaid.size(), 1) << "only the row whose size changed is laid out again";
+}
+
+TEST(ImageBubble, RepaintsTheRowOfAListThatShowsAProxyOfTheModel)
+{
+    // The list shows every row but the first, and the request names the row of the model below.
+    struct WithoutFirstRow : QSortFilterProxyModel {
+        bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override
+        {
+            return sourceRow != 0;
+        }
+    };
+    ChatList list;
+    for (int i = 0; i < 3; ++i) // still rows: a loading picture's spinner repaints all the time
+        list.model.append(textMessage(Sender::Bot, QString("第%1句话").arg(i)));
+    WithoutFirstRow shown;
+    shown.setSourceModel(&list.model);
+    list.view.setModel(&shown);
+    list.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view));
+    QRegion repainted;
+    PaintRecorder recorder(list.view.viewport(), repainted);
+    QTest::qWait(50);
+    repainted = {};
+
+    ImageBubbleRenderer::scheduleRowRepaint(list.row(2), &list.view, false);
+    const QRect area = list.view.visualRect(shown.mapFromSource(list.row(2)));
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repainted.contains(area); }, 2000))
+        << "the row's area, found through the list's own model";
 }
 
 TEST(VideoBubble, CropsItsCoverToTheBubble)
