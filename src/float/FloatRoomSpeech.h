@@ -35,8 +35,9 @@ public:
     };
 
     /// Connects a bound room's lines and voices to whoever hands them on to this speech
-    /// (`showText`, `onTtsPlaybackStarted`, `onTtsPlaybackFinished`, `onBotVoiceAmplitude`,
-    /// `onUserVoiceAmplitude`); the speech lets the connections go with the room.
+    /// (`showText`, `onBotVoiceAmplitude`, `onUserVoiceAmplitude`); the speech lets the
+    /// connections go with the room. The start and end of spoken replies
+    /// (`onTtsPlaybackStarted`, `onTtsPlaybackFinished`) come from the chat page instead.
     using Listen = std::function<QList<QMetaObject::Connection>(ChatRoomViewModel& room)>;
 
     /// The character's lines are signed with its name from `agents`, which outlive the speech.

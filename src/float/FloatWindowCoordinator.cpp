@@ -423,10 +423,6 @@ QList<QMetaObject::Connection> FloatWindowCoordinator::listenTo(ChatRoomViewMode
     return {
         connect(&room, &ChatRoomViewModel::floatTextUpdated, this,
                 &FloatWindowCoordinator::onFloatTextUpdated),
-        connect(&room, &ChatRoomViewModel::voiceReplyStarted, this,
-                &FloatWindowCoordinator::onTtsPlaybackStarted),
-        connect(&room, &ChatRoomViewModel::voiceReplyFinished, this,
-                &FloatWindowCoordinator::onTtsPlaybackFinished),
         connect(&room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
                 &FloatWindowCoordinator::onBotVoiceAmplitude),
         connect(&room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
@@ -513,6 +509,11 @@ void FloatWindowCoordinator::ConnectChatMainWindowToFloatBall(ChatMainPage* page
                 writeLog(LogWarning, "FloatMiniMenu", "inputModeChanged bridge: 异常");
             }
         }));
+    // The character's spoken replies come through the page, which passes its room's on.
+    page_connections_.append(connect(page, &ChatMainPage::ttsPlaybackStarted, this,
+                                     &FloatWindowCoordinator::onTtsPlaybackStarted));
+    page_connections_.append(connect(page, &ChatMainPage::ttsPlaybackFinished, this,
+                                     &FloatWindowCoordinator::onTtsPlaybackFinished));
     // The speaking start of the room, which sends a clip of the game with it, is linked to the
     // play session by the application once the page is bound here.
     writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");

@@ -487,18 +487,70 @@ TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRound
 {
     using lumiaro::SpeakingState;
     lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id("agent-float");
+    auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
     coordinator.bindRoom(&room);
+    coordinator.ConnectChatMainWindowToFloatBall(page.get());
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
     coordinator.onUserVoiceAmplitude(0.2);
     EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
     // Neither a replayed bubble nor the reply to words typed elsewhere is speech of the ball.
-    coordinator.onTtsPlaybackStarted(false);
-    coordinator.onTtsPlaybackStarted(true);
+    testing_support::LogCapture log;
+    emit page->ttsPlaybackStarted(false);
+    emit page->ttsPlaybackStarted(true);
+    EXPECT_EQ(log.count("ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画"), 1);
+    EXPECT_EQ(log.count("ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合)"), 1);
     EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
     // 300 ms after the user's last loud sample the ball is idle again.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return ball->speakingState() == SpeakingState::Idle; }, kWaitMs));
+    coordinator.ConnectChatMainWindowToFloatBall(nullptr);
+    coordinator.bindRoom(nullptr);
+}
+
+// The start and end of the character's spoken replies reach the ball through the bound page, the
+// room's own included, and neither from a page let go nor from a room without a page.
+TEST_F(Coordinator, SpokenRepliesReachTheBallThroughTheBoundPageOnly)
+{
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id("agent-float");
+    auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
+    coordinator.bindRoom(&room);
+    const std::string replayed = "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画";
+    {
+        // Without a page the room's replies do not reach the ball.
+        testing_support::LogCapture log;
+        emit room.voiceReplyStarted(false);
+        ball->setBotSpeaking(true);
+        emit room.voiceReplyFinished();
+        EXPECT_EQ(log.count(replayed), 0);
+        EXPECT_EQ(log.count("setBotSpeaking: 0"), 0);
+    }
+    coordinator.ConnectChatMainWindowToFloatBall(page.get());
+    {
+        testing_support::LogCapture log;
+        emit page->ttsPlaybackStarted(false);
+        emit room.voiceReplyStarted(false);
+        EXPECT_EQ(log.count(replayed), 2);
+        emit page->ttsPlaybackFinished();
+        EXPECT_EQ(log.count("setBotSpeaking: 0"), 1);
+        ball->setBotSpeaking(true);
+        emit room.voiceReplyFinished();
+        EXPECT_EQ(log.count("setBotSpeaking: 0"), 2);
+    }
+    coordinator.ConnectChatMainWindowToFloatBall(nullptr);
+    {
+        testing_support::LogCapture log;
+        ball->setBotSpeaking(true);
+        emit page->ttsPlaybackStarted(false);
+        emit page->ttsPlaybackFinished();
+        EXPECT_EQ(log.count(replayed), 0);
+        EXPECT_EQ(log.count("setBotSpeaking: 0"), 0);
+    }
+    ball->setBotSpeaking(false);
     coordinator.bindRoom(nullptr);
 }
 

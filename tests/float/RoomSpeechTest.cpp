@@ -43,10 +43,6 @@ protected:
         using Speech = lumiaro::FloatRoomSpeech;
         return {
             QObject::connect(&room, &Room::floatTextUpdated, &speech, &Speech::showText),
-            QObject::connect(&room, &Room::voiceReplyStarted, &speech,
-                             &Speech::onTtsPlaybackStarted),
-            QObject::connect(&room, &Room::voiceReplyFinished, &speech,
-                             &Speech::onTtsPlaybackFinished),
             QObject::connect(&room, &Room::botVoiceAmplitudeChanged, &speech,
                              &Speech::onBotVoiceAmplitude),
             QObject::connect(&room, &Room::userVoiceAmplitudeChanged, &speech,
