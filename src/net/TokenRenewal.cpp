@@ -21,13 +21,17 @@ TokenRenewal::TokenRenewal(Handler handler)
 {
 }
 
-TokenRenewal* TokenRenewal::start(Handler handler)
+TokenRenewal* TokenRenewal::create(Handler handler)
 {
     auto* renewal = new TokenRenewal(std::move(handler));
     if (QCoreApplication* application = QCoreApplication::instance())
         renewal->moveToThread(application->thread());
-    QMetaObject::invokeMethod(renewal, &TokenRenewal::refreshTokenInternal, Qt::QueuedConnection);
     return renewal;
+}
+
+void TokenRenewal::send()
+{
+    QMetaObject::invokeMethod(this, &TokenRenewal::refreshTokenInternal, Qt::QueuedConnection);
 }
 
 void TokenRenewal::refreshTokenInternal()

@@ -18,8 +18,10 @@ public:
     using Handler = std::function<void(TokenRenewal& renewal,
                                        const nexo::qz::e_proxy::RefreshTokenRsp* response)>;
 
+    /// Any thread. Waiters may connect at once; nothing is sent before `send`.
+    static TokenRenewal* create(Handler handler);
     /// Any thread. The call is made, and the handler runs, later on the GUI thread.
-    static TokenRenewal* start(Handler handler);
+    void send();
 
     /// Tells the waiters, then deletes itself. GUI thread.
     void finish(bool renewed);

@@ -245,25 +245,31 @@ void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
         return;
     }
     m_lastRefreshStartMs = now;
-    m_renewal =
-        TokenRenewal::start([this, generation](TokenRenewal& renewal,
-                                               const nexo::qz::e_proxy::RefreshTokenRsp* response) {
+    m_renewal = TokenRenewal::create(
+        [this, generation](TokenRenewal& renewal,
+                           const nexo::qz::e_proxy::RefreshTokenRsp* response) {
             applyRefreshedTokens(renewal, generation, response);
         });
     wait();
     TokenRenewal* renewal = m_renewal;
     lock.unlock();
 
-    if (!isRefreshTokenValid()) {
+    // Callers arriving meanwhile join this renewal; it is only sent once the refresh token
+    // turns out usable.
+    const bool usable = isRefreshTokenValid();
+    if (!usable) {
         writeLog(LogInfo, kTag, "refreshToken: refreshToken为空或已过期，返回false");
         UserSession::instance().requestForcedLogout({});
-        {
-            std::lock_guard again(m_refreshMutex);
-            if (m_renewal == renewal)
-                m_renewal = nullptr;
-        }
-        renewal->abandon();
     }
+    std::lock_guard again(m_refreshMutex);
+    if (m_renewal != renewal)
+        return; // a logout has dropped it and told its waiters
+    if (usable) {
+        renewal->send();
+        return;
+    }
+    m_renewal = nullptr;
+    renewal->abandon();
 }
 
 void UserAuth::applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,

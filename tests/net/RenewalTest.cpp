@@ -122,6 +122,30 @@ TEST_F(Renewal, ARefusedRefreshTokenEndsTheSessionWithItsText)
     EXPECT_EQ(logouts.first().first().toString(), "您的账号已在其他设备登录，请重新登录");
 }
 
+TEST_F(Renewal, AnExpiredRefreshTokenSendsNothingAndEndsTheSession)
+{
+    // Past the refresh token's end too.
+    UserAuth::instance().setClock(
+        [] { return QDateTime::currentMSecsSinceEpoch() + 91LL * 24 * 60 * 60 * 1000; });
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    const std::size_t logStart = test::logText().size();
+    Outcome first, second;
+    request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
+    request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
+    EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    ASSERT_TRUE(test::waitUntil([&] { return logouts.count() > 0; }));
+    ASSERT_EQ(logouts.count(), 1);
+    EXPECT_EQ(logouts.first().first().toString(), "") << "the default expiry text is shown";
+
+    test::runEventsFor(std::chrono::milliseconds(200)); // time for a stray call to arrive
+    EXPECT_TRUE(server.record().isEmpty());
+    const std::string log = test::logText().substr(logStart);
+    EXPECT_NE(log.find("refreshToken: refreshToken为空或已过期，返回false"), std::string::npos);
+    EXPECT_EQ(log.find("EProxy/RefreshToken"), std::string::npos) << "no call was started";
+}
+
 TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
 {
     QThread worker;
