@@ -329,6 +329,9 @@ void ReplyRound::handleReplyFinish(const SendMessageRsp& rsp, const QString& req
     const auto& elements = rsp.msg_info().msg_detail().msg_elements();
     for (int i = 0; i < elements.size(); ++i) {
         const common::MsgElement& element = elements.Get(i);
+        // A reply taken down by moderation is not read out either.
+        if (m_censoredElements.contains(element.element_msg_id()))
+            continue;
         if (element.msg_type() != common::MSG_TYPE_TEXT || !element.has_text()
             || !element.text().has_voice() || element.text().voice().tts_url().empty())
             continue;

@@ -101,20 +101,36 @@ TEST_F(StreamedReply, AGrowingElementKeepsOneRowThatIsFinalAtTheEnd)
     EXPECT_NE(room.reqId(), round);
 }
 
-TEST_F(StreamedReply, AReplyRejectedByModerationIsNotShownAgain)
+TEST_F(StreamedReply, AReplyRejectedByModerationIsNeitherShownNorReadOut)
 {
     room.handleSendMessageRsp(response(10, {{5, "部分"}}), kChatPush);
     ASSERT_EQ(rows(), 1);
     QSignalSpy failed(&room, &ChatRoomViewModel::auditFailed);
 
-    room.handleSendMessageRsp(response(100, {{5, "全部"}, {6, "图"}}, -101), kChatPush);
+    Rsp rejected = response(100, {{5, "全部"}, {6, "图"}}, -101);
+    for (auto& element : *rejected.mutable_msg_info()->mutable_msg_detail()->mutable_msg_elements())
+        element.mutable_text()->mutable_voice()->set_tts_url("https://tts.invalid/rejected.mp3");
+    room.handleSendMessageRsp(rejected, kChatPush);
     EXPECT_EQ(rows(), 0);
+    // Nor is it read out.
+    EXPECT_EQ(log.count("带语音的文本消息"), 0);
     // Later frames of the same elements stay out too.
     room.handleSendMessageRsp(response(10, {{5, "全部"}}), kChatPush);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(failed.size(), 1);
     EXPECT_EQ(audits, (QList{ChatRoomViewModel::Failed, ChatRoomViewModel::Normal}));
     EXPECT_EQ(log.count("Bot回复安审不通过(A): ret_code=-101"), 1);
+
+    // The next round's reply speaks as usual.
+    Rsp spoken = response(100, {{7, "好的"}});
+    spoken.mutable_msg_info()
+        ->mutable_msg_detail()
+        ->mutable_msg_elements(0)
+        ->mutable_text()
+        ->mutable_voice()
+        ->set_tts_url("https://tts.invalid/spoken.mp3");
+    room.handleSendMessageRsp(spoken, kChatPush);
+    EXPECT_EQ(log.count("带语音的文本消息[0]: tts_url=https://tts.invalid/spoken.mp3"), 1);
 }
 
 TEST_F(StreamedReply, ModerationOfTheUsersPictureMarksItsRow)

@@ -76,7 +76,11 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
     , m_inCall(std::move(inCall))
     , m_isFloatRound(std::move(isFloatRound))
     , m_timings(timings)
+    , m_ttsGap(new QTimer(this))
 {
+    m_ttsGap->setSingleShot(true);
+    m_ttsGap->setInterval(m_timings.ttsGap);
+    connect(m_ttsGap, &QTimer::timeout, this, &StreamedVoicePlayback::playNextTtsUrl);
 
     connect(m_player, &RawAudioPlayer::stateChanged, this,
             &StreamedVoicePlayback::onPlayerStateChanged);
@@ -329,6 +333,9 @@ void StreamedVoicePlayback::playNextTtsUrl()
     }
     ensureTtsPlayer();
     m_ttsBusy = true;
+    // A file queued during the gap starts at once; the gap's own turn would run the queue a
+    // second time beside it.
+    m_ttsGap->stop();
     const QString url = m_ttsQueue.takeFirst();
     writeLog(LogInfo, kTag, "playTtsUrl: 正在播放: %s", url.toUtf8().constData());
     // Fetched by the program's own network stack, which trusts what the services name and
@@ -362,7 +369,7 @@ void StreamedVoicePlayback::playNextTtsUrl()
 void StreamedVoicePlayback::finishTtsItem()
 {
     m_ttsBusy = false;
-    QTimer::singleShot(m_timings.ttsGap, this, &StreamedVoicePlayback::playNextTtsUrl);
+    m_ttsGap->start();
 }
 
 void StreamedVoicePlayback::onTtsStateChanged(QMediaPlayer::PlaybackState state)

@@ -134,6 +134,8 @@ private:
     std::function<bool()> m_inCall;
     std::function<bool(const QString&)> m_isFloatRound;
     VoiceTimings m_timings;
+    /// The pause after a speech file, before the queue moves on.
+    QTimer* m_ttsGap;
 
     QMediaPlayer* m_ttsPlayer = nullptr;
     QAudioOutput* m_ttsOutput = nullptr;

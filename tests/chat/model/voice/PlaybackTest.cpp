@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -406,6 +407,44 @@ TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
             all += line + "\n";
         return all;
     }();
+}
+
+TEST_F(Playback, AFileQueuedInTheGapAfterAnotherPlaysOutBeforeTheQueueEnds)
+{
+    const QString first =
+        server.control("say", {{"text", "第一句话说完了"}}).value("url").toString();
+    const QString second =
+        server.control("say", {{"text", "能量用完了，下次再聊吧"}}).value("url").toString();
+    for (const bool energyGone : {false, true}) {
+        SCOPED_TRACE(energyGone ? "a hang-up waits" : "no hang-up waits");
+        makeVoice();
+        testing_support::LogCapture log;
+        playback().setEnergyHangupSource([energyGone] { return energyGone; });
+        QSignalSpy replyDone(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+        QSignalSpy queueDone(voice.get(), &lumiaro::ChatVoice::ttsQueueFinished);
+        playback().playTtsUrl(first);
+        auto* player = playback().findChild<QMediaPlayer*>();
+        ASSERT_NE(player, nullptr);
+        // The second file comes just as the first one ends, within the gap before the next turn.
+        int ended = 0;
+        QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+                         [&](QMediaPlayer::PlaybackState state) {
+                             if (state == QMediaPlayer::StoppedState && ++ended == 1)
+                                 playback().playTtsUrl(second);
+                         });
+        QList<int> endedAtDone;
+        QObject::connect(voice.get(),
+                         energyGone ? &lumiaro::ChatVoice::ttsQueueFinished
+                                    : &lumiaro::ChatVoice::voiceReplyFinished,
+                         voice.get(), [&] { endedAtDone.append(ended); });
+        ASSERT_TRUE(test::waitUntil([&] { return ended == 2; }, seconds(30)))
+            << log.count("playTtsUrl");
+        test::runEventsFor(milliseconds(500));
+        // The queue is done once, when both files have played out.
+        EXPECT_EQ(endedAtDone, QList<int>{2});
+        EXPECT_EQ(log.count("playTtsUrl: 队列播放完成"), 1);
+        EXPECT_EQ((energyGone ? replyDone : queueDone).size(), 0);
+    }
 }
 
 TEST_F(Playback, TheQueueEndsTheCallInsteadOfTheReplyWhileEnergyIsGone)
