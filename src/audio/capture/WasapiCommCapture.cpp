@@ -183,6 +183,9 @@ public:
         request.kind = platform::AudioCapture::Kind::Loopback;
         request.endpoint = output->id;
         m_recording = platform::AudioCapture::open(request);
+        if (!m_recording)
+            writeLog(LogWarning, kTag, "参考输出的录制未能打开, 播放峰值按 0 计: %s",
+                     output->id.c_str());
     }
 
     /// The largest sample magnitude (0..1) of what the output played since the last look; the
@@ -229,6 +232,9 @@ struct CommCaptureSession {
     AudioEndpointInfo capture;
     AudioEndpointInfo reference;
     std::unique_ptr<ReferenceMeter> referenceMeter;
+    /// The output whose meter is still to open: opened on the capture loop's next turn, once the
+    /// thread that waits for the start or the rebind has its answer.
+    std::optional<std::optional<platform::AudioCaptureEndpoint>> meterToOpen;
     bool captureCancelsEcho = false;
     std::vector<std::int16_t> samples;
     qint64 packets = 0;
@@ -358,7 +364,8 @@ void WasapiCommCapture::bindAecReference(CommCaptureSession& session, const QStr
 
     const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(wantedId);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
-    session.referenceMeter = std::make_unique<ReferenceMeter>(reference);
+    session.referenceMeter.reset();
+    session.meterToOpen = reference;
     status.referenceId = reference ? session.reference.id : wantedId;
     status.referenceName = session.reference.name;
     status.referenceAdapter = session.reference.adapter;
@@ -386,6 +393,10 @@ void WasapiCommCapture::runCaptureLoop(CommCaptureSession& session)
         if (m_stopRequested)
             return;
         applyReferenceRebind(session);
+        if (session.meterToOpen) {
+            session.referenceMeter = std::make_unique<ReferenceMeter>(*session.meterToOpen);
+            session.meterToOpen.reset();
+        }
         if (!readCapturePackets(session))
             return;
         if (!warnedNoData && session.packets == 0 && Clock::now() - started >= kNoDataWarning) {
@@ -472,7 +483,8 @@ void WasapiCommCapture::applyReferenceRebind(CommCaptureSession& session)
     const QString oldId = status.referenceId;
     const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(requested);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
-    session.referenceMeter = std::make_unique<ReferenceMeter>(reference);
+    session.referenceMeter.reset();
+    session.meterToOpen = reference;
     // Without a control for the system's echo canceller there is nothing to bind.
     status.referenceBound = false;
     status.referenceId = reference ? session.reference.id : requested;
