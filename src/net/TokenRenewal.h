@@ -18,7 +18,8 @@ public:
     using Handler = std::function<void(TokenRenewal& renewal,
                                        const nexo::qz::e_proxy::RefreshTokenRsp* response)>;
 
-    /// Any thread. Waiters may connect at once; nothing is sent before `send`.
+    /// Any thread. Waiters may connect at once; nothing is sent before `send`. `send` or
+    /// `abandon` must follow, else the waiters are never told and the renewal is never deleted.
     static TokenRenewal* create(Handler handler);
     /// Any thread. The call is made, and the handler runs, later on the GUI thread.
     void send();

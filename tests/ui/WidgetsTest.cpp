@@ -155,8 +155,8 @@ TEST(BotSelectButton, ShowsTheSelectedIconOnlyWhileSelectedAndThereIsOne)
 
 TEST(BotHoverButton, GrowsOnHoverAroundItsCentreAndGoesBackOnLeave)
 {
-    // The grown size is rounded before it is centred: a 30 px button at (0, 10) grows to 33 px
-    // with its top at 9, and a corner half a pixel left of zero rounds away from it.
+    // The grown size is rounded, then centred on the normal one: a 30 px button at (0, 10) grows
+    // to 33 px with its top at 9, and its left edge at -1.5 rounds away from zero, to -2.
     const struct {
         QRect normal;
         QRect grown;

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -181,12 +182,14 @@ TEST(TextBubble, PaintsItsEmoticonsForTheScreensCurrentScale)
         QHighDpiScaling::setGlobalFactor(factor);
         QGuiApplicationPrivate::resetCachedDevicePixelRatio(); // as a screen's new scale does
     };
+    const auto restore = qScopeGuard([&] {
+        rescale(1);
+        EmoticonPixmapCache::instance().clear();
+    });
     rescale(2);
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
     // A row one pixel wider lays the same bubble out for the first time.
     EXPECT_TRUE(paintedAtTwice(400) == paintedAtTwice(401));
-    rescale(1);
-    EmoticonPixmapCache::instance().clear();
 }
 
 TEST(TextBubble, BubblePathsSquareExactlyTheCornerAsked)

@@ -251,7 +251,8 @@ TEST(ImageBubble, RepaintsTheRowOfAListThatShowsAProxyOfTheModel)
     ImageBubbleRenderer::scheduleRowRepaint(list.row(2), &list.view, false);
     const QRect area = list.view.visualRect(shown.mapFromSource(list.row(2)));
     ASSERT_FALSE(area.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return repainted.contains(area); }, 2000))
+    // The whole of the row's area, not just a part that a stray repaint might touch.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (QRegion(area) - repainted).isEmpty(); }, 2000))
         << "the row's area, found through the list's own model";
 }
 
