@@ -18,6 +18,17 @@ protected:
     void SetUp() override { signInWithExpiringAccess(); }
 
     QString storedAccessToken() const { return SessionStore::current().accessToken(); }
+
+    /// Two calls made while the renewal cannot succeed: both fail with the renewal's text.
+    void expectTwoCallsFailTheRenewal()
+    {
+        Outcome first, second;
+        request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
+        request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
+        ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
+        EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+        EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    }
 };
 
 TEST_F(Renewal, ThreeCallsWithAnExpiredTokenCauseOneRefreshAndGoOutInOrder)
@@ -43,12 +54,7 @@ TEST_F(Renewal, ThreeCallsWithAnExpiredTokenCauseOneRefreshAndGoOutInOrder)
 TEST_F(Renewal, AFailedRenewalFailsEveryWaitingCall)
 {
     server.fault("RefreshToken", {.httpStatus = 503});
-    Outcome first, second;
-    request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
-    request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
-    ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
-    EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
-    EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    ASSERT_NO_FATAL_FAILURE(expectTwoCallsFailTheRenewal());
     EXPECT_TRUE(server.record("GetAgentInfo").isEmpty());
 
     // Within a minute of that start nothing is sent again.
@@ -129,12 +135,7 @@ TEST_F(Renewal, AnExpiredRefreshTokenSendsNothingAndEndsTheSession)
         [] { return QDateTime::currentMSecsSinceEpoch() + 91LL * 24 * 60 * 60 * 1000; });
     QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
     const std::size_t logStart = test::logText().size();
-    Outcome first, second;
-    request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
-    request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
-    ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
-    EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
-    EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    ASSERT_NO_FATAL_FAILURE(expectTwoCallsFailTheRenewal());
     ASSERT_TRUE(test::waitUntil([&] { return logouts.count() > 0; }));
     ASSERT_EQ(logouts.count(), 1);
     EXPECT_EQ(logouts.first().first().toString(), "") << "the default expiry text is shown";
