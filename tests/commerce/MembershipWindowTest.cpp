@@ -467,6 +467,23 @@ TEST(MembershipBenefitList, ScrollsPastItsRowsAndSwapsTextsInPlace)
     ASSERT_TRUE(test::waitUntil([&] { return list.isHidden(); }));
 }
 
+TEST(MembershipBenefitList, EmptiedWhileItsWindowIsAwayItIsStillHiddenWhenTheWindowComesBack)
+{
+    DesignWindow window;
+    MembershipBenefitList list(&window);
+    list.configure(3, QPixmap(), QColor(160, 123, 99, 26), QColor(152, 118, 95, 102));
+    list.setFixedWidth(476);
+    list.setItems({"a", "b"}, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return list.isVisible(); }));
+
+    window.hide();
+    list.setItems({}, 3);
+    test::runEventsFor(std::chrono::milliseconds(50));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(list.isHidden());
+}
+
 TEST(MembershipUserInfoBar, AMemberGetsTheLitBadgeAndTheExpiryLine)
 {
     DesignWindow window;

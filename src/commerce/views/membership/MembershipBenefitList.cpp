@@ -143,7 +143,8 @@ void MembershipBenefitList::rebuild()
     setUpdates(false);
     clearItems();
     if (m_items.isEmpty()) {
-        if (isVisible())
+        // Also while its window is away: it must not come back as an empty panel.
+        if (!isHidden())
             hide();
         setUpdates(true);
         return;
