@@ -187,7 +187,8 @@ void MembershipCoinPurchaseCard::paintEvent(QPaintEvent*)
         if (!m_tagBackground.isNull())
             painter.drawPixmap(tag, fitted(m_tagBackground, tag.size(), Qt::IgnoreAspectRatio));
         const QPixmap star = fitted(m_tagStar, {px(kStar), px(kStar)}, Qt::KeepAspectRatio);
-        const QSize starSize = star.isNull() ? QSize() : logical(star);
+        // A missing star takes no room before the text.
+        const QSize starSize = star.isNull() ? QSize(0, 0) : logical(star);
         const QFont font = FontManager::font(2, std::max(kSmallestFont, px(kTagFont)));
         const int fontHeight = QFontMetrics(font).height();
         const int lineHeight = std::max(starSize.height(), fontHeight);
