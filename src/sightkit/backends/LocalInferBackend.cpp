@@ -10,6 +10,7 @@
 #include "sightkit/util/StageTimer.h"
 
 #include <cstring>
+#include <optional>
 
 namespace grsdk {
 namespace {
@@ -135,6 +136,18 @@ bool writeReply(const Json& result, std::string* reply)
     return true;
 }
 
+/// The text of a manifest entry's member, empty when absent; none when it is not a string, which
+/// ends the reading of the manifest.
+std::optional<std::string> manifestText(const Json& entry, const char* key)
+{
+    if (!entry.contains(key))
+        return std::string();
+    const Json& value = entry[key];
+    if (!value.is_string())
+        return std::nullopt;
+    return value.get<std::string>();
+}
+
 ImageBuffer cropOf(const ImageBuffer& source, const CropRect& rect)
 {
     if (!source.isValid())
@@ -178,16 +191,15 @@ ModelManifest readModelManifest(const std::string& dir)
     for (const Json& entry : *list) {
         if (!entry.is_object())
             continue;
-        for (const char* key : {"file", "role", "id"}) {
-            if (entry.contains(key) && !entry[key].is_string())
-                return manifest;
-        }
-        const std::string file = jsonStringOnly(entry, "file");
-        std::string role = jsonStringOnly(entry, "role");
-        if (role.empty())
-            role = jsonStringOnly(entry, "id");
-        if (!file.empty() && !role.empty())
-            manifest.roles[role] = file;
+        const std::optional<std::string> file = manifestText(entry, "file");
+        std::optional<std::string> role = file ? manifestText(entry, "role") : std::nullopt;
+        // "id" names the role only where "role" does not, and is read only then.
+        if (role && role->empty())
+            role = manifestText(entry, "id");
+        if (!role)
+            return manifest;
+        if (!file->empty() && !role->empty())
+            manifest.roles[*role] = *file;
     }
     return manifest;
 }
