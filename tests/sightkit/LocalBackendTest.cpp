@@ -141,5 +141,39 @@ TEST(ModelManifest, ReadsRolesUntilAValueThatItReadsIsNotText)
     }
 }
 
+TEST(LocalBundles, TheDetectorTakesTheFirstNameThatAnEntryAnswers)
+{
+    const auto bytes = [](const char* name) {
+        const std::string text = test::readFile(models() / "models" / name).value();
+        return SecureBytes(text.begin(), text.end());
+    };
+    const SecureBytes param = bytes("yolo.ncnn.param");
+    const BundleFileMap weightsAndClasses{{"models/yolo.ncnn.bin", bytes("yolo.ncnn.bin")},
+                                          {"models/classes.txt", bytes("classes.txt")}};
+    const auto withParam = [&](const char* entry) {
+        BundleFileMap files = weightsAndClasses;
+        files.emplace(entry, param);
+        return files;
+    };
+    const BundleFileMap brokenCommon{{"yolo.ncnn.param", SecureBytes{'x'}}};
+    const struct {
+        BundleFileMap game;
+        bool loaded;
+    } cases[] = {
+        // The first name's base name matches the game entry before the second name is tried on
+        // the common bundle, whose exact match is broken.
+        {withParam("deep/models/yolo.ncnn.param"), true},
+        // An entry's base name follows its last "/" only.
+        {withParam("deep\\yolo.ncnn.param"), false},
+        {weightsAndClasses, false},
+    };
+    LogLines log;
+    for (const auto& [game, loaded] : cases) {
+        LocalInferBackend backend;
+        ASSERT_TRUE(backend.LoadModelBlobs(brokenCommon, game, {}, nullptr));
+        EXPECT_EQ(backend.yoloLoaded(), loaded);
+    }
+}
+
 }
 }

@@ -52,9 +52,10 @@ const SecureBytes* findIn(const BundleFileMap& files, const std::string& name)
     return found == files.end() ? nullptr : &found->second;
 }
 
-std::string baseName(const std::string& name)
+/// The part after the last of `separators`; the whole name without one.
+std::string baseName(const std::string& name, const char* separators)
 {
-    const std::size_t cut = name.find_last_of("/\\");
+    const std::size_t cut = name.find_last_of(separators);
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
@@ -70,14 +71,14 @@ public:
     const SecureBytes* find(std::initializer_list<std::string> candidates) const
     {
         for (const std::string& name : candidates) {
-            if (const auto* found = findOne(name))
+            if (const auto* found = findBundleFile(name))
                 return found;
         }
         return nullptr;
     }
 
 private:
-    const SecureBytes* findOne(const std::string& name) const
+    const SecureBytes* findBundleFile(const std::string& name) const
     {
         if (name.empty())
             return nullptr;
@@ -85,10 +86,11 @@ private:
             return exact;
         if (const auto* exact = findIn(m_common, name))
             return exact;
-        const std::string base = baseName(name);
+        // A name asked for may be written either way; the archive's entries use "/" only.
+        const std::string base = baseName(name, "/\\");
         for (const BundleFileMap* files : {&m_game, &m_common}) {
             for (const auto& [entry, bytes] : *files) {
-                if (entry == base || baseName(entry) == base)
+                if (entry == base || baseName(entry, "/") == base)
                     return &bytes;
             }
         }
