@@ -150,15 +150,6 @@ std::optional<std::string> manifestText(const Json& entry, const char* key)
     return value.get<std::string>();
 }
 
-ImageBuffer cropOf(const ImageBuffer& source, const CropRect& rect)
-{
-    if (!source.isValid())
-        return {};
-    if (rect.isEmpty())
-        return cropImageBuffer(source, 0, 0, source.width, source.height);
-    return cropImageBuffer(source, rect.x1, rect.y1, rect.x2, rect.y2);
-}
-
 }
 
 std::string ModelManifest::lookup(const std::string& role) const
@@ -368,6 +359,17 @@ ImageBuffer LocalInferBackend::requestSourceImage(const Json& request, ImageBuff
                        scratch.stride);
 }
 
+ImageBuffer LocalInferBackend::requestCrop(const Json& request, ImageBuffer& scratch) const
+{
+    const ImageBuffer source = requestSourceImage(request, scratch);
+    if (!source.isValid())
+        return {};
+    const CropRect rect = readCropRect(request);
+    if (rect.isEmpty())
+        return cropImageBuffer(source, 0, 0, source.width, source.height);
+    return cropImageBuffer(source, rect.x1, rect.y1, rect.x2, rect.y2);
+}
+
 const char* LocalInferBackend::deviceText() const
 {
     return m_detector.gpu() ? "Vulkan GPU" : "CPU";
@@ -411,7 +413,7 @@ bool LocalInferBackend::RecogText(const std::string& requestText, std::string* r
     StageTimer timer(&taskId, "local_ocr");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     const bool wholeImage = readClassName(request) == kWholeImageClass;
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io",
@@ -440,7 +442,7 @@ bool LocalInferBackend::RecogHero(const std::string& requestText, std::string* r
     StageTimer timer(&taskId, "local_rag_hero");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io", "[IN] rag_hero task_id=%s class=%s roi=%s bbox=%s crop=%dx%d",
                   taskId.c_str(), orDash(readClassName(request)).c_str(),
@@ -468,7 +470,7 @@ bool LocalInferBackend::RecogSkill(const std::string& requestText, std::string* 
     StageTimer timer(&taskId, "local_hog_skill");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io", "[IN] rag_skill task_id=%s class=%s roi=%s bbox=%s crop=%dx%d",
                   taskId.c_str(), orDash(readClassName(request)).c_str(),
@@ -506,7 +508,7 @@ bool LocalInferBackend::RunTasks(const std::string& plan, const std::string& con
     return true;
 }
 
-std::unique_ptr<IInferenceBackend> makeLocalInferBackend()
+std::unique_ptr<IInferenceBackend> createLocalBackend()
 {
     return std::make_unique<LocalInferBackend>();
 }
