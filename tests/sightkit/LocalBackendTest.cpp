@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <map>
+
 namespace grsdk {
 namespace {
 
@@ -106,6 +109,70 @@ TEST_F(LocalBackend, AnswersDefaultsWithoutAnImage)
     const Json hero = call(&LocalInferBackend::RecogHero, Json::object());
     EXPECT_EQ(hero["name"], "Unknown");
     EXPECT_FALSE(hero.contains("topk"));
+}
+
+TEST(ModelManifest, ReadsRolesUntilAValueThatItReadsIsNotText)
+{
+    using Roles = std::map<std::string, std::string>;
+    const struct {
+        const char* text;
+        Roles roles;
+    } cases[] = {
+        // "id" is not read where "role" names the role, whatever it holds.
+        {R"({"models":[{"file":"a.param","role":"yolo_param","id":7},
+                       {"file":"b.bin","role":"yolo_bin"}]})",
+         {{"yolo_param", "a.param"}, {"yolo_bin", "b.bin"}}},
+        {R"({"models":{},"assets":[{"file":"c.param","id":"yolo_param"}]})",
+         {{"yolo_param", "c.param"}}},
+        {R"({"models":[{"file":"a","role":"r1"},{"file":"b","role":"","id":5},
+                       {"file":"c","role":"r3"}]})",
+         {{"r1", "a"}}},
+        {R"({"models":[{"file":"a","role":"r1"},{"file":"b","role":"r2"},
+                       {"file":"a2","role":"r1"}]})",
+         {{"r1", "a2"}, {"r2", "b"}}},
+    };
+    const std::filesystem::path folder = test::scratchFolder() / "manifest";
+    std::filesystem::create_directories(folder);
+    for (const auto& [text, roles] : cases) {
+        ASSERT_TRUE(test::replaceFileContents(folder / "models_manifest.json", text));
+        const ModelManifest manifest = readModelManifest(folder.string());
+        EXPECT_TRUE(manifest.found) << text;
+        EXPECT_EQ(manifest.roles, roles) << text;
+    }
+}
+
+TEST(LocalBundles, TheDetectorTakesTheFirstNameThatAnEntryAnswers)
+{
+    const auto bytes = [](const char* name) {
+        const std::string text = test::readFile(models() / "models" / name).value();
+        return SecureBytes(text.begin(), text.end());
+    };
+    const SecureBytes param = bytes("yolo.ncnn.param");
+    const BundleFileMap weightsAndClasses{{"models/yolo.ncnn.bin", bytes("yolo.ncnn.bin")},
+                                          {"models/classes.txt", bytes("classes.txt")}};
+    const auto withParam = [&](const char* entry) {
+        BundleFileMap files = weightsAndClasses;
+        files.emplace(entry, param);
+        return files;
+    };
+    const BundleFileMap brokenCommon{{"yolo.ncnn.param", SecureBytes{'x'}}};
+    const struct {
+        BundleFileMap game;
+        bool loaded;
+    } cases[] = {
+        // The first name's base name matches the game entry before the second name is tried on
+        // the common bundle, whose exact match is broken.
+        {withParam("deep/models/yolo.ncnn.param"), true},
+        // An entry's base name follows its last "/" only.
+        {withParam("deep\\yolo.ncnn.param"), false},
+        {weightsAndClasses, false},
+    };
+    LogLines log;
+    for (const auto& [game, loaded] : cases) {
+        LocalInferBackend backend;
+        ASSERT_TRUE(backend.LoadModelBlobs(brokenCommon, game, {}, nullptr));
+        EXPECT_EQ(backend.yoloLoaded(), loaded);
+    }
 }
 
 }

@@ -10,6 +10,7 @@
 #include "sightkit/util/StageTimer.h"
 
 #include <cstring>
+#include <optional>
 
 namespace grsdk {
 namespace {
@@ -51,9 +52,10 @@ const SecureBytes* findIn(const BundleFileMap& files, const std::string& name)
     return found == files.end() ? nullptr : &found->second;
 }
 
-std::string baseName(const std::string& name)
+/// The part after the last of `separators`; the whole name without one.
+std::string baseName(const std::string& name, const char* separators)
 {
-    const std::size_t cut = name.find_last_of("/\\");
+    const std::size_t cut = name.find_last_of(separators);
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
@@ -69,14 +71,14 @@ public:
     const SecureBytes* find(std::initializer_list<std::string> candidates) const
     {
         for (const std::string& name : candidates) {
-            if (const auto* found = findOne(name))
+            if (const auto* found = findBundleFile(name))
                 return found;
         }
         return nullptr;
     }
 
 private:
-    const SecureBytes* findOne(const std::string& name) const
+    const SecureBytes* findBundleFile(const std::string& name) const
     {
         if (name.empty())
             return nullptr;
@@ -84,10 +86,11 @@ private:
             return exact;
         if (const auto* exact = findIn(m_common, name))
             return exact;
-        const std::string base = baseName(name);
+        // A name asked for may be written either way; the archive's entries use "/" only.
+        const std::string base = baseName(name, "/\\");
         for (const BundleFileMap* files : {&m_game, &m_common}) {
             for (const auto& [entry, bytes] : *files) {
-                if (entry == base || baseName(entry) == base)
+                if (entry == base || baseName(entry, "/") == base)
                     return &bytes;
             }
         }
@@ -135,13 +138,16 @@ bool writeReply(const Json& result, std::string* reply)
     return true;
 }
 
-ImageBuffer cropOf(const ImageBuffer& source, const CropRect& rect)
+/// The text of a manifest entry's member, empty when absent; none when it is not a string, which
+/// ends the reading of the manifest.
+std::optional<std::string> manifestText(const Json& entry, const char* key)
 {
-    if (!source.isValid())
-        return {};
-    if (rect.isEmpty())
-        return cropImageBuffer(source, 0, 0, source.width, source.height);
-    return cropImageBuffer(source, rect.x1, rect.y1, rect.x2, rect.y2);
+    if (!entry.contains(key))
+        return std::string();
+    const Json& value = entry[key];
+    if (!value.is_string())
+        return std::nullopt;
+    return value.get<std::string>();
 }
 
 }
@@ -178,16 +184,15 @@ ModelManifest readModelManifest(const std::string& dir)
     for (const Json& entry : *list) {
         if (!entry.is_object())
             continue;
-        for (const char* key : {"file", "role", "id"}) {
-            if (entry.contains(key) && !entry[key].is_string())
-                return manifest;
-        }
-        const std::string file = jsonStringOnly(entry, "file");
-        std::string role = jsonStringOnly(entry, "role");
-        if (role.empty())
-            role = jsonStringOnly(entry, "id");
-        if (!file.empty() && !role.empty())
-            manifest.roles[role] = file;
+        const std::optional<std::string> file = manifestText(entry, "file");
+        std::optional<std::string> role = file ? manifestText(entry, "role") : std::nullopt;
+        // "id" names the role only where "role" does not, and is read only then.
+        if (role && role->empty())
+            role = manifestText(entry, "id");
+        if (!role)
+            return manifest;
+        if (!file->empty() && !role->empty())
+            manifest.roles[*role] = *file;
     }
     return manifest;
 }
@@ -354,6 +359,17 @@ ImageBuffer LocalInferBackend::requestSourceImage(const Json& request, ImageBuff
                        scratch.stride);
 }
 
+ImageBuffer LocalInferBackend::requestCrop(const Json& request, ImageBuffer& scratch) const
+{
+    const ImageBuffer source = requestSourceImage(request, scratch);
+    if (!source.isValid())
+        return {};
+    const CropRect rect = readCropRect(request);
+    if (rect.isEmpty())
+        return cropImageBuffer(source, 0, 0, source.width, source.height);
+    return cropImageBuffer(source, rect.x1, rect.y1, rect.x2, rect.y2);
+}
+
 const char* LocalInferBackend::deviceText() const
 {
     return m_detector.gpu() ? "Vulkan GPU" : "CPU";
@@ -397,7 +413,7 @@ bool LocalInferBackend::RecogText(const std::string& requestText, std::string* r
     StageTimer timer(&taskId, "local_ocr");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     const bool wholeImage = readClassName(request) == kWholeImageClass;
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io",
@@ -426,7 +442,7 @@ bool LocalInferBackend::RecogHero(const std::string& requestText, std::string* r
     StageTimer timer(&taskId, "local_rag_hero");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io", "[IN] rag_hero task_id=%s class=%s roi=%s bbox=%s crop=%dx%d",
                   taskId.c_str(), orDash(readClassName(request)).c_str(),
@@ -454,7 +470,7 @@ bool LocalInferBackend::RecogSkill(const std::string& requestText, std::string* 
     StageTimer timer(&taskId, "local_hog_skill");
     ImageBuffer scratch;
     const CropRect rect = readCropRect(request);
-    const ImageBuffer crop = cropOf(requestSourceImage(request, scratch), rect);
+    const ImageBuffer crop = requestCrop(request, scratch);
     if (modelIoLogging())
         GRSDK_LOG(Info, "model_io", "[IN] rag_skill task_id=%s class=%s roi=%s bbox=%s crop=%dx%d",
                   taskId.c_str(), orDash(readClassName(request)).c_str(),
@@ -492,7 +508,7 @@ bool LocalInferBackend::RunTasks(const std::string& plan, const std::string& con
     return true;
 }
 
-std::unique_ptr<IInferenceBackend> makeLocalInferBackend()
+std::unique_ptr<IInferenceBackend> createLocalBackend()
 {
     return std::make_unique<LocalInferBackend>();
 }

@@ -62,6 +62,8 @@ public:
 
 private:
     ImageBuffer requestSourceImage(const Json& request, ImageBuffer& scratch) const;
+    /// The step's rectangle of the source image, or all of it when the rectangle is empty.
+    ImageBuffer requestCrop(const Json& request, ImageBuffer& scratch) const;
     const char* deviceText() const;
 
     ModelBlobHolder m_yoloBlobs;
@@ -85,7 +87,7 @@ private:
     bool m_ocrLoaded = false;
 };
 
-std::unique_ptr<IInferenceBackend> makeLocalInferBackend();
+std::unique_ptr<IInferenceBackend> createLocalBackend();
 
 /// The text cut to `limit` bytes, saying how long it was.
 std::string truncateForLog(const std::string& text, std::size_t limit);

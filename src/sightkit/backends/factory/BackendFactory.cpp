@@ -11,7 +11,7 @@ namespace {
 std::unique_ptr<IInferenceBackend> makeBareBackend(const std::string& side)
 {
     if (side == "client" || side == "local")
-        return makeLocalInferBackend();
+        return createLocalBackend();
     if (side == "server" || side == "rpc")
         return createRpcBackend();
     return std::make_unique<StubInferBackend>();
