@@ -1,6 +1,7 @@
 #include "app/links/FloatLink.h"
 #include "account/AgentInfoManager.h"
 #include "app/links/CommerceLink.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/volume/CallModeVolumeService.h"
@@ -51,6 +52,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -315,7 +317,14 @@ TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiv
     EXPECT_GE(shown.elapsed(), 5000 + DesktopNotification::kSlideInMs);
     EXPECT_TRUE(server.record("/stat/click").isEmpty());
 
-    // The confirm button pings the click and follows the link.
+    // The confirm button pings the click and follows the link, which brings the program up as a
+    // link does: without a trigger of its own.
+    std::vector<int> activations;
+    lumiaro::setUpNavLinks(windows, [&](int source) {
+        activations.push_back(source);
+        return true;
+    });
+    const auto unsetLinks = qScopeGuard([] { lumiaro::resetNavLinks(); });
     connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
     card = notifier.currentCard();
     ASSERT_TRUE(card);
@@ -323,6 +332,7 @@ TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiv
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationConfirm")),
                       Qt::LeftButton);
     EXPECT_EQ(server.waitFor("/stat/click").size(), 1);
+    EXPECT_EQ(activations, std::vector<int>{0});
 }
 
 TEST_F(FloatLink, ARenewalReminderOfTheRoomBecomesADesktopBubble)

@@ -98,7 +98,9 @@ void linkPopupPushes(DesktopNotifier& notifier, commerce::InnerPushService& push
                              const QList<QString> clicks = statUrls(popup, kClickStats);
                              data.onConfirm = [jumpUrl, clicks] {
                                  commerce::StatUrlReporter::reportUrls(clicks);
-                                 openNavUrl(jumpUrl, int(HotLaunchTrigger::PushCard));
+                                 // The card's own click is the push-card trigger; its link
+                                 // comes with no trigger of its own.
+                                 openNavUrl(jumpUrl, 0);
                                  writeLog(LogInfo, PushRouter::kLogTag,
                                           "内 Push 确认按钮点击: jump_url=%s",
                                           qUtf8Printable(loggableUrl(QUrl(jumpUrl))));
