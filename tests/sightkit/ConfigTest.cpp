@@ -59,12 +59,13 @@ TEST(Config, RemoteSettingsComeInlineThenFromTheProfileThenFromTheFilesDefaults)
     EXPECT_THAT(log.all(), testing::Contains(testing::HasSubstr("profile 'absent' not found")));
 }
 
-TEST(Config, PythonPathListsKeepTheirDriveLetters)
+TEST(Config, PythonPathListsSplitOnlyAtColonsAndKeepTheirDriveLetters)
 {
-    const ScopedVariable paths("GRSDK_PYTHONPATH", R"(a:b::/c;D:\lib:e:/more)");
+    const ScopedVariable sitePackages("GRSDK_PYTHON_SITE_PACKAGES", "/site;x");
+    const ScopedVariable paths("GRSDK_PYTHONPATH", R"(a:b::/c;d:D:\lib:e:/more)");
     EXPECT_THAT(adapterSearchPaths("D:/games/adapters/"),
-                testing::ElementsAre("a", "b", "/c", R"(D:\lib)", "e:/more", "D:/games/adapters/",
-                                     "D:/games"));
+                testing::ElementsAre("/site;x", "a", "b", "/c;d", R"(D:\lib)", "e:/more",
+                                     "D:/games/adapters/", "D:/games"));
 }
 
 }

@@ -23,10 +23,10 @@ protected:
         m_runtime = std::make_unique<GrsdkRuntime>(
             R"({"side":"test","py_mode":"embedded","pycode_debug":false})");
         m_backend = new ScriptedBackend([this](const std::string& operation, const Json& request) {
-            if (operation == m_throwing)
+            const Json& task = jsonMember(request, "task");
+            const std::string mode = jsonGetString(jsonMember(task, "params"), "ocr_mode");
+            if (operation == m_throwing || jsonGetString(task, "roi") + '/' + mode == m_throwing)
                 throw std::runtime_error("bad \xFF label");
-            const std::string mode =
-                jsonGetString(jsonMember(jsonMember(request, "task"), "params"), "ocr_mode");
             return jsonMember(m_answers, operation + (mode == "rec_only" ? "_line" : ""));
         });
         m_runtime->backend.reset(m_backend);
@@ -121,6 +121,20 @@ TEST_F(Pipeline, AMissIsRetriedInExactlyOneFollowUp)
     EXPECT_EQ(result["fields"]["counters"], Json::array());
     EXPECT_EQ(result["fields"]["heroes"].size(), 1u);
     EXPECT_THAT(stagesOf(result), testing::Contains("followup").Times(1));
+}
+
+TEST_F(Pipeline, AFollowUpThatThrowsKeepsTheFirstPass)
+{
+    start();
+    m_answers["text_line"]["text"] = "";
+    m_throwing = "counter/det_rec"; // only the retry of the counter reads it so
+    const Json result = recognize();
+    EXPECT_TRUE(result["ok"]);
+    EXPECT_EQ(result["fields"]["counters"], Json::array());
+    EXPECT_EQ(result["fields"]["clock"][0]["text"], "1:05");
+    EXPECT_THAT(stagesOf(result), testing::Contains("followup").Times(1));
+    EXPECT_THAT(m_log.all(), testing::Contains(testing::HasSubstr(
+                                 "followup run_tasks failed (keep first pass): bad")));
 }
 
 TEST_F(Pipeline, DetectionsInTheRequestReplaceTheDetector)

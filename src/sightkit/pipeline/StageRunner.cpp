@@ -49,7 +49,15 @@ std::string StageRunner::followUp(const std::string& firstResults, const std::st
     GRSDK_LOG(Debug, "sdk", "task=%s followup round %d triggered", task(), 1);
     const StageTimer timer(&m_context.taskId, "followup", &m_timings);
     std::string results;
-    if (std::string error; !m_backend.RunTasks(plan, m_context.stageInput, &results, &error)) {
+    std::string error;
+    bool ran = false;
+    try {
+        ran = m_backend.RunTasks(plan, m_context.stageInput, &results, &error);
+    } catch (...) {
+        // The plan's dispatcher passes a back-end's exception on; the first pass still stands.
+        error = GrsdkError::current("followup").what();
+    }
+    if (!ran) {
         GRSDK_LOG(Warning, "sdk", "task=%s followup run_tasks failed (keep first pass): %s", task(),
                   error.c_str());
         return firstAssembly;

@@ -3,6 +3,7 @@
 #include "sightkit/util/Settings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace grsdk {
 namespace {
@@ -28,8 +29,7 @@ std::vector<std::string> splitPathList(std::string_view list)
 {
     std::vector<std::string> paths;
     while (!list.empty()) {
-        const std::string_view path =
-            list.substr(0, list.find_first_of(":;", startsWithDrive(list) ? 2 : 0));
+        const std::string_view path = list.substr(0, list.find(':', startsWithDrive(list) ? 2 : 0));
         if (!path.empty())
             paths.emplace_back(path);
         list.remove_prefix(std::min(path.size() + 1, list.size()));
@@ -39,8 +39,9 @@ std::vector<std::string> splitPathList(std::string_view list)
 
 std::vector<std::string> adapterSearchPaths(const std::string& adapterDir)
 {
-    std::vector<std::string> paths = splitPathList(environmentText(kSitePackagesVariable) + ';'
-                                                   + environmentText("GRSDK_PYTHONPATH"));
+    std::vector<std::string> paths = splitPathList(environmentText(kSitePackagesVariable));
+    std::ranges::move(splitPathList(environmentText("GRSDK_PYTHONPATH")),
+                      std::back_inserter(paths));
     if (adapterDir.empty())
         return paths;
 
