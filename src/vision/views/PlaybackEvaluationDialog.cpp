@@ -70,6 +70,7 @@ constexpr int kGameIdLabelWidth = 90;
 constexpr int kGameIdWidth = 240;
 constexpr int kClockWidth = 96;
 constexpr int kScrollBarWidth = 8;
+constexpr int kScrollHandleMinHeight = 30;
 /// Between the cards and the scroll bar beside them, so that the bar never touches a card's edge.
 constexpr int kScrollBarGap = 8;
 constexpr int kCardPadding = 24;
@@ -311,7 +312,8 @@ void PlaybackEvaluationDialog::relayout()
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((width() - panelWidth) / 2, (height() - panelHeight) / 2);
     m_panel->setStyleSheet(PlaybackStyle::panel(px(16), px(12), px(6), px(kScrollBarWidth),
-                                                std::max(1, px(kScrollBarWidth) / 2)));
+                                                std::max(1, px(kScrollBarWidth) / 2),
+                                                px(kScrollHandleMinHeight)));
 
     const int side = px(kSide);
     const int contentWidth = panelWidth - 2 * side;
