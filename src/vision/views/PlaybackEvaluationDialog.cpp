@@ -302,6 +302,8 @@ void PlaybackEvaluationDialog::relayout()
 {
     if (!m_panel)
         return;
+    // Read before anything moves, as resizing the scroll area clamps its position.
+    const int keptScroll = m_scroll->verticalScrollBar()->value();
     const DesignScale::Scaler px(this);
     const int gap = px(kGap);
     const auto inner = [gap](int side) {
@@ -343,7 +345,6 @@ void PlaybackEvaluationDialog::relayout()
     const int scrollTop = rowTop + rowHeight + gap;
     m_scroll->setGeometry(side, scrollTop, contentWidth,
                           std::max(1, panelHeight - scrollTop - side));
-    const int keptScroll = m_scroll->verticalScrollBar()->value();
     const int cardHeight = px(kCardPadding) * 2 + px(kCardTitleHeight) + px(kPathHeight)
                            + px(kButtonHeight) + 2 * px(12);
     const QList<Section*> sections{&m_recording, &m_customVideo, &m_multiImage, &m_singleImage};
