@@ -70,6 +70,7 @@ constexpr int kGameIdLabelWidth = 90;
 constexpr int kGameIdWidth = 240;
 constexpr int kClockWidth = 96;
 constexpr int kScrollBarWidth = 8;
+constexpr int kScrollHandleMinHeight = 30;
 /// Between the cards and the scroll bar beside them, so that the bar never touches a card's edge.
 constexpr int kScrollBarGap = 8;
 constexpr int kCardPadding = 24;
@@ -301,6 +302,8 @@ void PlaybackEvaluationDialog::relayout()
 {
     if (!m_panel)
         return;
+    // Read before anything moves, as resizing the scroll area clamps its position.
+    const int keptScroll = m_scroll->verticalScrollBar()->value();
     const DesignScale::Scaler px(this);
     const int gap = px(kGap);
     const auto inner = [gap](int side) {
@@ -311,7 +314,8 @@ void PlaybackEvaluationDialog::relayout()
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((width() - panelWidth) / 2, (height() - panelHeight) / 2);
     m_panel->setStyleSheet(PlaybackStyle::panel(px(16), px(12), px(6), px(kScrollBarWidth),
-                                                std::max(1, px(kScrollBarWidth) / 2)));
+                                                std::max(1, px(kScrollBarWidth) / 2),
+                                                px(kScrollHandleMinHeight)));
 
     const int side = px(kSide);
     const int contentWidth = panelWidth - 2 * side;
@@ -341,7 +345,6 @@ void PlaybackEvaluationDialog::relayout()
     const int scrollTop = rowTop + rowHeight + gap;
     m_scroll->setGeometry(side, scrollTop, contentWidth,
                           std::max(1, panelHeight - scrollTop - side));
-    const int keptScroll = m_scroll->verticalScrollBar()->value();
     const int cardHeight = px(kCardPadding) * 2 + px(kCardTitleHeight) + px(kPathHeight)
                            + px(kButtonHeight) + 2 * px(12);
     const QList<Section*> sections{&m_recording, &m_customVideo, &m_multiImage, &m_singleImage};

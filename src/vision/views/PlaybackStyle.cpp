@@ -26,14 +26,15 @@ QLineEdit { background: @card; border: 1px solid @rim; border-radius: %3px; colo
 QLineEdit:focus { border-color: @focus; }
 QScrollBar:vertical { width: %4px; background: transparent; margin: 0; }
 QScrollBar::handle:vertical { background: @handle; border-radius: %5px;
-    min-height: 30px; }
+    min-height: %6px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )";
 
 }
 
-QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, int handleRadius)
+QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, int handleRadius,
+              int handleMinHeight)
 {
     return StyleSheet::withColours(QString::fromLatin1(kPanelSheet),
                                    {{"panel", Palette::kReplayPanelBg},
@@ -53,7 +54,8 @@ QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, i
         .arg(cardRadius)
         .arg(buttonRadius)
         .arg(barWidth)
-        .arg(handleRadius);
+        .arg(handleRadius)
+        .arg(handleMinHeight);
 }
 
 }

@@ -6,7 +6,8 @@
 namespace PlaybackStyle {
 
 /// The replay panel's whole sheet, for everything it holds: the radii of the panel, its cards and
-/// its buttons, and the width and handle radius of its scroll bar.
-QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, int handleRadius);
+/// its buttons, and the width, handle radius and shortest handle of its scroll bar.
+QString panel(int panelRadius, int cardRadius, int buttonRadius, int barWidth, int handleRadius,
+              int handleMinHeight);
 
 }
