@@ -32,6 +32,12 @@ void applyButtonIcon(QPushButton* button, const char* name)
     }
     HiDpiIcon::Apply(button, normal, hover, button->width(), button->height(),
                      button->devicePixelRatioF());
+    // The pointer that is over the button already entered it: no enter comes to show the hover
+    // picture.
+    if (button->underMouse()) {
+        button->setIcon(HiDpiIcon::LoadPixmap(hover, button->width(), button->height(),
+                                              button->devicePixelRatioF()));
+    }
 }
 
 }
