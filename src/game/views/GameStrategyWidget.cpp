@@ -371,8 +371,11 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     if (m_pointer->handle(watched, event))
         return true;
     if (widget == m_bars->actionBar()
-        && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
+        && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange)) {
+        // The bar is a window of its own, whose pixel ratio may change apart from the window's.
+        m_bars->applyActionScale(width() / double(kStrategyContentWidth));
         m_fit.applyScale();
+    }
     if (widget == m_pages->imageView() && type == QEvent::DevicePixelRatioChange
         && contentType() == Image)
         m_pages->imageView()->reload();

@@ -32,6 +32,12 @@ void applyButtonIcon(QPushButton* button, const char* name)
     }
     HiDpiIcon::Apply(button, normal, hover, button->width(), button->height(),
                      button->devicePixelRatioF());
+    // The pointer that is over the button already entered it: no enter comes to show the hover
+    // picture.
+    if (button->underMouse()) {
+        button->setIcon(HiDpiIcon::LoadPixmap(hover, button->width(), button->height(),
+                                              button->devicePixelRatioF()));
+    }
 }
 
 }
@@ -94,17 +100,8 @@ QCheckBox* StrategyBars::autoWakeCheck() const
 
 void StrategyBars::applyScale(double scale)
 {
+    applyActionScale(scale);
     const StrategyBarLayout bars = StrategyBarLayout::at(scale);
-    auto* actions = static_cast<QHBoxLayout*>(m_actionBar->layout());
-    actions->setSpacing(bars.actionSpacing);
-    actions->setContentsMargins(bars.actionMargins);
-    m_actionBar->setFixedSize(bars.action);
-    m_actionBar->setCornerRadius(bars.actionRadius);
-    for (QPushButton* each : {m_dragButton, m_closeButton})
-        each->setFixedSize(bars.button, bars.button);
-    applyButtonIcon(m_dragButton, "drag");
-    applyButtonIcon(m_closeButton, "close");
-
     m_bottomBar->setFixedHeight(bars.bottomHeight);
     auto* bottom = static_cast<QHBoxLayout*>(m_bottomBar->layout());
     bottom->setContentsMargins(bars.bottomSide, 0, bars.bottomSide, 0);
@@ -117,6 +114,20 @@ void StrategyBars::applyScale(double scale)
     m_separator->setFixedSize(bars.separator);
     m_autoWake->applyLayout(bars);
     m_bottomBar->layout()->activate();
+}
+
+void StrategyBars::applyActionScale(double scale)
+{
+    const StrategyBarLayout bars = StrategyBarLayout::at(scale);
+    auto* actions = static_cast<QHBoxLayout*>(m_actionBar->layout());
+    actions->setSpacing(bars.actionSpacing);
+    actions->setContentsMargins(bars.actionMargins);
+    m_actionBar->setFixedSize(bars.action);
+    m_actionBar->setCornerRadius(bars.actionRadius);
+    for (QPushButton* each : {m_dragButton, m_closeButton})
+        each->setFixedSize(bars.button, bars.button);
+    applyButtonIcon(m_dragButton, "drag");
+    applyButtonIcon(m_closeButton, "close");
 }
 
 void StrategyBars::place(const QRect& window, const StrategyBarsShown& shown, bool video,

@@ -37,6 +37,9 @@ public:
 
     /// The bars' lengths for the content scale `scale` (window width / 700).
     void applyScale(double scale);
+    /// The action bar's lengths and pictures alone, for the content scale `scale`: also when the
+    /// bar shows or changes its pixel ratio, which the window's own need not follow.
+    void applyActionScale(double scale);
     /// Over `window`, the strategy window's global rectangle, the bars that `shown` holds show
     /// and the others hide; the controls and their separator take their place only over a video.
     /// The bottom bar's lower corners get `bottomRadius`.

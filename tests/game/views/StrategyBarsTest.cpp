@@ -3,6 +3,7 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/views/StrategyBarLayout.h"
 #include "game/views/VideoControlOverlay.h"
+#include "ui/icons/HiDpiIcon.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 
@@ -100,4 +101,28 @@ TEST(StrategyBars, AClearTakesTheBottomBarAwayAndLeavesTheActionBar)
     bars.clear();
     EXPECT_FALSE(bars.bottomBar()->isVisible());
     EXPECT_TRUE(bars.actionBar()->isVisible());
+}
+
+TEST(StrategyBars, AButtonThePointerIsOverShowsItsHoverPictureWhenItsScaleChanges)
+{
+    Bars made;
+    StrategyBars& bars = made.bars;
+    bars.applyScale(1.0);
+    // The pointer entered the close button before the window grew; no other enter comes.
+    bars.closeButton()->setAttribute(Qt::WA_UnderMouse);
+    bars.applyScale(1.5);
+
+    const auto shown = [](const QPushButton* button) {
+        return button->icon().pixmap(button->iconSize()).toImage();
+    };
+    const auto picture = [](const QPushButton* button, const char* state) {
+        return HiDpiIcon::LoadPixmap(
+                   QStringLiteral(":/Lumiaro/resources/video_window_%1.png").arg(state),
+                   button->width(), button->height(), button->devicePixelRatioF())
+            .toImage();
+    };
+    const QImage hover = picture(bars.closeButton(), "close_hover");
+    ASSERT_NE(hover, picture(bars.closeButton(), "close_normal"));
+    EXPECT_EQ(shown(bars.closeButton()), hover);
+    EXPECT_EQ(shown(bars.dragButton()), picture(bars.dragButton(), "drag_normal"));
 }
