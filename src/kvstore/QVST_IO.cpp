@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint32_t MaxKeyLength = 0xFFFB;
 constexpr uint64_t MaxLength = 0xFFFFFFFFu;
+/// Key-length varint, key and value-length varint, as an item holder keeps them.
+constexpr uint64_t MaxItemHeader = 0xFFFF;
 
 }
 
@@ -494,7 +496,11 @@ bool QVST::representable(std::string_view keyData, size_t dataLength, bool isDat
         const bool encodedKey = keyData.size() > keyLength;
         const uint64_t size = keyData.size() + (encodedKey ? 0 : varint32Size(keyLength))
                               + varint32Size(static_cast<uint32_t>(valueLength)) + valueLength;
-        ok = size <= MaxLength;
+        // A loader refuses an item whose bytes before the value do not fit a 16-bit size, and
+        // with it the whole log: such an item must never be written.
+        const uint64_t header =
+            varint32Size(keyLength) + keyLength + varint32Size(static_cast<uint32_t>(valueLength));
+        ok = size <= MaxLength && header <= MaxItemHeader;
         itemSize = static_cast<size_t>(size);
     }
     if (!ok) {

@@ -347,3 +347,24 @@ TEST(StoreExpiry, AnExpiredKeyDroppedWhileMakingRoomForItsDeletionIsGoneOnce)
         EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
     }
 }
+
+TEST(StoreWrites, AKeyTooLongForItsItemHeaderIsRefusedAndTheStoreStillLoads)
+{
+    // Key-length varint, key and value-length varint must fit the 16-bit header size.
+    for (Crypt crypt : {Crypt::Plain, Crypt::Aes256}) {
+        const fs::path root = freshRoot("longkey");
+        QVST* store = openStore(root, "longkey", crypt);
+        ASSERT_TRUE(store->setStringForKey("kept", "a"));
+        ASSERT_TRUE(store->setStringForKey("also", "b"));
+        const std::string longest(65531, 'k');
+        EXPECT_TRUE(store->setStringForKey(std::string(100, 'v'), longest)) << "3 + 65531 + 1";
+        EXPECT_FALSE(store->setStringForKey(std::string(300, 'v'), longest)) << "3 + 65531 + 2";
+        EXPECT_TRUE(recorder().logged("[longkey] reject unrepresentable key/value lengths"));
+        store->clearMemoryCache();
+        std::string value;
+        EXPECT_TRUE(store->getString("a", value));
+        EXPECT_EQ(value, "kept");
+        EXPECT_TRUE(store->getString(longest, value));
+        EXPECT_EQ(value, std::string(100, 'v'));
+    }
+}
