@@ -739,7 +739,9 @@ bool QVST::expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool need
         } while (lenNeeded + futureUsage >= newFileSize);
         QVLogInfo("extending [%s] file size from %zu to %zu, incoming size:%zu, future usage:%zu",
                   m_mmapID.c_str(), fileSize, newFileSize, newSize, futureUsage);
-        if (!m_file->truncate(newFileSize))
+        const bool grown = m_file->truncate(newFileSize);
+        reanchorOutput();
+        if (!grown)
             return false;
         if (!m_file->isFileValid()) {
             QVLogWarning("[%s] file not valid", m_mmapID.c_str());
@@ -747,6 +749,20 @@ bool QVST::expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool need
         }
     }
     return doFullWriteBack(std::move(prepared), needFullWriteback);
+}
+
+// Resizing maps the file afresh, and the new view may lie elsewhere even when the resize failed.
+void QVST::reanchorOutput()
+{
+    if (!m_output)
+        return;
+    if (!m_file->isFileValid()) {
+        m_output.reset();
+        return;
+    }
+    const size_t position = m_output->position();
+    m_output = std::make_unique<CodedOutput>(dictionary(), dictionaryCapacity());
+    m_output->setPosition(position);
 }
 
 bool QVST::fullWriteback(bool onlyWhileExpire)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 using namespace qvst;
 using namespace kvtest;
@@ -367,4 +370,43 @@ TEST(StoreWrites, AKeyTooLongForItsItemHeaderIsRefusedAndTheStoreStillLoads)
         EXPECT_TRUE(store->getString(longest, value));
         EXPECT_EQ(value, std::string(100, 'v'));
     }
+}
+
+TEST(StoreWrites, AFailedGrowLeavesAStoreThatTakesTheNextSmallWrite)
+{
+    // Pages of address space taken before the store maps its file and given back before the
+    // grow: the mapping put back after the failed grow then lands elsewhere than the old one.
+    std::vector<void*> pages;
+    for (int i = 0; i < 64; ++i) {
+        pages.push_back(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(pages.back(), MAP_FAILED);
+    }
+    const fs::path root = freshRoot("nogrow");
+    QVST* store = openStore(root, "nogrow", Crypt::Plain);
+    ASSERT_TRUE(store->setStringForKey("one", "a"));
+    ASSERT_TRUE(store->setStringForKey("two", "b"));
+    for (void* page : pages)
+        munmap(page, 4096);
+
+    // Files may not pass their present size: the grow fails as on a full disk.
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved;
+    capped.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const bool big = store->setStringForKey(std::string(5000, 'x'), "big");
+    const bool small = store->setStringForKey("three", "c");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(big);
+    EXPECT_TRUE(small);
+    store->clearMemoryCache();
+    std::string value;
+    for (const auto& [key, expected] : {std::pair{"a", "one"}, {"b", "two"}, {"c", "three"}}) {
+        EXPECT_TRUE(store->getString(key, value)) << key;
+        EXPECT_EQ(value, expected);
+    }
+    EXPECT_FALSE(store->containsKey("big"));
 }
