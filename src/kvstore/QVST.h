@@ -174,6 +174,7 @@ private:
     PreparedData prepareData();
     PreparedData prepareEncode();
     bool expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool needFullWriteback);
+    void reanchorOutput();
     bool fullWriteback(bool onlyWhileExpire = false);
     bool doFullWriteBack(PreparedData&& prepared, bool needSync);
     void compactInPlace();

@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint32_t MaxKeyLength = 0xFFFB;
 constexpr uint64_t MaxLength = 0xFFFFFFFFu;
+/// Key-length varint, key and value-length varint, as an item holder keeps them.
+constexpr uint64_t MaxItemHeader = 0xFFFF;
 
 }
 
@@ -494,7 +496,11 @@ bool QVST::representable(std::string_view keyData, size_t dataLength, bool isDat
         const bool encodedKey = keyData.size() > keyLength;
         const uint64_t size = keyData.size() + (encodedKey ? 0 : varint32Size(keyLength))
                               + varint32Size(static_cast<uint32_t>(valueLength)) + valueLength;
-        ok = size <= MaxLength;
+        // A loader refuses an item whose bytes before the value do not fit a 16-bit size, and
+        // with it the whole log: such an item must never be written.
+        const uint64_t header =
+            varint32Size(keyLength) + keyLength + varint32Size(static_cast<uint32_t>(valueLength));
+        ok = size <= MaxLength && header <= MaxItemHeader;
         itemSize = static_cast<size_t>(size);
     }
     if (!ok) {
@@ -733,7 +739,9 @@ bool QVST::expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool need
         } while (lenNeeded + futureUsage >= newFileSize);
         QVLogInfo("extending [%s] file size from %zu to %zu, incoming size:%zu, future usage:%zu",
                   m_mmapID.c_str(), fileSize, newFileSize, newSize, futureUsage);
-        if (!m_file->truncate(newFileSize))
+        const bool grown = m_file->truncate(newFileSize);
+        reanchorOutput();
+        if (!grown)
             return false;
         if (!m_file->isFileValid()) {
             QVLogWarning("[%s] file not valid", m_mmapID.c_str());
@@ -741,6 +749,20 @@ bool QVST::expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool need
         }
     }
     return doFullWriteBack(std::move(prepared), needFullWriteback);
+}
+
+// Resizing maps the file afresh, and the new view may lie elsewhere even when the resize failed.
+void QVST::reanchorOutput()
+{
+    if (!m_output)
+        return;
+    if (!m_file->isFileValid()) {
+        m_output.reset();
+        return;
+    }
+    const size_t position = m_output->position();
+    m_output = std::make_unique<CodedOutput>(dictionary(), dictionaryCapacity());
+    m_output->setPosition(position);
 }
 
 bool QVST::fullWriteback(bool onlyWhileExpire)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 using namespace qvst;
 using namespace kvtest;
@@ -346,4 +349,64 @@ TEST(StoreExpiry, AnExpiredKeyDroppedWhileMakingRoomForItsDeletionIsGoneOnce)
         store->clearMemoryCache();
         EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
     }
+}
+
+TEST(StoreWrites, AKeyTooLongForItsItemHeaderIsRefusedAndTheStoreStillLoads)
+{
+    // Key-length varint, key and value-length varint must fit the 16-bit header size.
+    for (Crypt crypt : {Crypt::Plain, Crypt::Aes256}) {
+        const fs::path root = freshRoot("longkey");
+        QVST* store = openStore(root, "longkey", crypt);
+        ASSERT_TRUE(store->setStringForKey("kept", "a"));
+        ASSERT_TRUE(store->setStringForKey("also", "b"));
+        const std::string longest(65531, 'k');
+        EXPECT_TRUE(store->setStringForKey(std::string(100, 'v'), longest)) << "3 + 65531 + 1";
+        EXPECT_FALSE(store->setStringForKey(std::string(300, 'v'), longest)) << "3 + 65531 + 2";
+        EXPECT_TRUE(recorder().logged("[longkey] reject unrepresentable key/value lengths"));
+        store->clearMemoryCache();
+        std::string value;
+        EXPECT_TRUE(store->getString("a", value));
+        EXPECT_EQ(value, "kept");
+        EXPECT_TRUE(store->getString(longest, value));
+        EXPECT_EQ(value, std::string(100, 'v'));
+    }
+}
+
+TEST(StoreWrites, AFailedGrowLeavesAStoreThatTakesTheNextSmallWrite)
+{
+    // Pages of address space taken before the store maps its file and given back before the
+    // grow: the mapping put back after the failed grow then lands elsewhere than the old one.
+    std::vector<void*> pages;
+    for (int i = 0; i < 64; ++i) {
+        pages.push_back(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(pages.back(), MAP_FAILED);
+    }
+    const fs::path root = freshRoot("nogrow");
+    QVST* store = openStore(root, "nogrow", Crypt::Plain);
+    ASSERT_TRUE(store->setStringForKey("one", "a"));
+    ASSERT_TRUE(store->setStringForKey("two", "b"));
+    for (void* page : pages)
+        munmap(page, 4096);
+
+    // Files may not pass their present size: the grow fails as on a full disk.
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved;
+    capped.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const bool big = store->setStringForKey(std::string(5000, 'x'), "big");
+    const bool small = store->setStringForKey("three", "c");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(big);
+    EXPECT_TRUE(small);
+    store->clearMemoryCache();
+    std::string value;
+    for (const auto& [key, expected] : {std::pair{"a", "one"}, {"b", "two"}, {"c", "three"}}) {
+        EXPECT_TRUE(store->getString(key, value)) << key;
+        EXPECT_EQ(value, expected);
+    }
+    EXPECT_FALSE(store->containsKey("big"));
 }
