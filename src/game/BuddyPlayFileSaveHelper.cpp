@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "download/remote/TidewireConfig.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -172,6 +173,9 @@ QThreadPool& threadPool()
         auto* made = new QThreadPool;
         made->setObjectName(QStringLiteral("BuddyPlayFileSaveThread"));
         made->setMaxThreadCount(1);
+        // A dump that the program's end comes upon (a call ending with it) is still written
+        // out and turned into WAV, rather than cut off half written.
+        qAddPostRoutine([] { threadPool().waitForDone(); });
         return made;
     }();
     return *pool;

@@ -113,6 +113,18 @@ TEST_F(GameFolder, RefusesLinksAndMisplacedModFilesBeforeTouchingAnything)
     EXPECT_EQ(error, "未找到游戏安装目录");
 }
 
+TEST_F(GameFolder, ATargetThatIsAFileIsNoGameFolder)
+{
+    const QString file = installed("PBZ-Win64-Shipping.exe");
+    QString error;
+    EXPECT_FALSE(GameSkillsLauncher::installPlugin(file, &error));
+    EXPECT_EQ(error, "未找到游戏安装目录");
+    EXPECT_FALSE(GameSkillsLauncher::uninstallMod(file, &error));
+    EXPECT_EQ(error, "未找到游戏安装目录");
+    EXPECT_FALSE(removePbzModFiles(file, nullptr)) << "the text for the user is optional";
+    EXPECT_EQ(QFileInfo(file).size(), 4) << "the game itself is untouched";
+}
+
 TEST(PbzInstallTarget, FallsBackToTheRootWithoutAnExecutableAndIsEmptyWithoutTheGame)
 {
     testing_support::LogCapture log;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtEndian>
@@ -124,4 +126,18 @@ TEST(PlayRecorder, KeepsPayloadsOnlyWhenTheRemoteConfigurationAsksAndAppendsABat
               QStringList({"500_AQ.jpg", "500_AQ_2.jpg", "500_r1_QA.h264", "500_r1_QA.jpg"}));
     EXPECT_EQ(contents(folder.filePath("500_r1_QA.h264")), "abcdef");
     EXPECT_EQ(contents(folder.filePath("500_r1_QA.jpg")), "preview");
+}
+
+TEST(PlayRecorder, ADumpThatTheProgramsEndComesUponStillBecomesAWav)
+{
+    QTemporaryDir folder;
+    QProcess program;
+    program.start(QStringLiteral(PLAY_DUMP_AT_EXIT), {folder.path()});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(program.exitCode(), 0);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].endsWith(".wav")) << files[0].toStdString();
+    EXPECT_EQ(QFileInfo(folder.filePath(files[0])).size(), 44 + 400 * 64 * 1024);
 }

@@ -250,6 +250,9 @@ QStringList differingPluginFiles(const QString& targetDir, const QString& payloa
 
 bool removePbzModFiles(const QString& targetDir, QString* error)
 {
+    QString ignored;
+    if (!error)
+        error = &ignored;
     error->clear();
     if (targetDir.trimmed().isEmpty() || !QFileInfo(targetDir).isDir()) {
         *error = QStringLiteral("未找到游戏安装目录");
@@ -288,7 +291,7 @@ bool reportFailure(QString* error, const QString& message, const QString& detail
 
 bool checkTargetDir(const QString& targetDir, QString* error)
 {
-    if (targetDir.trimmed().isEmpty() || !QFileInfo::exists(targetDir))
+    if (targetDir.trimmed().isEmpty() || !QFileInfo(targetDir).isDir())
         return reportFailure(error, QStringLiteral("未找到游戏安装目录"),
                              QStringLiteral("目标目录为空或不存在: %1").arg(targetDir));
     return true;
