@@ -129,6 +129,12 @@ TEST_F(Coordinator, TheMiniMenuBarIsToldOfTheMinimizeOnceAndSaysSoOnce)
     // A change of form without the button keeps the bar in step as well.
     ball->setMinimizedTransient(false);
     EXPECT_FALSE(ball->embeddedMiniMenu()->floatMinimized());
+    // Nor does the reset at the main window's end leave the open ball's bar offering to expand.
+    coordinator.setMinimized();
+    ASSERT_TRUE(ball->embeddedMiniMenu()->floatMinimized());
+    ball->resetState();
+    EXPECT_FALSE(ball->model()->minimized());
+    EXPECT_FALSE(ball->embeddedMiniMenu()->floatMinimized());
 }
 
 TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResumes)
