@@ -627,6 +627,26 @@ TEST_F(Coordinator, EveryMuteReachesTheMiniMenusMicrophone)
     play.StopPlaying();
 }
 
+// The mini menu's microphone shows the bound room's: a mute of the room before does not stay on
+// show over a room whose microphone is open.
+TEST_F(Coordinator, TheMiniMenusMicrophoneFollowsTheRoomBound)
+{
+    FloatMiniMenuViewModel* menu = coordinator.miniMenu()->viewModel();
+    ASSERT_TRUE(menu);
+    lumiaro::ChatRoomViewModel first(nullptr, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel second(nullptr, play, callVolume, globalVolume, nullptr);
+    coordinator.bindRoom(&first);
+    coordinator.SetMicMuted(true);
+    ASSERT_TRUE(first.isMicMuted());
+    ASSERT_TRUE(menu->micMuted());
+    coordinator.bindRoom(&second);
+    EXPECT_FALSE(menu->micMuted());
+    EXPECT_FALSE(coordinator.micMuted());
+    coordinator.bindRoom(&first);
+    EXPECT_TRUE(menu->micMuted());
+    coordinator.bindRoom(nullptr);
+}
+
 TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInput)
 {
     nexo::qz::common::AgentInfo agent;
