@@ -37,6 +37,16 @@ void FloatMicMute::setMuted(bool muted)
     }
 }
 
+void FloatMicMute::followRoom(ChatRoomViewModel& room)
+{
+    // A new room's microphone starts open: a mute shown from the room before would hide that
+    // the character now hears the user. A talk key's mute was the other room's.
+    muted_by_game_key_ = false;
+    muted_ = room.isMicMuted();
+    if (FloatMiniMenuViewModel* vm = links_.miniMenu())
+        vm->onMicMutedChanged(muted_);
+}
+
 void FloatMicMute::enterPlay(HotkeyManager& keys, const QString& gameId)
 {
     if (gameId.isEmpty()) {

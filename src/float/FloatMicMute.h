@@ -41,6 +41,8 @@ public:
     void onGameMicKeyReleased(const QString& gameId);
     /// The talk key's mute is the user's from now on (the key's game is no longer watched).
     void forgetGameKey() { muted_by_game_key_ = false; }
+    /// Another room is bound: its microphone, as it is, is what the mini menu shows from now on.
+    void followRoom(ChatRoomViewModel& room);
     /// Play began for `gameId`: `keys` watches that game's own talk keys, or none without a game.
     void enterPlay(HotkeyManager& keys, const QString& gameId);
     /// Play ended: no game's talk key is watched any more and the microphone is open again.

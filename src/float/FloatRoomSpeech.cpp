@@ -58,6 +58,12 @@ void FloatRoomSpeech::bindRoom(ChatRoomViewModel* room)
     for (const QMetaObject::Connection& connection : std::as_const(room_connections_))
         disconnect(connection);
     room_connections_.clear();
+    // The room let go will not say that its speech ended: nobody speaks in the next one yet.
+    if (room != room_ && anyoneSpeaking()) {
+        if (user_voice_stop_timer_)
+            user_voice_stop_timer_->stop();
+        quiet();
+    }
     room_ = room;
     if (!room)
         return;

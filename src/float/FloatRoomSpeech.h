@@ -44,6 +44,7 @@ public:
     FloatRoomSpeech(Faces faces, Listen listen, AgentInfoManager& agents, QObject* parent);
 
     /// Follows `room` through the connections that `listen` makes; null lets the bound one go.
+    /// Whoever spoke in the room before is quiet from then on.
     void bindRoom(ChatRoomViewModel* room);
     ChatRoomViewModel* room() const;
     bool anyoneSpeaking() const { return user_speaking_ || bot_speaking_; }

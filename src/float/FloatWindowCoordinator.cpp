@@ -415,7 +415,10 @@ void FloatWindowCoordinator::onMainWindowDestroyed()
 
 void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
 {
+    const bool another = room && room != room_speech_->room();
     room_speech_->bindRoom(room);
+    if (another)
+        mic_mute_->followRoom(*room);
 }
 
 QList<QMetaObject::Connection> FloatWindowCoordinator::listenTo(ChatRoomViewModel& room)

@@ -129,6 +129,12 @@ TEST_F(Coordinator, TheMiniMenuBarIsToldOfTheMinimizeOnceAndSaysSoOnce)
     // A change of form without the button keeps the bar in step as well.
     ball->setMinimizedTransient(false);
     EXPECT_FALSE(ball->embeddedMiniMenu()->floatMinimized());
+    // Nor does the reset at the main window's end leave the open ball's bar offering to expand.
+    coordinator.setMinimized();
+    ASSERT_TRUE(ball->embeddedMiniMenu()->floatMinimized());
+    ball->resetState();
+    EXPECT_FALSE(ball->model()->minimized());
+    EXPECT_FALSE(ball->embeddedMiniMenu()->floatMinimized());
 }
 
 TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResumes)
@@ -619,6 +625,26 @@ TEST_F(Coordinator, EveryMuteReachesTheMiniMenusMicrophone)
     emit keys.gameMicKeyReleased(QStringLiteral("game-6"));
     EXPECT_FALSE(menu->micMuted());
     play.StopPlaying();
+}
+
+// The mini menu's microphone shows the bound room's: a mute of the room before does not stay on
+// show over a room whose microphone is open.
+TEST_F(Coordinator, TheMiniMenusMicrophoneFollowsTheRoomBound)
+{
+    FloatMiniMenuViewModel* menu = coordinator.miniMenu()->viewModel();
+    ASSERT_TRUE(menu);
+    lumiaro::ChatRoomViewModel first(nullptr, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel second(nullptr, play, callVolume, globalVolume, nullptr);
+    coordinator.bindRoom(&first);
+    coordinator.SetMicMuted(true);
+    ASSERT_TRUE(first.isMicMuted());
+    ASSERT_TRUE(menu->micMuted());
+    coordinator.bindRoom(&second);
+    EXPECT_FALSE(menu->micMuted());
+    EXPECT_FALSE(coordinator.micMuted());
+    coordinator.bindRoom(&first);
+    EXPECT_TRUE(menu->micMuted());
+    coordinator.bindRoom(nullptr);
 }
 
 TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInput)

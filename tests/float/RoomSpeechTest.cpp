@@ -97,4 +97,23 @@ TEST_F(RoomSpeech, TheUserSpeaksFromTheFirstLoudSampleUntilAPauseOf300ms)
     speech.bindRoom(nullptr);
 }
 
+// A room let go never tells of the end of its speech: the speaking ends with it, at once, and
+// rebinding the same room leaves the speaking as it is.
+TEST_F(RoomSpeech, AnotherRoomBoundEndsTheSpeakingOfTheRoomBefore)
+{
+    lumiaro::ChatRoomViewModel first(nullptr, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel second(nullptr, play, callVolume, globalVolume, nullptr);
+    speech.bindRoom(&first);
+    emit first.userVoiceAmplitudeChanged(0.2);
+    speech.bindRoom(&first);
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::UserSpeaking);
+    speech.bindRoom(&second);
+    EXPECT_FALSE(speech.anyoneSpeaking());
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
+    emit second.userVoiceAmplitudeChanged(0.2);
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::UserSpeaking);
+    speech.bindRoom(nullptr);
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
+}
+
 }

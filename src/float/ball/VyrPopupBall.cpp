@@ -533,6 +533,8 @@ void VyrPopupBall::resetState()
     writeLog(LogInfo, kTag, "resetState: 重置所有 UI 状态");
     states_->endPlayWithWindow();
     view_model_->reset();
+    // The reset opens the ball without announcing it: the bar's expand or collapse entry follows.
+    embedded_menu_->followMinimized(model()->minimized());
     speaking_->reset();
     speak_effect_.setDockedWordsUp(false);
     frame_controller_->stop();
