@@ -159,7 +159,8 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
     if (process_state_source_ && bar->playArea())
         bar->playArea()->setProcessStateSource(process_state_source_);
     bar->setFloatScale(DpiUtils::scale());
-    view_model_->onMicMutedChanged(false);
+    // The microphone is left as the shared state holds it: a new state starts unmuted, and the
+    // float window hands over a mute made before the ball was built before this first bar comes.
     view_model_->onInPlayModeChanged(play_.playing());
     if (ball_ && ball_->model()->callActive())
         view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);

@@ -259,4 +259,35 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
               QStringLiteral(":/Lumiaro/resources/float_mini_menu_call_on.png"));
 }
 
+TEST_F(MiniMenuCoordinator, AMuteMadeBeforeTheBallIsBuiltOutlastsTheStandaloneBarsMaking)
+{
+    // A play record of the case's own, which plays below; it outlives the bar's late deletion.
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
+    AgentInfoManager agents;
+    {
+        lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
+        ASSERT_EQ(floating.builtBall(), nullptr);
+        floating.SetMicMuted(true);
+
+        FloatMiniMenuCoordinator* menu = floating.miniMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->miniMenu(); }, kWaitMs));
+        EXPECT_TRUE(menu->viewModel()->micMuted());
+
+        // With no room bound, the played game's talk key finds the microphone muted, so its
+        // release leaves the user's mute alone.
+        play.beginSession(QStringLiteral("game-8"));
+        play.SetPlaying(true);
+        emit keys.gameMicKeyPressed(QStringLiteral("game-8"));
+        emit keys.gameMicKeyReleased(QStringLiteral("game-8"));
+        EXPECT_TRUE(floating.micMuted());
+        EXPECT_TRUE(menu->viewModel()->micMuted());
+        play.StopPlaying();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }

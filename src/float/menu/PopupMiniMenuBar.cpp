@@ -916,9 +916,15 @@ void PopupMiniMenuBar::startHoverCheck()
 
 void PopupMiniMenuBar::scheduleDelayedHide()
 {
+    // The volume slider keeps its own delayed hide.
     QTimer::singleShot(MiniMenuPopupBase::kHideDelayMs, this, [this] {
-        if (!hover_active_)
-            hidePopups();
+        if (hover_active_)
+            return;
+        for (QWidget* popup : {static_cast<QWidget*>(dialog_mode_popup_.data()),
+                               static_cast<QWidget*>(function_popup_.data()),
+                               static_cast<QWidget*>(action_popup_.data())})
+            if (popup)
+                popup->hide();
     });
 }
 
