@@ -118,6 +118,7 @@ ChatHistoryPager::ChatHistoryPager(Room& room, MessageListModel& model, NyoPbReq
 
 void ChatHistoryPager::resetCursor()
 {
+    ++m_cursorGeneration;
     m_historyCursor = 0;
     m_historyState = State::Idle;
 }
@@ -134,10 +135,11 @@ void ChatHistoryPager::fetchRemoteMessage()
     writeLog(LogInfo, kTag, "fetchRemoteMessage 尝试获取历史数据");
     m_historyState = State::Loading;
     const bool isInitial = m_historyCursor == 0;
+    const quint64 generation = m_cursorGeneration;
     const QPointer<ChatHistoryPager> self(this);
     m_request->getChatHistory(
         chatRoomId, m_historyCursor,
-        [self, isInitial, chatRoomId](const nexo::qz::e_connect_server::Reply& reply) {
+        [self, isInitial, chatRoomId, generation](const nexo::qz::e_connect_server::Reply& reply) {
             if (!self)
                 return;
             // The room was left while its page travelled: the page is not this room's.
@@ -146,13 +148,23 @@ void ChatHistoryPager::fetchRemoteMessage()
                          qUtf8Printable(chatRoomId));
                 return;
             }
+            // The list started over with the newest page meanwhile: an older page put in front
+            // of it would leave out what lay between, and its cursor would skip that for good.
+            if (generation != self->m_cursorGeneration) {
+                writeLog(LogWarning, kTag,
+                         "获取聊天历史: 列表已重新加载，丢弃过期的历史页 (isInitial=%d)",
+                         int(isInitial));
+                return;
+            }
             self->onChatHistoryReply(reply, isInitial);
         },
-        [self](int code, const QString& message) {
+        [self, generation](int code, const QString& message) {
             if (!self)
                 return;
             writeLog(LogWarning, kTag, "获取聊天历史失败: %d %s", code, qUtf8Printable(message));
-            self->m_historyState = State::Idle;
+            // The fetch that replaced it is still on its way.
+            if (generation == self->m_cursorGeneration)
+                self->m_historyState = State::Idle;
         });
 }
 

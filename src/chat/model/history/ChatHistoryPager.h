@@ -58,7 +58,7 @@ public:
 
     /// Requests one page: the newest while the cursor is 0, else the next older one.
     void fetchRemoteMessage();
-    /// The next fetch asks for the newest page again.
+    /// The next fetch asks for the newest page again; the answers to earlier fetches are dropped.
     void resetCursor();
     /// Forgets the last divider, as when the list is emptied.
     void resetDividers() { m_lastDividerTime = 0; }
@@ -91,6 +91,9 @@ private:
     qint64 m_historyCursor = 0;
     State m_historyState = State::Idle;
     qint64 m_lastDividerTime = 0;
+    /// Counts the cursor's resets: a page asked for before the last one belongs to a list that
+    /// the newest page has replaced since.
+    quint64 m_cursorGeneration = 0;
 };
 
 } // namespace lumiaro

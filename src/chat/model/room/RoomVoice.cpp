@@ -29,6 +29,14 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
     forwardSignals();
 }
 
+RoomVoice::~RoomVoice()
+{
+    // As a child it would go only once this object is no room any more, and ending the call asks
+    // the room for its agent and its commerce service. What the ending reaches still finds it.
+    delete m_voice;
+    m_voice = nullptr;
+}
+
 void RoomVoice::forwardSignals()
 {
     ChatRoomViewModel* vm = m_viewModel;

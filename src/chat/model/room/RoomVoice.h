@@ -24,6 +24,8 @@ public:
     /// the call ends once the speech queue has played. A child of `viewModel`.
     RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNewRound,
               std::function<bool()> energyHangupPending, VoiceTimings timings = {});
+    /// Takes the voice down first: a call that runs ends while this room can still answer it.
+    ~RoomVoice() override;
 
     ChatVoice& voice() { return *m_voice; }
 

@@ -318,6 +318,10 @@ void StreamedVoicePlayback::ensureTtsPlayer()
             [this](QMediaPlayer::Error, const QString& text) {
                 writeLog(LogWarning, kTag, "playTtsUrl: 播放器错误: %s", text.toUtf8().constData());
                 onTtsError();
+                // A file the player cannot open never plays, so no stop follows its error: its
+                // turn ends here, or the queue would wait for it for good.
+                if (m_ttsBusy && m_ttsPlayer->playbackState() == QMediaPlayer::StoppedState)
+                    finishTtsItem();
             });
 }
 

@@ -174,6 +174,33 @@ TEST_F(History, APageOfARoomLeftWhileItTravelledIsDropped)
     EXPECT_EQ(pager.cursor(), 0);
 }
 
+TEST_F(History, AnOlderPageThatArrivesAfterTheListStartedOverIsDropped)
+{
+    const QList<qint64> seeded = seed(250);
+    loadNewest();
+    scrollToTop();
+    ASSERT_EQ(messageIds(), seeded.mid(50));
+
+    // The oldest page is on its way when the connection comes back and the list starts over.
+    server.fault("GetChatHistory", {.hold = true});
+    pager.fetchRemoteMessage();
+    server.waitFor("GetChatHistory", 3);
+    testing_support::LogCapture log;
+    loadNewest();
+    ASSERT_EQ(messageIds(), seeded.mid(150));
+    server.release();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.count("丢弃过期的历史页") == 1 || messageIds().size() != 100; }));
+    EXPECT_EQ(messageIds(), seeded.mid(150));
+    EXPECT_EQ(pager.state(), State::Idle);
+
+    // Scrolling up brings the rest in turn, with nothing left out.
+    scrollToTop();
+    scrollToTop();
+    EXPECT_EQ(messageIds(), seeded);
+    EXPECT_EQ(pager.state(), State::NoMoreHistory);
+}
+
 TEST_F(History, ALiveMessageGetsADividerOnlyFiveMinutesAfterTheLastOne)
 {
     const QDateTime today(QDate::currentDate(), QTime(10, 0));

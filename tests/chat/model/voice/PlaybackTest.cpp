@@ -447,6 +447,29 @@ TEST_F(Playback, AFileQueuedInTheGapAfterAnotherPlaysOutBeforeTheQueueEnds)
     }
 }
 
+TEST_F(Playback, AFileThePlayerCannotOpenEndsItsTurnAndTheQueueGoesOn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile noise(folder.filePath(QStringLiteral("noise.wav")));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(5000, 'x'));
+    noise.close();
+    testing_support::LogCapture log;
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+
+    playback().playTtsUrl(QUrl::fromLocalFile(noise.fileName()).toString());
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(10)))
+        << log.count("playTtsUrl: 播放器错误");
+    EXPECT_EQ(log.count("playTtsUrl: 播放器错误"), 1);
+
+    // The next file is played, not left waiting behind the one that never played.
+    const QString url = server.control("say", {{"text", "第一句话说完了"}}).value("url").toString();
+    playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 2; }, seconds(30)));
+    EXPECT_EQ(log.count(("playTtsUrl: 正在播放: " + url).toStdString()), 1);
+}
+
 TEST_F(Playback, TheQueueEndsTheCallInsteadOfTheReplyWhileEnergyIsGone)
 {
     bool energyGone = true;

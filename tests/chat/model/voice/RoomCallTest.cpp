@@ -145,3 +145,21 @@ TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
     }
     EXPECT_EQ(actions, (std::set<int>{common::CART_VOICE_CALL_START, common::CART_VOICE_CALL_END}));
 }
+
+TEST_F(VoiceTest, ARoomTakenDownMidCallEndsTheCallWithEverythingItTold)
+{
+    CommerceService commerce(play);
+    auto viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(nullptr, play, callVolume,
+                                                                  globalVolume, nullptr);
+    viewModel->setCommerce(commerce);
+    openRoom(*viewModel);
+    viewModel->voice()->beginVoiceCall();
+    ASSERT_FALSE(commerce.voiceSessionId.isEmpty());
+    ASSERT_TRUE(callVolume.isInCall());
+
+    testing_support::LogCapture log;
+    viewModel.reset();
+    EXPECT_EQ(log.count("voice_session_id 清空"), 1);
+    EXPECT_TRUE(commerce.voiceSessionId.isEmpty());
+    EXPECT_FALSE(callVolume.isInCall());
+}
