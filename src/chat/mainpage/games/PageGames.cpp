@@ -30,7 +30,8 @@ PageGames::PageGames(QWidget* page, const buddy::BuddyPlayStatus& play,
 
 void PageGames::openMoreGames()
 {
-    if (m_moreGames) {
+    // A dialog that has closed and waits to be deleted is not brought back: a new one opens.
+    if (m_moreGames && m_moreGames->isVisible()) {
         m_moreGames->raise();
         return;
     }

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -417,4 +418,21 @@ TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
     EXPECT_EQ(launched.at(0).at(0).value<game::GameLauncherTool::LaunchResult>().message,
               "未找到游戏登录器");
     ASSERT_TRUE(test::waitUntil([&] { return games.moreGamesDialog() == nullptr; }));
+}
+
+TEST_F(Launching, MoreGamesAfterTheDialogClosedOpensOneThatShows)
+{
+    gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
+    const lumiaro::buddy::BuddyPlayStatus play;
+    PageGames games(&page, play, gameList, agents);
+    QTest::mouseClick(games.card()->moreGamesButton(), Qt::LeftButton);
+    const QPointer<MoreGamesDialog> first = games.moreGamesDialog();
+    ASSERT_TRUE(first && first->isVisible());
+    // Closed, and not yet deleted: the next turn of the event loop takes it away.
+    first->close();
+    QTest::mouseClick(games.card()->moreGamesButton(), Qt::LeftButton);
+    MoreGamesDialog* second = games.moreGamesDialog();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_NE(second, first.data());
 }
