@@ -57,6 +57,7 @@ void FloatHotkeyCoordinator::connectSignals()
             &FloatHotkeyCoordinator::onPressVoiceReleased);
     connect(&keys, &HotkeyManager::voiceCallHotkeyTriggered, this,
             &FloatHotkeyCoordinator::onVoiceCall);
+    connect(&keys, &HotkeyManager::stopped, this, &FloatHotkeyCoordinator::onKeysStopped);
     writeLog(LogInfo, kTag, "全局热键信号已连接到悬浮球");
 }
 
@@ -102,6 +103,7 @@ void FloatHotkeyCoordinator::onPressVoicePressed()
         vm && vm->dialogMode() == DialogMode::kKeypressTalk)
         vm->onCallStateChanged(CallState::Active);
     writeLog(LogInfo, kTag, "F11 按下: 开麦对话开始");
+    hotkey_press_talk_ = true;
     emit ball_->pressVoicePressed();
 }
 
@@ -109,12 +111,21 @@ void FloatHotkeyCoordinator::onPressVoiceReleased()
 {
     if (!ball())
         return;
+    hotkey_press_talk_ = false;
     setPressVoiceIcon(false);
     if (FloatMiniMenuViewModel* vm = viewModel();
         vm && vm->dialogMode() == DialogMode::kKeypressTalk)
         vm->onCallStateChanged(CallState::Idle);
     writeLog(LogInfo, kTag, "F11 松开: 开麦对话结束");
     emit ball_->pressVoiceReleased();
+}
+
+void FloatHotkeyCoordinator::onKeysStopped()
+{
+    // The keys went back while press-to-talk was held (the session ended): its release will not
+    // come, and press-to-talk would stay on and refuse every later call key.
+    if (hotkey_press_talk_)
+        onPressVoiceReleased();
 }
 
 void FloatHotkeyCoordinator::onVoiceCall()

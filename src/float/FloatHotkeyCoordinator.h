@@ -51,6 +51,7 @@ private:
     void onPressVoicePressed();
     void onPressVoiceReleased();
     void onVoiceCall();
+    void onKeysStopped();
     void setPressVoiceIcon(bool on);
 
     FloatMiniMenuViewModel* viewModel() const;
@@ -65,6 +66,8 @@ private:
     std::function<FloatMiniMenuViewModel*()> view_model_getter_;
     CaptureCheck room_capturing_;
     bool press_talk_active_ = false;
+    /// Press-to-talk was started by its hotkey and its release is still awaited.
+    bool hotkey_press_talk_ = false;
 };
 
 }

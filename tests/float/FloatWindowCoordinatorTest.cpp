@@ -273,6 +273,25 @@ TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
     EXPECT_FALSE(coordinator.hotkeys()->pressTalkActive());
 }
 
+TEST_F(Coordinator, KeysGivenBackWhilePushToTalkIsHeldEndItAndTheCallKeyWorksAfterwards)
+{
+    QSignalSpy released(ball, &VyrPopupBall::pressVoiceReleased);
+    emit keys.pressVoiceHotkeyPressed();
+    emit keys.stopped();
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_FALSE(coordinator.hotkeys()->pressTalkActive());
+
+    // Nothing was held the second time; a press-to-talk of the mini menu is its own to end.
+    emit keys.stopped();
+    emit ball->pressVoicePressed();
+    emit keys.stopped();
+    EXPECT_EQ(released.count(), 1);
+    emit ball->pressVoiceReleased();
+
+    emit keys.voiceCallHotkeyTriggered();
+    EXPECT_TRUE(ball->model()->callActive());
+}
+
 }
 
 namespace {

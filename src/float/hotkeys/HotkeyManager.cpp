@@ -149,6 +149,7 @@ void HotkeyManager::Stop()
     clearWatch();
     m_started = false;
     writeLog(LogInfo, kTag, "Stop 完成: 所有热键已注销");
+    emit stopped();
 }
 
 bool HotkeyManager::registerKey(HotkeyId id, int modifiers, int virtualKey)

@@ -82,6 +82,8 @@ signals:
     void gameMicKeyPressed(const QString& game_id);
     void gameMicKeyReleased(const QString& game_id);
     void bindingChanged(lumiaro::HotkeyId id, const QKeySequence& sequence);
+    /// `Stop` gave the keys back; a key held down then is never seen going up.
+    void stopped();
 
 private:
     struct Binding {

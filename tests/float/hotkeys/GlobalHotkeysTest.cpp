@@ -81,6 +81,23 @@ TEST_F(GlobalHotkeys, HeldPushToTalkKeyIsOnePressAndOneReleaseWhileAnotherWindow
     EXPECT_FALSE(game.keys.contains(Qt::Key_F11));
 }
 
+TEST_F(GlobalHotkeys, StopWhilePushToTalkIsHeldSaysTheKeysWentBackButSignalsNoRelease)
+{
+    QSignalSpy pressed(&keys, &HotkeyManager::pressVoiceHotkeyPressed);
+    QSignalSpy released(&keys, &HotkeyManager::pressVoiceHotkeyReleased);
+    QSignalSpy stopped(&keys, &HotkeyManager::stopped);
+    xdotool({"keydown", "F11"});
+    ASSERT_TRUE(pressed.wait(kDeliveryMs));
+    keys.Stop();
+    EXPECT_EQ(stopped.count(), 1);
+    xdotool({"keyup", "F11"});
+    QTest::qWait(kSettleMs); // Time for a release, which must not come.
+    EXPECT_EQ(released.count(), 0);
+    EXPECT_FALSE(keys.isPressVoiceHeld());
+    keys.Stop();
+    EXPECT_EQ(stopped.count(), 1);
+}
+
 TEST_F(GlobalHotkeys, ReleaseCountsWhenTheModifierWentUpFirst)
 {
     ASSERT_TRUE(keys.SetBinding(HotkeyId::PressVoice, QKeySequence(Qt::ALT | Qt::Key_F9)));
