@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -250,7 +251,10 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::hideEvent(QHideEvent* event)
 {
     WindowBase::hideEvent(event);
-    updateRestoreTracking();
+    // When the window takes a new native surface, as it does for its first Qt Quick view, it is
+    // hidden and shown again within one call: only a hide still in force once the event loop
+    // turns is one the user saw, and only a show after such a hide is a restore.
+    QTimer::singleShot(0, this, &MainWindow::updateRestoreTracking);
 }
 
 void MainWindow::changeEvent(QEvent* event)
