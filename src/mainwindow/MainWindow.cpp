@@ -37,21 +37,21 @@ MainWindow::MainWindow()
     setCaptionBarVisible(false);
     loadEmptyStackBackground();
 
+    m_tracker = new PageTracker(this);
+    connect(this, &MainWindow::pageAdded, m_tracker, &PageTracker::trackPage);
+    connect(this, &WindowBase::occlusionChanged, m_tracker, &PageTracker::onHostOcclusionChanged);
     m_stack = new QStackedLayout(contentArea());
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
     resize(HostPlacement::kDefaultSize);
-    m_tracker = new PageTracker(this);
-    connect(this, &MainWindow::pageAdded, m_tracker, &PageTracker::trackPage);
-    connect(this, &WindowBase::occlusionChanged, m_tracker, &PageTracker::onHostOcclusionChanged);
     connect(this, &WindowBase::maximizedChanged, this, [this] { notifyCurrentPage(); });
     writeLog(LogInfo, kLogTag, "host window created (empty stack, S8)");
 
-    placeOnScreen();
-    connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
     if (EnvironmentManager::current() != EnvironmentManager::Environment::Production
         && !findChild<DebugBadgeWidget*>())
         new DebugBadgeWidget(this);
+    placeOnScreen();
+    connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
 }
 
 void MainWindow::loadEmptyStackBackground()
