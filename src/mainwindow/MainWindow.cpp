@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -36,21 +37,21 @@ MainWindow::MainWindow()
     setCaptionBarVisible(false);
     loadEmptyStackBackground();
 
+    m_tracker = new PageTracker(this);
+    connect(this, &MainWindow::pageAdded, m_tracker, &PageTracker::trackPage);
+    connect(this, &WindowBase::occlusionChanged, m_tracker, &PageTracker::onHostOcclusionChanged);
     m_stack = new QStackedLayout(contentArea());
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
     resize(HostPlacement::kDefaultSize);
-    m_tracker = new PageTracker(this);
-    connect(this, &MainWindow::pageAdded, m_tracker, &PageTracker::trackPage);
-    connect(this, &WindowBase::occlusionChanged, m_tracker, &PageTracker::onHostOcclusionChanged);
     connect(this, &WindowBase::maximizedChanged, this, [this] { notifyCurrentPage(); });
     writeLog(LogInfo, kLogTag, "host window created (empty stack, S8)");
 
-    placeOnScreen();
-    connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
     if (EnvironmentManager::current() != EnvironmentManager::Environment::Production
         && !findChild<DebugBadgeWidget*>())
         new DebugBadgeWidget(this);
+    placeOnScreen();
+    connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
 }
 
 void MainWindow::loadEmptyStackBackground()
@@ -250,7 +251,10 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::hideEvent(QHideEvent* event)
 {
     WindowBase::hideEvent(event);
-    updateRestoreTracking();
+    // When the window takes a new native surface, as it does for its first Qt Quick view, it is
+    // hidden and shown again within one call: only a hide still in force once the event loop
+    // turns is one the user saw, and only a show after such a hide is a restore.
+    QTimer::singleShot(0, this, &MainWindow::updateRestoreTracking);
 }
 
 void MainWindow::changeEvent(QEvent* event)

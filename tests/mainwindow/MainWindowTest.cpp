@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "ui/page/BaseWidget.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -191,7 +192,14 @@ TEST_F(HostWindow, ReportsARestoreButNotTheFirstShow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(restored.count(), 0);
 
+    // A new native surface hides and shows the window within one call: no restore.
     window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored.count(), 0);
+
+    window->hide();
+    QCoreApplication::processEvents();
     window->show();
     EXPECT_EQ(restored.count(), 1);
 

@@ -244,6 +244,20 @@ TEST_F(RoomSceneInHost, TheWarmUpLeavesNoRoomSendsNothingAndTheRoomOpensAfterIt)
     EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
 }
 
+TEST_F(RoomSceneInHost, TheFirstSceneRenewingTheWindowsSurfaceIsNoRestoreOfTheWindow)
+{
+    lumiaro::MainWindow* host = manager.hostWindow();
+    QSignalSpy restored(host, &lumiaro::MainWindow::hostRestored);
+    ASSERT_TRUE(openRoom());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored.count(), 0);
+
+    host->hide();
+    QCoreApplication::processEvents();
+    host->show();
+    EXPECT_EQ(restored.count(), 1) << "a hide that lasts is still one";
+}
+
 TEST_F(RoomSceneInHost, AShowWithoutAHideInBetweenSendsNoSecondEntry)
 {
     RoomScenePage* room = openRoom();
