@@ -214,7 +214,7 @@ void SkinItemDelegate::drawCountdown(QPainter* painter, const QRect& rect,
                                      const SkinItem& item) const
 {
     const double q = resourceRatio();
-    const QRect badge(rect.right() - px(10) - px(68) + 1, rect.top() + px(10), px(68), px(28));
+    const QRect badge(rect.right() - px(10) - px(68), rect.top() + px(10), px(68), px(28));
     const QPixmap back = ImagePixmapCache::loadLocalScaledPhysical(
         QString::fromLatin1(kCountdown),
         atLeastOne(static_cast<int>(std::lround(68 * q)), static_cast<int>(std::lround(28 * q))),

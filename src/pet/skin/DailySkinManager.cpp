@@ -397,9 +397,10 @@ void DailySkinManager::applySkin(const QString& agentId, const QString& skinId, 
         return;
     }
     QPointer<DailySkinManager> self(this);
+    const QString userId = userId_;
     request_->setAgentSkin(
         agentId, skinId,
-        [self, agentId, skinId, done](const nexo::qz::e_connect_server::Reply& reply) {
+        [self, userId, agentId, skinId, done](const nexo::qz::e_connect_server::Reply& reply) {
             if (!self)
                 return;
             if (reply.fun_ret() != 0) {
@@ -410,8 +411,11 @@ void DailySkinManager::applySkin(const QString& agentId, const QString& skinId, 
             } else {
                 writeLog(LogInfo, kTag, "applySkin 设置皮肤请求成功: agentId=%s, skinId=%s",
                          qUtf8Printable(agentId), qUtf8Printable(skinId));
-                (*self->cachedLists_.mutable_agent_skin_materials())[agentId.toStdString()]
-                    .set_selected(skinId.toStdString());
+                // The lists in memory are another user's once the user changed meanwhile.
+                if (self->userId_ == userId) {
+                    (*self->cachedLists_.mutable_agent_skin_materials())[agentId.toStdString()]
+                        .set_selected(skinId.toStdString());
+                }
             }
             if (done)
                 done(reply.fun_ret() == 0);

@@ -399,7 +399,7 @@ void DesktopWallpaperService::degradeToStaticWallpaper(quint64 generation)
     pendingSource_.clear();
     pendingSkin_ = {};
     pendingGeneration_ = 0;
-    if (skin.image.isEmpty()) {
+    if (skin.fallbackImage.isEmpty()) {
         writeLog(LogWarning, kTag, "degradeToStaticWallpaper 前置条件不满足: bgPic 为空, skinId=%s",
                  utf8(skin.skinId).constData());
         stopVideoWallpaper();
@@ -410,7 +410,7 @@ void DesktopWallpaperService::degradeToStaticWallpaper(quint64 generation)
     stopVideoWallpaper();
     WallpaperSkin picture;
     picture.skinId = skin.skinId;
-    picture.image = skin.image;
+    picture.image = skin.fallbackImage;
     applyImageWallpaper(picture, generation, [done](bool ok, const QString& message) {
         try {
             if (done)

@@ -22,7 +22,7 @@ bool WallpaperSkin::hasVideo() const
 WallpaperSkin wallpaperSkinOf(const SkinItem& item)
 {
     const auto [video, image] = skinBackgroundMedia(item);
-    return {item.id(), video, image};
+    return {item.id(), video, image, skinImageOf(item)};
 }
 
 }

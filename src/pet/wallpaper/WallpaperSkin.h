@@ -12,6 +12,10 @@ struct WallpaperSkin {
     QString skinId;
     QString video;
     QString image;
+    /// The picture a video that cannot play falls back to: the skin's own picture, else its home
+    /// page picture. Unlike `image`, never the built-in background that stands in for the default
+    /// skin of a built-in character, which no download can fetch.
+    QString fallbackImage;
 
     /// The video is one the desktop can play: its address ends in a video file's suffix.
     bool hasVideo() const;

@@ -6,6 +6,7 @@
 #include "chat/skin/PosterOverlayWidget.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
+#include "chat/skin/SkinItemDelegate.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
@@ -22,6 +23,7 @@
 #include "support/server/Wait.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -298,6 +300,38 @@ TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 0);
     EXPECT_EQ(changed.at(1).at(0).toModelIndex().row(), 3);
+}
+
+TEST(SkinCard, TheTrialCountdownEndsTenPixelsInsideTheCardsRightEdge)
+{
+    // The same card painted with and without its countdown: the columns that differ on the
+    // badge's middle row are the badge's own.
+    auto painted = [](SkinState state) {
+        SkinItemModel model;
+        model.setItems({skin("trial", state, SKIN_TYPE_INSPIRATION)}, {});
+        SkinItemDelegate delegate;
+        QImage card(240, 160, QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 240, 160);
+        delegate.paint(&painter, option, model.index(0));
+        return card;
+    };
+    const QImage trial = painted(SKIN_STATE_TIMED_UNLOCKED);
+    const QImage owned = painted(SKIN_STATE_UNLOCKED);
+    const int middle = 10 + 28 / 2;
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < trial.width(); ++x) {
+        if (trial.pixel(x, middle) != owned.pixel(x, middle)) {
+            right = x;
+            if (left < 0)
+                left = x;
+        }
+    }
+    EXPECT_EQ(left, 239 - 10 - 68);
+    EXPECT_EQ(right, 239 - 10 - 1);
 }
 
 TEST(SkinButtons, ADisabledLookNeverConfirms)

@@ -255,6 +255,18 @@ TEST_F(DailySkin, ApplyingReportsTheServersAnswer)
     EXPECT_EQ(manager->appliedSkinIdForAgent(kLin), QStringLiteral("skin-lin-1"));
 }
 
+TEST_F(DailySkin, AnAnswerThatComesAfterAChangeOfUserLeavesTheNextUsersListsAlone)
+{
+    auto manager = start(localTime(10, 10));
+    enter(*manager);
+    std::optional<bool> owned;
+    manager->applySkin(kLin, QStringLiteral("skin-lin-1"), [&](bool ok) { owned = ok; });
+    manager->setContext(QStringLiteral("someone-else"), {});
+    ASSERT_TRUE(test::waitUntil([&] { return owned.has_value(); }));
+    EXPECT_TRUE(*owned);
+    EXPECT_TRUE(manager->appliedSkinIdForAgent(kLin).isEmpty());
+}
+
 TEST_F(DailySkin, FailuresOfTheListAreNamed)
 {
     auto manager = start(localTime(10, 10));

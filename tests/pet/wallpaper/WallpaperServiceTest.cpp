@@ -227,7 +227,7 @@ TEST_F(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
     for (const auto& [image, expected] : cases) {
         DesktopWallpaperService service(&windows);
         Outcome outcome;
-        service.applySkin({QStringLiteral("s"), broken, image}, outcome.callback());
+        service.applySkin({QStringLiteral("s"), broken, image, image}, outcome.callback());
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
         EXPECT_EQ(*outcome.result, expected);
         EXPECT_EQ(service.videoHost(), nullptr);
@@ -346,6 +346,39 @@ QUrl hostFile(test::LocalServer& server, const QString& name, const QByteArray& 
                     .toString());
 }
 
+}
+
+TEST_F(DesktopWallpaper, ABuiltInCharactersDefaultSkinFallsBackToItsOwnHomePagePicture)
+{
+    // The chat page shows a built-in character's default skin on the built-in background, a
+    // resource no download can fetch; a video that cannot play falls back to the skin's picture.
+    qputenv("XDG_CURRENT_DESKTOP", "openbox");
+    test::LocalServer server;
+    QTemporaryDir folder;
+    const QString broken = folder.filePath(QStringLiteral("broken.mp4"));
+    QFile clip(broken);
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray(64 * 1024, '\x5a'));
+    clip.close();
+    const QUrl picture = hostFile(server, QStringLiteral("home.png"),
+                                  QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(64, 0), folder);
+    SkinItem item;
+    item.material.set_id("skin-default");
+    item.material.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    item.material.set_is_default(true);
+    auto& page = (*item.material.mutable_materials())["home_page"];
+    (*page.mutable_data())["home_page_video"].set_url(broken.toStdString());
+    (*page.mutable_data())["home_page_pic"].set_url(picture.toString().toStdString());
+
+    testing_support::LogCapture log;
+    DesktopWallpaperService service(&windows);
+    Outcome outcome;
+    service.applySkin(lumiaro::botskin::wallpaperSkinOf(item), outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    // The picture was fetched and handed to the desktop, which here knows no wallpaper setting.
+    EXPECT_EQ(*outcome.result, std::make_pair(false, QStringLiteral("当前桌面不支持设置壁纸")));
+    EXPECT_EQ(log.count("SkinWallpaperHelper 原文件就绪"), 1);
+    EXPECT_EQ(service.videoHost(), nullptr);
 }
 
 TEST(StaticWallpaper, AnErrorPageIsNoPictureAndACancelledJobNeverAnswers)
