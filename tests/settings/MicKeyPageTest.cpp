@@ -11,6 +11,7 @@
 #include "settings/pages/SettingsMicKeyContent.h"
 #include "settings/pages/SettingsMicKeyRow.h"
 #include "settings/sync/SyncedSettings.h"
+#include "settings/widgets/SettingsGuidePage.h"
 #include "settings/widgets/SettingsShortcutItem.h"
 
 #include <gtest/gtest.h>
@@ -128,11 +129,24 @@ TEST_F(MicKeyPage, ReArmsTheWatchedKeysOnlyForTheRunningGame)
     EXPECT_EQ(host.watchCalls[0].second.value(0).sequence, QKeySequence(Qt::Key_H));
 }
 
-TEST_F(MicKeyPage, RebuildsItsRowsWhenTheGameListChanges)
+TEST_F(MicKeyPage, RebuildsItsRowsWhenTheGameListChangesAndTheOpenPageMakesRoomForThem)
 {
-    SettingsMicKeyContent content{host, &games};
-    ASSERT_EQ(content.rows().size(), 2);
+    auto* content = new SettingsMicKeyContent(host, &games);
+    lumiaro::SettingsGuidePage page(content);
+    page.resize(720, 400);
+    page.show();
+    ASSERT_EQ(content->rows().size(), 2);
+    ASSERT_EQ(content->height(), 2 * 60 + 13);
+
     games.updateCache({game(7, "七号", true)});
-    ASSERT_EQ(content.rows().size(), 1);
-    EXPECT_EQ(content.rows()[0]->gameId(), "7");
+    ASSERT_EQ(content->rows().size(), 1);
+    EXPECT_EQ(content->rows()[0]->gameId(), "7");
+    EXPECT_EQ(content->height(), 60);
+
+    // The list grows while the page is open: every row lies inside what the page shows.
+    games.updateCache({game(1, "一号", true), game(7, "七号", true), game(8, "八号", true)});
+    ASSERT_EQ(content->rows().size(), 3);
+    EXPECT_EQ(content->size(), QSize(640, 3 * 60 + 2 * 13));
+    for (const lumiaro::SettingsMicKeyRow* row : content->rows())
+        EXPECT_TRUE(content->rect().contains(row->geometry())) << row->gameId().toStdString();
 }

@@ -83,6 +83,27 @@ TEST_F(ShortcutField, RefusesABareLetterAndTakesTheNextCombination)
     EXPECT_EQ(host.resumed, 1);
 }
 
+TEST_F(ShortcutField, TabIsAKeyWhileCapturingEvenBesideAButtonThatTakesTheFocus)
+{
+    auto* next = new QPushButton(QStringLiteral("复制"), &window);
+    next->setGeometry(0, 100, 60, 20);
+    next->show();
+    QSignalSpy changed(field, &SettingsShortcutItem::keySequenceChanged);
+    startCapture();
+    ASSERT_TRUE(field->isCapturing());
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_FALSE(field->isCapturing());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(field->keySequence(), QKeySequence(Qt::Key_Tab));
+    EXPECT_FALSE(next->hasFocus());
+
+    startCapture();
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(field->keySequence(), QKeySequence(Qt::ShiftModifier | Qt::Key_Backtab));
+    EXPECT_EQ(host.resumed, host.suspended);
+}
+
 TEST_F(ShortcutField, EscapeAClickElsewhereAndLostFocusEachPutTheOldKeyBack)
 {
     field->setKeySequence(QKeySequence(QStringLiteral("F10")));

@@ -96,6 +96,7 @@ void SettingsMicKeyContent::rebuildRows()
                    });
     }
     applyScale(m_scale);
+    emit contentSizeChanged();
 }
 
 void SettingsMicKeyContent::onSlotChanged(const QString& gameId, int index, const GameMicKey& key)

@@ -14,6 +14,10 @@ public:
     virtual QSize contentSize(double scale) const = 0;
     /// Restyles and lays out the children; a scale that is not positive is ignored.
     virtual void applyScale(double scale) = 0;
+
+signals:
+    /// What `contentSize` answers has changed, other than by a new scale.
+    void contentSizeChanged();
 };
 
 }

@@ -33,6 +33,9 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
         m_content->setParent(m_scrollArea->viewport());
         m_scrollArea->setWidget(m_content);
         m_content->show();
+        // Rows that come or go while the page is open need room, or lose it.
+        connect(m_content, &SettingsGuideContent::contentSizeChanged, this,
+                &SettingsGuidePage::fitContent);
     }
 }
 
@@ -48,6 +51,13 @@ void SettingsGuidePage::resizeEvent(QResizeEvent* event)
     const int bottom = px(8, m_scale, 0);
     m_scrollArea->setGeometry(left, top, std::max(0, width() - right - left),
                               std::max(0, height() - bottom - top));
+    fitContent();
+}
+
+void SettingsGuidePage::fitContent()
+{
+    if (!m_content || !rect().isValid())
+        return;
     m_content->applyScale(m_scale);
     const QSize size = m_content->contentSize(m_scale);
     m_content->resize(std::min(size.width(), m_scrollArea->width()), size.height());

@@ -22,6 +22,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Scales the content to the page and gives it its size.
+    void fitContent();
+
     SettingsGuideContent* m_content;
     QScrollArea* m_scrollArea;
     double m_scale = 1.0;

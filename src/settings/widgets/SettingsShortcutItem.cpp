@@ -389,6 +389,11 @@ void SettingsShortcutItem::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
 }
 
+bool SettingsShortcutItem::focusNextPrevChild(bool next)
+{
+    return !m_capturing && QWidget::focusNextPrevChild(next);
+}
+
 void SettingsShortcutItem::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -67,6 +67,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// While capturing, Tab and Shift+Tab are keys like any other, not a move of the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void startCapture();
