@@ -154,6 +154,25 @@ TEST_F(ScreenRecordPermission, AnAnswerGivenAfterTheUserChangedIsNotStoredForThe
     EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::NotDetermined);
 }
 
+TEST_F(ScreenRecordPermission, TheNextUserWhoAsksGetsACardOfTheirOwnWhoseAnswerIsStored)
+{
+    ask();
+    UserConfig::setUserId("u2");
+    QvstConfig::instance().userStore().remove(UserConfig::scopedKey(kKey));
+    testing_support::LogCapture log;
+    ask();
+    EXPECT_EQ(log.count("授权卡片已在展示，追加回调（复用）"), 0);
+    ASSERT_EQ(cards.size(), 2u);
+    // The first user's requester hears no; nothing is stored for either user by that.
+    EXPECT_EQ(answers, std::vector{PermissionStatus::Denied});
+    EXPECT_EQ(stored(), 0);
+    cards[1].onSecond();
+    EXPECT_EQ(answers.back(), PermissionStatus::Granted);
+    EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::Granted);
+    UserConfig::setUserId("u1");
+    EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::NotDetermined);
+}
+
 TEST_F(ScreenRecordPermission, WithoutAUserNothingIsStored)
 {
     UserConfig::setUserId({});

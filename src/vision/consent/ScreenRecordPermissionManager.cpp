@@ -66,7 +66,8 @@ void ScreenRecordPermissionManager::requestPermission(const QString& gameId, Cal
 
 void ScreenRecordPermissionManager::showGrantRequestDialog(Callback callback)
 {
-    if (m_cardState == RequestCard) {
+    // A card shown to the user before the one signed in now would not store their answer.
+    if (m_cardState == RequestCard && m_askedUser == UserConfig::userId()) {
         writeLog(LogInfo, kTag, "showGrantRequestDialog: 授权卡片已在展示，追加回调（复用）");
         m_pendingCallbacks.push_back(std::move(callback));
         return;
