@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "vision/consent/ConsentCards.h"
 
+#include "../float/AnalyticsJournal.h"
 #include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 
@@ -171,6 +172,22 @@ TEST_F(ScreenRecordPermission, TheNextUserWhoAsksGetsACardOfTheirOwnWhoseAnswerI
     EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::Granted);
     UserConfig::setUserId("u1");
     EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::NotDetermined);
+}
+
+TEST_F(ScreenRecordPermission, EachCardIsReportedShownWithThePageSessionOfItsPage)
+{
+    float_tests::AnalyticsJournal journal;
+    manager().setPageSessionSource(
+        [](int page) { return page == 9 ? std::string("s9") : std::string(); });
+    ask();
+    cards[0].onFirst();
+    ask();
+    const auto events = journal.events();
+    std::vector<std::string> sessions;
+    for (const auto& event : events)
+        if (event.code == "expose#screen_authorization_page")
+            sessions.push_back(event.param("page_session"));
+    EXPECT_EQ(sessions, (std::vector<std::string>{"s9", "s9"}));
 }
 
 TEST_F(ScreenRecordPermission, WithoutAUserNothingIsStored)

@@ -38,6 +38,17 @@ void ScreenRecordPermissionManager::setCards(std::unique_ptr<ConsentCards> cards
     ++m_cardGeneration;
 }
 
+void ScreenRecordPermissionManager::setPageSessionSource(PageSessionSource source)
+{
+    m_pageSession = std::move(source);
+}
+
+void ScreenRecordPermissionManager::reportExposed() const
+{
+    const PageId page = PageId::ScreenAuthorizationPage;
+    reportExpose(ElementId{}, page, m_pageSession ? m_pageSession(int(page)) : std::string());
+}
+
 void ScreenRecordPermissionManager::requestPermission(const QString& gameId, Callback callback)
 {
     const PermissionStatus status = screenRecordStatus();
@@ -95,7 +106,7 @@ void ScreenRecordPermissionManager::showGrantRequestDialog(Callback callback)
         m_cards->show(std::move(card));
     m_cardState = RequestCard;
     m_pendingCallbacks.push_back(std::move(callback));
-    reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
+    reportExposed();
 }
 
 void ScreenRecordPermissionManager::showSettingsGuideDialog()
@@ -120,7 +131,7 @@ void ScreenRecordPermissionManager::showSettingsGuideDialog()
     if (m_cards)
         m_cards->show(std::move(card));
     m_cardState = GuideCard;
-    reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
+    reportExposed();
 }
 
 void ScreenRecordPermissionManager::resolvePending(PermissionStatus status, bool store)
