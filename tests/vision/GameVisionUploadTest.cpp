@@ -118,7 +118,7 @@ TEST_F(GameVisionUpload, UploadsTheLetterboxedGameEveryTwoSecondsWithTheSession)
     EXPECT_GE(second - first, 1900);
 }
 
-TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
+TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrameOnlyInALoopThatLoadedItsBundles)
 {
     game.quit();
     const QString models = QStringLiteral(SIGHTKIT_MODEL_BUNDLES);
@@ -135,6 +135,16 @@ TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
     ASSERT_GE(found.size(), 1);
     const QString result = found[0]["ext_info"]["gameRecogResult"].toString();
     EXPECT_TRUE(result.contains("\"name\":\"Ana\"")) << result.toStdString();
+
+    // The next loop brings no bundles: the ones still loaded from the last are not used.
+    vision->stopDetect();
+    server.control("vision_uploads", {{"clear", true}});
+    testing_support::LogCapture log;
+    vision->startDetect(kGame, {}, {}, {}, {});
+    EXPECT_EQ(log.count("启动截图上传循环 gameId=3 local_recog=0"), 1);
+    const QJsonArray next = waitForUploads(1);
+    ASSERT_GE(next.size(), 1);
+    EXPECT_FALSE(next[0]["ext_info"].toObject().contains("gameRecogResult"));
 }
 
 TEST_F(GameVisionUpload, CarriesFreshGameDataAndDropsStaleOrFailedSnapshots)

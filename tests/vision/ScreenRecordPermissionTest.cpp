@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "vision/consent/ConsentCards.h"
 
+#include "../float/AnalyticsJournal.h"
 #include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 
@@ -152,6 +153,41 @@ TEST_F(ScreenRecordPermission, AnAnswerGivenAfterTheUserChangedIsNotStoredForThe
     cards[0].onSecond();
     EXPECT_EQ(answers, std::vector{PermissionStatus::Granted});
     EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::NotDetermined);
+}
+
+TEST_F(ScreenRecordPermission, TheNextUserWhoAsksGetsACardOfTheirOwnWhoseAnswerIsStored)
+{
+    ask();
+    UserConfig::setUserId("u2");
+    QvstConfig::instance().userStore().remove(UserConfig::scopedKey(kKey));
+    testing_support::LogCapture log;
+    ask();
+    EXPECT_EQ(log.count("授权卡片已在展示，追加回调（复用）"), 0);
+    ASSERT_EQ(cards.size(), 2u);
+    // The first user's requester hears no; nothing is stored for either user by that.
+    EXPECT_EQ(answers, std::vector{PermissionStatus::Denied});
+    EXPECT_EQ(stored(), 0);
+    cards[1].onSecond();
+    EXPECT_EQ(answers.back(), PermissionStatus::Granted);
+    EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::Granted);
+    UserConfig::setUserId("u1");
+    EXPECT_EQ(manager().screenRecordStatus(), PermissionStatus::NotDetermined);
+}
+
+TEST_F(ScreenRecordPermission, EachCardIsReportedShownWithThePageSessionOfItsPage)
+{
+    float_tests::AnalyticsJournal journal;
+    manager().setPageSessionSource(
+        [](int page) { return page == 9 ? std::string("s9") : std::string(); });
+    ask();
+    cards[0].onFirst();
+    ask();
+    const auto events = journal.events();
+    std::vector<std::string> sessions;
+    for (const auto& event : events)
+        if (event.code == "expose#screen_authorization_page")
+            sessions.push_back(event.param("page_session"));
+    EXPECT_EQ(sessions, (std::vector<std::string>{"s9", "s9"}));
 }
 
 TEST_F(ScreenRecordPermission, WithoutAUserNothingIsStored)

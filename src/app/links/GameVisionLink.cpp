@@ -11,6 +11,8 @@
 #include "vision/capture/GameWindowRules.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace lumiaro {
@@ -36,6 +38,9 @@ void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataRecei
 {
     vision::setGameRulesSource(gameWindowRules);
     permission.setCards(std::make_unique<NotifierConsentCards>(notifier));
+    permission.setPageSessionSource([windows = QPointer(&windows)](int pageId) {
+        return windows ? windows->pageSessionId(pageId) : std::string();
+    });
     auto* vision = new vision::GameVision(play, permission, capturer, owner);
     vision->setRoomSource([&windows] {
         const ChatRoomViewModel* room = windows.chatRoom();

@@ -38,6 +38,17 @@ void ScreenRecordPermissionManager::setCards(std::unique_ptr<ConsentCards> cards
     ++m_cardGeneration;
 }
 
+void ScreenRecordPermissionManager::setPageSessionSource(PageSessionSource source)
+{
+    m_pageSession = std::move(source);
+}
+
+void ScreenRecordPermissionManager::reportExposed() const
+{
+    const PageId page = PageId::ScreenAuthorizationPage;
+    reportExpose(ElementId{}, page, m_pageSession ? m_pageSession(int(page)) : std::string());
+}
+
 void ScreenRecordPermissionManager::requestPermission(const QString& gameId, Callback callback)
 {
     const PermissionStatus status = screenRecordStatus();
@@ -66,7 +77,8 @@ void ScreenRecordPermissionManager::requestPermission(const QString& gameId, Cal
 
 void ScreenRecordPermissionManager::showGrantRequestDialog(Callback callback)
 {
-    if (m_cardState == RequestCard) {
+    // A card shown to the user before the one signed in now would not store their answer.
+    if (m_cardState == RequestCard && m_askedUser == UserConfig::userId()) {
         writeLog(LogInfo, kTag, "showGrantRequestDialog: 授权卡片已在展示，追加回调（复用）");
         m_pendingCallbacks.push_back(std::move(callback));
         return;
@@ -94,7 +106,7 @@ void ScreenRecordPermissionManager::showGrantRequestDialog(Callback callback)
         m_cards->show(std::move(card));
     m_cardState = RequestCard;
     m_pendingCallbacks.push_back(std::move(callback));
-    reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
+    reportExposed();
 }
 
 void ScreenRecordPermissionManager::showSettingsGuideDialog()
@@ -119,7 +131,7 @@ void ScreenRecordPermissionManager::showSettingsGuideDialog()
     if (m_cards)
         m_cards->show(std::move(card));
     m_cardState = GuideCard;
-    reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
+    reportExposed();
 }
 
 void ScreenRecordPermissionManager::resolvePending(PermissionStatus status, bool store)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumiaro::vision {
@@ -30,6 +31,10 @@ public:
     /// some are given a request waits unseen.
     void setCards(std::unique_ptr<ConsentCards> cards);
 
+    using PageSessionSource = std::function<std::string(int pageId)>;
+    /// Where a card's exposure finds the page session of its page; none sends it without.
+    void setPageSessionSource(PageSessionSource source);
+
     /// `callback` runs once: at once when decided, or with the answer to the card.
     void requestPermission(const QString& gameId, Callback callback);
     PermissionStatus screenRecordStatus() const;
@@ -45,8 +50,10 @@ private:
     void showGrantRequestDialog(Callback callback);
     void showSettingsGuideDialog();
     void resolvePending(PermissionStatus status, bool store = true);
+    void reportExposed() const;
 
     std::unique_ptr<ConsentCards> m_cards;
+    PageSessionSource m_pageSession;
     int m_cardState = 0;
     qint64 m_cardGeneration = 0;
     /// The user for whom the request card was shown: an answer is stored for them only.

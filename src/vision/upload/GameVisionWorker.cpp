@@ -66,8 +66,11 @@ void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QSt
 {
     if (!m_request)
         m_request = new NyoPbRequest;
+    // The recogniser keeps the bundles of an earlier loop when this one brings none or another
+    // game's that it cannot take: only a loop that prepared it recognises.
+    m_recognising = false;
     if (!commonGcm.isEmpty() && !gameGcm.isEmpty() && !aesKeyHex.isEmpty() && !version.isEmpty())
-        m_recognizer.prepare(gameId, commonGcm, gameGcm, aesKeyHex, version);
+        m_recognising = m_recognizer.prepare(gameId, commonGcm, gameGcm, aesKeyHex, version);
     else
         writeLog(LogInfo, kTag, "加密包参数为空，跳过本地识别 gameId=%d", gameId);
     m_detecting = true;
@@ -79,7 +82,7 @@ void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QSt
                 worker, [worker, frame] { worker->onFrameTick(frame); }, Qt::QueuedConnection);
     });
     writeLog(LogInfo, kTag, "启动截图上传循环 gameId=%d local_recog=%d", gameId,
-             m_recognizer.ready() ? 1 : 0);
+             recognising() ? 1 : 0);
 }
 
 void GameVisionWorker::stopLoop()
@@ -98,6 +101,11 @@ void GameVisionWorker::setRoom(const UploadRoom& room)
 void GameVisionWorker::setGameData(const QJsonObject& snapshot)
 {
     m_pbzSnapshot = snapshot;
+}
+
+bool GameVisionWorker::recognising() const
+{
+    return m_recognising && m_recognizer.ready();
 }
 
 bool GameVisionWorker::uploadStuck() const
@@ -200,7 +208,7 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame,
     if (frame.wallTimeMs != 0)
         ext.insert("payload_time", QString::number(frame.wallTimeMs));
     attachGameData(ext);
-    if (m_recognizer.ready()) {
+    if (recognising()) {
         QByteArray result;
         const bool ok = m_recognizer.recognize(frame.bgra.data(), frame.bgra.size(), frame.width,
                                                frame.height, result);

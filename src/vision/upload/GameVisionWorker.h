@@ -54,6 +54,8 @@ private:
     bool uploadImageInternal(const wgc::CapturedFrame& frame,
                              const buddy::BuddyPlayStatus::Session& session);
     void attachGameData(QMap<QString, QString>& ext);
+    /// Whether this loop's uploads carry the recognition: its own bundles are loaded.
+    bool recognising() const;
     bool uploadStuck() const;
     /// Called by an upload's answer: only the newest upload's answer frees the next one.
     void uploadAnswered(quint64 upload);
@@ -71,6 +73,8 @@ private:
     UploadRoom m_room;
     NyoPbRequest* m_request = nullptr;
     GrsdkRecognizer m_recognizer;
+    /// The loop that runs prepared the recogniser for its game.
+    bool m_recognising = false;
 
     static std::atomic<int> s_frameInterval;
 };
