@@ -50,7 +50,8 @@ public:
     /// for `AUTH_TYPE_PHONE_NUM` only.
     void authWithCode(int authType, const QString& code, const QString& phoneNumber,
                       AuthCallback done);
-    /// Saves the whole profile on the server, and takes it over once the server has.
+    /// Saves the whole profile on the server, and takes it over once the server has, unless its
+    /// user has signed out meanwhile.
     void submitUserInfo(const UserInfo& info, std::function<void()> onSuccess,
                         FailureCallback onFailure);
 
