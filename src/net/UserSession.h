@@ -70,7 +70,8 @@ signals:
     /// The server or an expired token has ended the session. Emitted from inside reply handlers,
     /// on any thread: log out on a later turn of the GUI thread's loop.
     void forcedLogoutRequested(const QString& message);
-    /// Something the session cannot go on without has failed; emitted as `forcedLogoutRequested`.
+    /// Something the session cannot go on without has failed: log out on a later turn of the GUI
+    /// thread's loop and open the login page again, with no message.
     void logoutRequested();
 
 private:
