@@ -412,7 +412,10 @@ void LoginWindow::showEvent(QShowEvent* event)
 void LoginWindow::hideEvent(QHideEvent* event)
 {
     BaseWidget::hideEvent(event);
-    unlockHostWindow();
+    // A minimised window hides its pages too; the page is still on show, and letting the host go
+    // would undo the minimise of a host that was maximised, and forget the size to give back.
+    if (!event->spontaneous())
+        unlockHostWindow();
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event)

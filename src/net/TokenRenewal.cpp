@@ -36,7 +36,8 @@ void TokenRenewal::send()
 
 void TokenRenewal::refreshTokenInternal()
 {
-    if (m_done)
+    // A logout between the send and now has taken the refresh token away.
+    if (m_done || m_abandoned)
         return;
     m_request = new NyoPbRequest(this);
     m_request->refreshToken([this](const auto& reply) { onReply(reply); },
@@ -97,6 +98,7 @@ void TokenRenewal::finish(bool renewed)
 
 void TokenRenewal::abandon()
 {
+    m_abandoned = true;
     QMetaObject::invokeMethod(
         this,
         [this] {

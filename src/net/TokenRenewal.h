@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 class NyoPbRequest;
@@ -43,4 +44,6 @@ private:
     Handler m_handler;
     NyoPbRequest* m_request = nullptr;
     bool m_done = false;
+    /// Set at once by `abandon`, so that a send already queued sends nothing.
+    std::atomic<bool> m_abandoned = false;
 };

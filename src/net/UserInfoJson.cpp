@@ -99,5 +99,8 @@ QByteArray loggableUserInfo(const UserInfo& user)
     QJsonObject object = toObject(user);
     if (!user.phone_num().empty())
         object.insert("phoneNum", QStringLiteral("***"));
+    // A sign-in by phone uses the number as the user id.
+    if (user.user_id_type() == nexo::qz::common::USER_ID_TYPE_PHONE && !user.user_id().empty())
+        object.insert("userId", QStringLiteral("***"));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -12,5 +12,5 @@ QString userInfoToJson(const nexo::qz::common::UserInfo& user);
 /// to the running program. False, and nothing set, when `json` is not an object.
 bool userInfoFromJson(const QString& json, nexo::qz::common::UserInfo& user);
 
-/// The same JSON in UTF-8, with the phone number masked.
+/// The same JSON in UTF-8, with the phone number masked, also where it is the user id.
 QByteArray loggableUserInfo(const nexo::qz::common::UserInfo& user);

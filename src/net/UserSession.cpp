@@ -276,9 +276,10 @@ void UserSession::onLoginReply(const Reply& reply, const AuthCallback& done)
 void UserSession::submitUserInfo(const UserInfo& info, std::function<void()> onSuccess,
                                  FailureCallback onFailure)
 {
+    const QString owner = userId();
     request().updUserInfo(
         info,
-        [this, info, onSuccess, onFailure](const Reply& reply) {
+        [this, owner, info, onSuccess, onFailure](const Reply& reply) {
             if (reply.ret() != 0 || reply.fun_ret() != 0) {
                 writeLog(LogWarning, kTag, "用户信息更新失败(ret=%d fun_ret=%d): %s", reply.ret(),
                          reply.fun_ret(), reply.err_msg().c_str());
@@ -286,7 +287,13 @@ void UserSession::submitUserInfo(const UserInfo& info, std::function<void()> onS
                           QString::fromStdString(reply.err_msg()));
                 return;
             }
-            setUserInfo(info, Persist::IfRemembered);
+            // The server has the profile either way; but a user who has signed out meanwhile
+            // must not come back into the session, nor into the store that the logout emptied.
+            if (isLoggedIn() && userId() == owner)
+                setUserInfo(info, Persist::IfRemembered);
+            else
+                writeLog(LogInfo, kTag,
+                         "submitUserInfo: saved for a user who has signed out, not taken over");
             callIfSet(onSuccess);
         },
         [onFailure](int code, const QString& message) {

@@ -50,7 +50,8 @@ public:
     /// for `AUTH_TYPE_PHONE_NUM` only.
     void authWithCode(int authType, const QString& code, const QString& phoneNumber,
                       AuthCallback done);
-    /// Saves the whole profile on the server, and takes it over once the server has.
+    /// Saves the whole profile on the server, and takes it over once the server has, unless its
+    /// user has signed out meanwhile.
     void submitUserInfo(const UserInfo& info, std::function<void()> onSuccess,
                         FailureCallback onFailure);
 
@@ -69,7 +70,8 @@ signals:
     /// The server or an expired token has ended the session. Emitted from inside reply handlers,
     /// on any thread: log out on a later turn of the GUI thread's loop.
     void forcedLogoutRequested(const QString& message);
-    /// Something the session cannot go on without has failed; emitted as `forcedLogoutRequested`.
+    /// Something the session cannot go on without has failed: log out on a later turn of the GUI
+    /// thread's loop and open the login page again, with no message.
     void logoutRequested();
 
 private:

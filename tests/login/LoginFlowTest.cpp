@@ -56,6 +56,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
+#include "ui/window/WindowBase.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,6 +88,7 @@ using lumiaro::LoginWindow;
 using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
 using lumiaro::NavRouter;
+using lumiaro::WindowBase;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -304,6 +306,40 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         test::programLogin().triggerLogout(false);
         ASSERT_TRUE(test::waitUntil([] { return !UserSession::instance().isLoggedIn(); }));
     }
+}
+
+TEST_F(LoginFlow, AMinimisedLoginPageKeepsTheHostHeldAndGivesItsSizeBackAfterSignIn)
+{
+    testing_support::LogCapture log;
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    auto* host = qobject_cast<WindowBase*>(page->window());
+    ASSERT_TRUE(host);
+    const QSize held = host->size();
+    ASSERT_EQ(held, QSize(1280, 720));
+
+    host->showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
+    host->showNormal();
+    ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+    EXPECT_EQ(log.count("unlockHostWindow"), 0) << "a minimise is no leaving of the page";
+    EXPECT_EQ(log.count("lockHostWindow: host fixed"), 1);
+    EXPECT_FALSE(host->isResizable());
+
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("unlockHostWindow") == 1; }));
+    EXPECT_TRUE(host->isResizable());
+    const std::vector<std::string> lines = log.lines();
+    const auto locked = std::ranges::find_if(lines, [](const std::string& line) {
+        return line.find("lockHostWindow: host fixed") != std::string::npos;
+    });
+    ASSERT_NE(locked, lines.end());
+    const std::string before = locked->substr(locked->find("(was ") + 5);
+    EXPECT_EQ(before.substr(0, before.find(',')),
+              QStringLiteral("%1x%2").arg(host->width()).arg(host->height()).toStdString())
+        << "the host has its size from before the page back";
 }
 
 TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)

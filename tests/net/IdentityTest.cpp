@@ -115,6 +115,12 @@ TEST(UserInfoJson, RoundTripsAndKeepsThePhoneNumberOutOfTheLog)
     ASSERT_TRUE(userInfoFromJson(userInfoToJson(user), restored));
     EXPECT_EQ(restored.SerializeAsString(), user.SerializeAsString());
     EXPECT_FALSE(loggableUserInfo(user).contains("10000001001"));
+
+    // Signed in by phone, the number is the user id as well.
+    user.set_user_id("10000001001");
+    user.set_user_id_type(common::USER_ID_TYPE_PHONE);
+    EXPECT_FALSE(loggableUserInfo(user).contains("10000001001"));
+    EXPECT_TRUE(loggableUserInfo(user).contains("阿澈"));
 }
 
 TEST(Envelope, NamesTheFunctionOfItsBodyAndTheGameBeingPlayed)

@@ -82,6 +82,22 @@ TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
     EXPECT_TRUE(storedAccessToken().isEmpty());
 }
 
+TEST_F(Renewal, ALogoutJustAfterARenewalStartsSendsNothing)
+{
+    const std::size_t logStart = test::logText().size();
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    UserSession::instance().logout();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+
+    test::runEventsFor(std::chrono::milliseconds(200)); // time for a stray call to arrive
+    EXPECT_TRUE(server.record().isEmpty());
+    const std::string log = test::logText().substr(logStart);
+    EXPECT_EQ(log.find("EProxy/RefreshToken"), std::string::npos) << "no call was started";
+    EXPECT_EQ(log.find("refreshToken为空，返回空AuthInfo"), std::string::npos);
+}
+
 TEST_F(Renewal, AnAnswerWithoutATokenIsNoRenewal)
 {
     proxy::RefreshTokenRsp empty;

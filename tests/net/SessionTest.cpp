@@ -145,4 +145,22 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     EXPECT_EQ(storedUser().value("name").toString(), "阿澈二号");
 }
 
+TEST_F(SignedIn, AProfileSavedAsTheUserSignsOutStaysOutOfTheSession)
+{
+    common::UserInfo edited = UserSession::instance().userInfo();
+    edited.set_name("阿澈二号");
+    bool saved = false;
+    UserSession::instance().submitUserInfo(edited, [&] { saved = true; }, {});
+    UserSession::instance().logout();
+    QSignalSpy changes(&UserSession::instance(), &UserSession::userInfoChanged);
+
+    ASSERT_TRUE(test::waitUntil([&] { return saved; })) << "the server has it, and says so";
+    EXPECT_EQ(server.record("UpdUserInfo").size(), 1);
+    EXPECT_EQ(UserSession::instance().userId(), "");
+    EXPECT_EQ(UserSession::instance().userInfo().name(), "");
+    EXPECT_EQ(storedUser().value("userId").toString(), "") << "the logout's record stays";
+    EXPECT_EQ(storedUser().value("name").toString(), "");
+    EXPECT_EQ(changes.count(), 0);
+}
+
 }
