@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qvst;
 using namespace kvtest;
@@ -376,26 +377,28 @@ TEST(StoreWrites, AFailedGrowLeavesAStoreThatTakesTheNextSmallWrite)
 {
     // Pages of address space taken before the store maps its file and given back before the
     // grow: the mapping put back after the failed grow then lands elsewhere than the old one.
+    // The store's file starts at one page, so the sizes below follow the machine's page.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     std::vector<void*> pages;
     for (int i = 0; i < 64; ++i) {
-        pages.push_back(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        pages.push_back(mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         ASSERT_NE(pages.back(), MAP_FAILED);
     }
     const fs::path root = freshRoot("nogrow");
     QVST* store = openStore(root, "nogrow", Crypt::Plain);
     ASSERT_TRUE(store->setStringForKey("one", "a"));
     ASSERT_TRUE(store->setStringForKey("two", "b"));
-    for (void* page : pages)
-        munmap(page, 4096);
+    for (void* taken : pages)
+        munmap(taken, page);
 
     // Files may not pass their present size: the grow fails as on a full disk.
     rlimit saved = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit capped = saved;
-    capped.rlim_cur = 4096;
+    capped.rlim_cur = page;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
-    const bool big = store->setStringForKey(std::string(5000, 'x'), "big");
+    const bool big = store->setStringForKey(std::string(page + 1000, 'x'), "big");
     const bool small = store->setStringForKey("three", "c");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);

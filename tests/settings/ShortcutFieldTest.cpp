@@ -100,7 +100,8 @@ TEST_F(ShortcutField, TabIsAKeyWhileCapturingEvenBesideAButtonThatTakesTheFocus)
     startCapture();
     QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(changed.count(), 2);
-    EXPECT_EQ(field->keySequence(), QKeySequence(Qt::ShiftModifier | Qt::Key_Backtab));
+    EXPECT_EQ(field->keySequence(), QKeySequence(Qt::ShiftModifier | Qt::Key_Tab))
+        << "kept as Tab with Shift, the way a hot key names it";
     EXPECT_EQ(host.resumed, host.suspended);
 }
 

@@ -356,7 +356,9 @@ void SettingsShortcutItem::keyPressEvent(QKeyEvent* event)
         return;
     }
     m_kind = 0;
-    m_sequence = QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+    // Shift+Tab arrives as its own key; it is kept as the Tab key it is, with Shift held.
+    const Qt::Key pressed = key == Qt::Key_Backtab ? Qt::Key_Tab : Qt::Key(key);
+    m_sequence = QKeySequence(QKeyCombination(modifiers, pressed));
     finishCapture(false);
     emit keySequenceChanged(m_sequence);
 }

@@ -27,6 +27,29 @@
 
 namespace {
 
+/// Names the desktop as one without a known wallpaper setting for one case, then puts the
+/// process's own name back.
+class UnknownDesktop {
+public:
+    UnknownDesktop()
+        : m_saved(qgetenv("XDG_CURRENT_DESKTOP"))
+    {
+        qputenv("XDG_CURRENT_DESKTOP", "openbox");
+    }
+    ~UnknownDesktop()
+    {
+        if (m_saved.isNull())
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        else
+            qputenv("XDG_CURRENT_DESKTOP", m_saved);
+    }
+    UnknownDesktop(const UnknownDesktop&) = delete;
+    UnknownDesktop& operator=(const UnknownDesktop&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 using lumiaro::botskin::DesktopWallpaperService;
 using lumiaro::botskin::DesktopWallpaperWindows;
 using lumiaro::botskin::SkinItem;
@@ -324,7 +347,7 @@ TEST(StaticWallpaper, OnlyPictureSignaturesCount)
 
 TEST(StaticWallpaper, ADesktopWithoutAKnownSettingSaysSo)
 {
-    qputenv("XDG_CURRENT_DESKTOP", "openbox");
+    const UnknownDesktop desktop;
     const platform::WallpaperChange change =
         platform::setDesktopWallpaper(QStringLiteral("/x.png"));
     EXPECT_EQ(change.outcome, platform::WallpaperChange::Outcome::NotSupported);
@@ -352,7 +375,7 @@ TEST_F(DesktopWallpaper, ABuiltInCharactersDefaultSkinFallsBackToItsOwnHomePageP
 {
     // The chat page shows a built-in character's default skin on the built-in background, a
     // resource no download can fetch; a video that cannot play falls back to the skin's picture.
-    qputenv("XDG_CURRENT_DESKTOP", "openbox");
+    const UnknownDesktop desktop;
     test::LocalServer server;
     QTemporaryDir folder;
     const QString broken = folder.filePath(QStringLiteral("broken.mp4"));

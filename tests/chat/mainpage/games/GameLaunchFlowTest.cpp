@@ -428,7 +428,7 @@ TEST_F(Launching, MoreGamesAfterTheDialogClosedOpensOneThatShows)
     QTest::mouseClick(games.card()->moreGamesButton(), Qt::LeftButton);
     const QPointer<MoreGamesDialog> first = games.moreGamesDialog();
     ASSERT_TRUE(first && first->isVisible());
-    // Closed, and not yet deleted: the next turn of the event loop takes it away.
+    // Closed but still held by the page: a hidden dialog is no dialog to raise.
     first->close();
     QTest::mouseClick(games.card()->moreGamesButton(), Qt::LeftButton);
     MoreGamesDialog* second = games.moreGamesDialog();
