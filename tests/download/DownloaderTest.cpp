@@ -254,6 +254,21 @@ TEST_F(Downloader, AFileThatChangedMeanwhileStartsOver)
     EXPECT_EQ(download.result->status, 200);
 }
 
+TEST_F(Downloader, AFileWithoutValidatorsThatChangedItsSizeStartsOver)
+{
+    const QJsonObject bare{{"etag", false}, {"last_modified", false}};
+    killMidway(host("a.bin", {QJsonObject{{"stall_after", kCut}}}, bare));
+    contents = noise(kSize + 1, 2);
+    const Download& download = submit(host("a.bin", {}, bare));
+    expectWhole(download);
+    EXPECT_EQ(download.result->status, 200);
+    const QList<Arrival> sent = requests("a.bin");
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1].headers["range"], "bytes=100000-");
+    EXPECT_FALSE(sent[1].headers.contains("if-range"));
+    EXPECT_FALSE(sent[2].headers.contains("range"));
+}
+
 TEST_F(Downloader, AFullDiskIsAnErrorAndLeavesNoFile)
 {
     const QUrl url = host("a.bin");

@@ -252,6 +252,15 @@ void DownloadTask::acceptRange()
                  m_target.partialBytes, header.data());
         return failTask({VyrDownloadError::Protocol});
     }
+    // Without a validator the server cannot tell that the file changed; a new size shows it,
+    // and the bytes kept belong to the old file.
+    if (const qint64 stored = m_responseMetadata.totalSize;
+        stored > 0 && range->total > 0 && range->total != stored) {
+        writeLog(LogInfo, kDownloadTag,
+                 "range total changed: task=%llu, stored=%lld, remote=%lld, restart from zero",
+                 m_id, stored, range->total);
+        return discardAndRestart();
+    }
     m_responseMetadata.totalSize = range->total;
     openPartFile(true);
 }
