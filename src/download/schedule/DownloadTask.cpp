@@ -270,7 +270,9 @@ void DownloadTask::handleRangeNotSatisfiable()
     const qint64 remoteTotal = http::parseUnsatisfiedRange(m_transfer->header("Content-Range"));
     writeLog(LogInfo, kDownloadTag, "range 416: task=%llu, partial=%lld, remoteTotal=%lld", m_id,
              m_target.partialBytes, remoteTotal);
-    if (m_target.partialBytes > 0 && remoteTotal == m_target.partialBytes) {
+    const qint64 stored = m_responseMetadata.totalSize;
+    if (m_target.partialBytes > 0 && remoteTotal == m_target.partialBytes
+        && (stored <= 0 || stored == remoteTotal)) {
         m_responseMetadata.totalSize = remoteTotal;
         finishTransfer();
     } else if (std::exchange(m_rangeRestarted, true)) {
