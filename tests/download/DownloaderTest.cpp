@@ -254,6 +254,27 @@ TEST_F(Downloader, AFileThatChangedMeanwhileStartsOver)
     EXPECT_EQ(download.result->status, 200);
 }
 
+TEST_F(Downloader, AFileWithoutValidatorsThatChangedItsSizeStartsOver)
+{
+    const QJsonObject bare{{"etag", false}, {"last_modified", false}};
+    // Longer: the range is answered from the new file; as long as the part: the range is past it.
+    for (const int newSize : {kSize + 1, kCut}) {
+        SCOPED_TRACE(newSize);
+        const QString name = QString("a%1.bin").arg(newSize);
+        contents = noise(kSize);
+        killMidway(host(name, {QJsonObject{{"stall_after", kCut}}}, bare));
+        contents = noise(newSize, 2);
+        const Download& download = submit(host(name, {}, bare));
+        expectWhole(download);
+        EXPECT_EQ(download.result->status, 200);
+        const QList<Arrival> sent = requests(name);
+        ASSERT_EQ(sent.size(), 3);
+        EXPECT_EQ(sent[1].headers["range"], "bytes=100000-");
+        EXPECT_FALSE(sent[1].headers.contains("if-range"));
+        EXPECT_FALSE(sent[2].headers.contains("range"));
+    }
+}
+
 TEST_F(Downloader, AFullDiskIsAnErrorAndLeavesNoFile)
 {
     const QUrl url = host("a.bin");

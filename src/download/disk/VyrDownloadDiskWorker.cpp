@@ -131,6 +131,15 @@ DiskOpResult VyrDownloadDiskWorker::open(quint64 taskId, const DiskPrepareResult
     m_openFiles.erase(taskId);
     auto file = std::make_unique<QFile>(prepared.partPath);
 
+    // The range was asked from the size seen before; bytes appended elsewhere would not line up.
+    if (resume && (!file->exists() || file->size() != prepared.partialBytes)) {
+        writeLog(LogError, kDownloadTag,
+                 "disk open: part file changed, task=%llu, path='%s', expected=%lld, actual=%lld",
+                 taskId, qUtf8Printable(prepared.partPath), prepared.partialBytes,
+                 file->exists() ? file->size() : qint64(-1));
+        return {};
+    }
+
     // Old bytes go before the new validators are recorded, or a crash would leave them vouched for.
     const bool mayRecord = resume || file->size() == 0 || file->resize(0);
     if (mayRecord && !writeMetadata(prepared.metadataPath, metadata)) {

@@ -252,6 +252,15 @@ void DownloadTask::acceptRange()
                  m_target.partialBytes, header.data());
         return failTask({VyrDownloadError::Protocol});
     }
+    // Without a validator the server cannot tell that the file changed; a new size shows it,
+    // and the bytes kept belong to the old file.
+    if (const qint64 stored = m_responseMetadata.totalSize;
+        stored > 0 && range->total > 0 && range->total != stored) {
+        writeLog(LogInfo, kDownloadTag,
+                 "range total changed: task=%llu, stored=%lld, remote=%lld, restart from zero",
+                 m_id, stored, range->total);
+        return discardAndRestart();
+    }
     m_responseMetadata.totalSize = range->total;
     openPartFile(true);
 }
@@ -261,7 +270,9 @@ void DownloadTask::handleRangeNotSatisfiable()
     const qint64 remoteTotal = http::parseUnsatisfiedRange(m_transfer->header("Content-Range"));
     writeLog(LogInfo, kDownloadTag, "range 416: task=%llu, partial=%lld, remoteTotal=%lld", m_id,
              m_target.partialBytes, remoteTotal);
-    if (m_target.partialBytes > 0 && remoteTotal == m_target.partialBytes) {
+    const qint64 stored = m_responseMetadata.totalSize;
+    if (m_target.partialBytes > 0 && remoteTotal == m_target.partialBytes
+        && (stored <= 0 || stored == remoteTotal)) {
         m_responseMetadata.totalSize = remoteTotal;
         finishTransfer();
     } else if (std::exchange(m_rangeRestarted, true)) {

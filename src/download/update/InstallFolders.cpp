@@ -71,7 +71,8 @@ bool landStage(const QString& stage, const QString& destination)
 {
     const QString retired = sibling(destination, kStagePrefix, kRetiredSuffix);
     removeFolder(retired);
-    if (QFileInfo::exists(destination) && !QDir().rename(destination, retired)) {
+    const bool replacing = QFileInfo::exists(destination);
+    if (replacing && !QDir().rename(destination, retired)) {
         writeLog(LogWarning, kTag, "worker: failed to clear existing dest dir: %s",
                  utf8(destination).data());
         return false;
@@ -79,6 +80,10 @@ bool landStage(const QString& stage, const QString& destination)
     if (!QDir().rename(stage, destination)) {
         writeLog(LogWarning, kTag, "worker: failed to move copy into place: %s -> %s",
                  utf8(stage).data(), utf8(destination).data());
+        // The older copy goes back under its name rather than wait for the next copy to clear it.
+        if (replacing && !QDir().rename(retired, destination))
+            writeLog(LogWarning, kTag, "worker: failed to restore replaced dir: %s",
+                     utf8(destination).data());
         return false;
     }
     if (!removeFolder(retired))
