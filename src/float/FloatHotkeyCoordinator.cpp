@@ -35,7 +35,11 @@ void FloatHotkeyCoordinator::attachBall(VyrPopupBall* ball)
     ball_ = ball;
     ball_attached_ = true;
     connect(ball, &VyrPopupBall::pressVoicePressed, this, [this] { press_talk_active_ = true; });
-    connect(ball, &VyrPopupBall::pressVoiceReleased, this, [this] { press_talk_active_ = false; });
+    // Whoever ends press-to-talk (its key, the mini menu) ends the one the key started too.
+    connect(ball, &VyrPopupBall::pressVoiceReleased, this, [this] {
+        press_talk_active_ = false;
+        hotkey_press_talk_ = false;
+    });
 }
 
 VyrPopupBall* FloatHotkeyCoordinator::ball()
@@ -109,9 +113,9 @@ void FloatHotkeyCoordinator::onPressVoicePressed()
 
 void FloatHotkeyCoordinator::onPressVoiceReleased()
 {
+    hotkey_press_talk_ = false;
     if (!ball())
         return;
-    hotkey_press_talk_ = false;
     setPressVoiceIcon(false);
     if (FloatMiniMenuViewModel* vm = viewModel();
         vm && vm->dialogMode() == DialogMode::kKeypressTalk)

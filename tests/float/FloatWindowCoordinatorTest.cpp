@@ -281,11 +281,22 @@ TEST_F(Coordinator, KeysGivenBackWhilePushToTalkIsHeldEndItAndTheCallKeyWorksAft
     EXPECT_EQ(released.count(), 1);
     EXPECT_FALSE(coordinator.hotkeys()->pressTalkActive());
 
-    // Nothing was held the second time; a press-to-talk of the mini menu is its own to end.
-    emit keys.stopped();
-    emit ball->pressVoicePressed();
+    // Nothing was held the second time.
     emit keys.stopped();
     EXPECT_EQ(released.count(), 1);
+
+    // One the key started but the mini menu ended is over too: the keys going back end nothing.
+    emit keys.pressVoiceHotkeyPressed();
+    emit ball->pressVoiceReleased();
+    ASSERT_EQ(released.count(), 2);
+    emit keys.stopped();
+    EXPECT_EQ(released.count(), 2);
+    released.clear();
+
+    // A press-to-talk of the mini menu is its own to end.
+    emit ball->pressVoicePressed();
+    emit keys.stopped();
+    EXPECT_EQ(released.count(), 0);
     emit ball->pressVoiceReleased();
 
     emit keys.voiceCallHotkeyTriggered();

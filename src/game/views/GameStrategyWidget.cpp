@@ -373,7 +373,9 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     if (widget == m_bars->actionBar()
         && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange)) {
         // The bar is a window of its own, whose pixel ratio may change apart from the window's.
-        m_bars->applyActionScale(width() / double(kStrategyContentWidth));
+        // As the content, it keeps its lengths while a drag or a corner resize moves the window.
+        if (!m_fit.moving())
+            m_bars->applyActionScale(width() / double(kStrategyContentWidth));
         m_fit.applyScale();
     }
     if (widget == m_pages->imageView() && type == QEvent::DevicePixelRatioChange

@@ -53,6 +53,8 @@ public:
     /// nothing while minimized, moving, or inside a layout.
     void relayout();
     bool relayouting() const { return m_relayoutGuard; }
+    /// Whether a drag or a corner resize moves or sizes the window now.
+    bool moving() const { return m_queries.moving(); }
     /// Scales the content for the window's width, unless moving or nothing changed since the
     /// last time (the width and the pixel ratio).
     void applyScale();
