@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -453,6 +454,22 @@ TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
     card->minorToggle()->click();
     EXPECT_FALSE(card->isMinorModeOn()) << "switching off needs no confirmation";
     EXPECT_EQ(card->findChild<ConfirmDialog*>(), nullptr);
+}
+
+TEST_F(Passport, ItsMinorModeQuestionGoesWithTheCard)
+{
+    QWidget host;
+    host.resize(1280, 720);
+    auto* card = new PassportInfoWidget(&host, PassportFromOnboarding);
+    card->setGeometry(0, 0, 1084, 700);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    card->minorToggle()->click();
+    QPointer<ConfirmDialog> dialog = host.findChild<ConfirmDialog*>();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "asked over the card's window";
+    delete card;
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }))
+        << "the question stays over whatever page comes next";
 }
 
 class Onboarding : public SignedIn {};

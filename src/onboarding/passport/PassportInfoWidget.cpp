@@ -310,6 +310,8 @@ void PassportInfoWidget::onMinorToggleClicked()
         if (card)
             card->setMinorMode(true);
     });
+    // The question is the card's: it lies over the window, and would outlive a card that goes.
+    connect(this, &QObject::destroyed, dialog, &QWidget::close);
     dialog->show();
     dialog->raise();
 }
