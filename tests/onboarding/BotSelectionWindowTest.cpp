@@ -8,6 +8,7 @@
 #include "onboarding/BotSelectionCard.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/ConfirmDialog.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -131,6 +132,25 @@ TEST_F(SelectionWindow, ADoubleClickOnTheUseButtonChoosesOnce)
     ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(selected.size(), 1);
+}
+
+TEST_F(SelectionWindow, ADoubleClickThatAsksToSwitchLeavesTheQuestionOpen)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no input";
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OverPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() > 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    UserConfig::setCurrentAgentId(kLin);
+    RealPointer::returnToStart();
+    QPushButton* use = window->cards().at(1)->useButton();
+    ASSERT_TRUE(window->cards().at(1)->isUsable());
+    RealPointer pointer;
+    pointer.doubleClickAt(use->mapToGlobal(use->rect().center()));
+    test::runEventsFor(std::chrono::milliseconds(500));
+    auto* question = window->findChild<ConfirmDialog*>();
+    EXPECT_TRUE(question && question->isVisible()) << "the second press closed it at once";
 }
 
 TEST_F(SelectionWindow, ItsShowingThePreviewAndTheChoiceAreReportedUnderThePagesSession)
