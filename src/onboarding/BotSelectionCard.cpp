@@ -213,6 +213,9 @@ void BotSelectionCard::updatePreviewButtonIcon()
 
 bool BotSelectionCard::eventFilter(QObject* watched, QEvent* event)
 {
+    // A double click on the use button is one choice, not two.
+    if (watched == m_useButton && event->type() == QEvent::MouseButtonDblClick)
+        return true;
     const bool enter = event->type() == QEvent::Enter;
     if (enter || event->type() == QEvent::Leave) {
         if (watched == m_useButton) {

@@ -8,10 +8,12 @@
 #include "onboarding/BotSelectionCard.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/ConfirmDialog.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
 
 #include "onboarding/BotSelectionWindow.h"
+#include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <chrono>
 #include <filesystem>
@@ -111,6 +114,43 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].toString(), kLin);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
+
+TEST_F(SelectionWindow, ADoubleClickOnTheUseButtonChoosesOnce)
+{
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->cards().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no input";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    RealPointer::returnToStart();
+    QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
+    QPushButton* use = window->cards().first()->useButton();
+    RealPointer pointer;
+    pointer.doubleClickAt(use->mapToGlobal(use->rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(selected.size(), 1);
+}
+
+TEST_F(SelectionWindow, ADoubleClickThatAsksToSwitchLeavesTheQuestionOpen)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no input";
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OverPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() > 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    UserConfig::setCurrentAgentId(kLin);
+    RealPointer::returnToStart();
+    QPushButton* use = window->cards().at(1)->useButton();
+    ASSERT_TRUE(window->cards().at(1)->isUsable());
+    RealPointer pointer;
+    pointer.doubleClickAt(use->mapToGlobal(use->rect().center()));
+    test::runEventsFor(std::chrono::milliseconds(500));
+    auto* question = window->findChild<ConfirmDialog*>();
+    EXPECT_TRUE(question && question->isVisible()) << "the second press closed it at once";
 }
 
 TEST_F(SelectionWindow, ItsShowingThePreviewAndTheChoiceAreReportedUnderThePagesSession)

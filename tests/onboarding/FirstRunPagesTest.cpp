@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -322,6 +323,39 @@ TEST_F(Passport, AForbiddenNameIsRefusedHereAndAnAcceptedOneIsSaved)
     EXPECT_TRUE(UserConfig::isPassportShown());
 }
 
+TEST_F(Passport, ASecondConfirmWhileTheFirstIsOnItsWaySendsNothing)
+{
+    float_tests::AnalyticsJournal journal;
+    auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
+    QSignalSpy finished(card.get(), &PassportInfoWidget::passportFinished);
+    card->nicknameField()->setText(QStringLiteral("Mika"));
+    card->selectGender(PassportInfoWidget::Male);
+    holdNext("UpdUserInfo");
+    QTest::mouseClick(card->confirmButton(), Qt::LeftButton);
+    server.waitFor("UpdUserInfo");
+    QTest::mouseDClick(card->confirmButton(), Qt::LeftButton);
+    card->onConfirmClicked();
+    server.release("UpdUserInfo");
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(server.record("UpdUserInfo").size(), 1);
+    EXPECT_EQ(finished.size(), 1) << "the step would finish twice";
+    int submits = 0;
+    for (const auto& event : journal.events())
+        submits += event.code.find(elementName(ElementId::SubmitBtn)) != std::string::npos;
+    EXPECT_EQ(submits, 1);
+
+    // Once answered, the card may be confirmed again.
+    server.fault("UpdUserInfo", {.funRet = -20});
+    card->onConfirmClicked();
+    server.waitFor("UpdUserInfo", 2);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    server.clearRecord();
+    card->onConfirmClicked();
+    server.waitFor("UpdUserInfo");
+    EXPECT_EQ(server.record("UpdUserInfo").size(), 1) << "a refusal lets the user try again";
+}
+
 TEST_F(Passport, ALateAnswerForAClosedCardDoesNothing)
 {
     auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
@@ -420,6 +454,22 @@ TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
     card->minorToggle()->click();
     EXPECT_FALSE(card->isMinorModeOn()) << "switching off needs no confirmation";
     EXPECT_EQ(card->findChild<ConfirmDialog*>(), nullptr);
+}
+
+TEST_F(Passport, ItsMinorModeQuestionGoesWithTheCard)
+{
+    QWidget host;
+    host.resize(1280, 720);
+    auto* card = new PassportInfoWidget(&host, PassportFromOnboarding);
+    card->setGeometry(0, 0, 1084, 700);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    card->minorToggle()->click();
+    QPointer<ConfirmDialog> dialog = host.findChild<ConfirmDialog*>();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "asked over the card's window";
+    delete card;
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }))
+        << "the question stays over whatever page comes next";
 }
 
 class Onboarding : public SignedIn {};

@@ -310,6 +310,8 @@ void PassportInfoWidget::onMinorToggleClicked()
         if (card)
             card->setMinorMode(true);
     });
+    // The question is the card's: it lies over the window, and would outlive a card that goes.
+    connect(this, &QObject::destroyed, dialog, &QWidget::close);
     dialog->show();
     dialog->raise();
 }
@@ -367,6 +369,9 @@ void PassportInfoWidget::refreshConfirmPicture()
 
 void PassportInfoWidget::onConfirmClicked()
 {
+    // One submission at a time: a second would save the profile again and finish the step twice.
+    if (m_submitting)
+        return;
     const QString name = nickname();
     if (!NicknamePattern::matches(name)) {
         ToastWidget::show(this, QStringLiteral("昵称仅支持中英文与数字"), kToastMs, false);
@@ -391,11 +396,13 @@ void PassportInfoWidget::submit()
     info.set_gender(static_cast<nexo::qz::common::GenderType>(m_gender));
     info.set_is_teenager(m_minorModeOn);
     const QPointer<PassportInfoWidget> card(this);
+    m_submitting = true;
     UserSession::instance().submitUserInfo(
         info,
         [card] {
             if (!card)
                 return;
+            card->m_submitting = false;
             UserConfig::setPassportShown();
             writeLog(LogInfo, kTag, "用户信息更新成功");
             emit card->passportFinished();
@@ -408,6 +415,7 @@ void PassportInfoWidget::submit()
 
 void PassportInfoWidget::onSubmitFailed(int code, const QString& message)
 {
+    m_submitting = false;
     if (code == kForcedLogoutCode)
         return;
     writeLog(LogWarning, kTag, "用户信息更新失败: %d %s", code, qUtf8Printable(message));

@@ -107,5 +107,7 @@ private:
     bool m_genderChosen = false;
     bool m_minorModeOn = false;
     bool m_picturesCurrent = false;
+    /// A submission is on its way to the server.
+    bool m_submitting = false;
     int m_source;
 };

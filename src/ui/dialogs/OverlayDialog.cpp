@@ -51,6 +51,15 @@ void OverlayDialog::mousePressEvent(QMouseEvent* event)
     dismiss();
 }
 
+void OverlayDialog::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!closesOnOutsideClick(event) || childAt(event->pos())) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void OverlayDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -27,6 +27,9 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    /// The second press of a double click beside the children keeps the overlay: its first press
+    /// either closed it already or opened it, as a click on a button beneath does.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };
