@@ -50,6 +50,15 @@ private:
     QByteArray m_saved;
 };
 
+/// A file named as a video that no player can open.
+bool writeUnplayableVideo(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(QByteArray(64 * 1024, '\x5a')) == 64 * 1024;
+}
+
 using lumiaro::botskin::DesktopWallpaperService;
 using lumiaro::botskin::DesktopWallpaperWindows;
 using lumiaro::botskin::SkinItem;
@@ -234,10 +243,7 @@ TEST_F(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
 {
     QTemporaryDir folder;
     const QString broken = folder.filePath(QStringLiteral("broken.mp4"));
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(64 * 1024, '\x5a'));
-    file.close();
+    ASSERT_TRUE(writeUnplayableVideo(broken));
 
     const struct {
         QString image;
@@ -379,10 +385,7 @@ TEST_F(DesktopWallpaper, ABuiltInCharactersDefaultSkinFallsBackToItsOwnHomePageP
     test::LocalServer server;
     QTemporaryDir folder;
     const QString broken = folder.filePath(QStringLiteral("broken.mp4"));
-    QFile clip(broken);
-    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
-    clip.write(QByteArray(64 * 1024, '\x5a'));
-    clip.close();
+    ASSERT_TRUE(writeUnplayableVideo(broken));
     const QUrl picture = hostFile(server, QStringLiteral("home.png"),
                                   QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(64, 0), folder);
     SkinItem item;
