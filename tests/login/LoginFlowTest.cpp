@@ -73,6 +73,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -318,10 +319,14 @@ TEST_F(LoginFlow, AMinimisedLoginPageKeepsTheHostHeldAndGivesItsSizeBackAfterSig
     const QSize held = host->size();
     ASSERT_EQ(held, QSize(1280, 720));
 
+    // The window's state changes at once; the X server unmaps and maps it later, and a click
+    // sent before it is mapped again would land on the desktop beneath.
+    QWindow* window = host->windowHandle();
     host->showMinimized();
-    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized() && !window->isExposed(); }));
     host->showNormal();
-    ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !host->isMinimized() && host->isVisible() && window->isExposed(); }));
     EXPECT_EQ(log.count("unlockHostWindow"), 0) << "a minimise is no leaving of the page";
     EXPECT_EQ(log.count("lockHostWindow: host fixed"), 1);
     EXPECT_FALSE(host->isResizable());
