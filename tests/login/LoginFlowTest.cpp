@@ -812,10 +812,13 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
     MainWindow* host = test::programWindows().hostWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
 
+    // Minimised until the X server has taken the window off the screen, as a user's would be.
+    QWindow* window = host->windowHandle();
     host->showMinimized();
-    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized() && !window->isExposed(); }));
     test::programWindows().raiseHostWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !host->isMinimized() && host->isVisible() && window->isExposed(); }));
     ASSERT_TRUE(test::waitUntil([&] { return !launches.hasUnsentReports(); }));
 
     const std::string journalPath = PharoxClient::JournalPath();
