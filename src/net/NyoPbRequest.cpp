@@ -100,11 +100,19 @@ void NyoPbRequest::sendQzProxyAuthRequestAsync(Request request, ReplyCallback on
 void NyoPbRequest::fillAuthAndSendQzProxyRequest(Request request, ReplyCallback onSuccess,
                                                  FailureCallback onFailure)
 {
+    // Taken before the credential: a logout in between only makes the answer count as stale.
+    const quint64 generation = UserAuth::instance().tokenGeneration();
     envelope::fillAuthInfo(request);
-    auto hooked = [onSuccess =
-                       std::move(onSuccess)](const nexo::qz::e_connect_server::Reply& reply) {
+    auto hooked = [generation, onSuccess = std::move(onSuccess)](
+                      const nexo::qz::e_connect_server::Reply& reply) {
         const int code = reply.fun_ret();
-        if (resultcode::endsSession(code)) {
+        const bool refused =
+            resultcode::endsSession(code) || code == resultcode::kAccessTokenExpired;
+        if (refused && UserAuth::instance().tokenGeneration() != generation) {
+            // Signed for a session that has ended since: it says nothing about the one of now.
+            writeLog(LogInfo, kTag,
+                     "fillAuthAndSendQzProxyRequest: 会话已变更，忽略鉴权结果(fun_ret=%d)", code);
+        } else if (resultcode::endsSession(code)) {
             writeLog(LogWarning, kTag,
                      "fillAuthAndSendQzProxyRequest: 鉴权失败(fun_ret=%d)，自动登出", code);
             UserSession::instance().requestForcedLogout(resultCodeMessage(code));

@@ -60,6 +60,12 @@ UserAuth::Tokens UserAuth::tokens() const
     return m_tokens;
 }
 
+quint64 UserAuth::tokenGeneration() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_generation;
+}
+
 void UserAuth::loadTokens()
 {
     const SessionStore& store = SessionStore::current();

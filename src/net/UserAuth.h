@@ -32,6 +32,9 @@ public:
 
     bool isAccessTokenValid() const;
     bool isRefreshTokenValid() const;
+    /// Moves on with every new pair and every logout, but not with a renewal: a call can tell by
+    /// it whether the pair it was signed with still belongs to the session of now.
+    quint64 tokenGeneration() const;
 
     /// Empty without a valid access token. Starts a renewal when under six hours are left.
     nexo::qz::common::AuthInfo authInfoWithAccessToken();

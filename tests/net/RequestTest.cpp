@@ -107,6 +107,34 @@ TEST_F(SignedIn, ACodeThatEndsTheSessionStillReachesTheCallerAndAsksForOneLogout
     EXPECT_EQ(logouts.last().first().toString(), "") << "the login page shows its default text";
 }
 
+TEST_F(SignedIn, ARefusalOfTheLastUsersCredentialLeavesTheNextUserSignedIn)
+{
+    server.fault("GetAgentList", {.hold = true, .funRet = -3000015});
+    server.fault("GetAgentInfo", {.hold = true, .funRet = -3000002});
+    Outcome ending, expired;
+    request.getAgentList({}, ending.onSuccess(), ending.onFailure());
+    request.getAgentInfo("a1", expired.onSuccess(), expired.onFailure());
+    server.waitFor("GetAgentList");
+    server.waitFor("GetAgentInfo");
+
+    test::signOut();
+    ASSERT_EQ(signIn(test::kOtherDemoUser), std::pair(true, 0));
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    server.clearRecord();
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return ending.arrived() && expired.arrived(); }));
+    EXPECT_EQ(ending.reply->fun_ret(), -3000015) << "the caller still gets its answer";
+    EXPECT_EQ(expired.reply->fun_ret(), -3000002);
+
+    // Anything the answers set going would show by the time a call made after them is answered.
+    Outcome after;
+    request.getAgentInfo("a1", after.onSuccess(), after.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return after.arrived(); }));
+    EXPECT_EQ(logouts.count(), 0);
+    EXPECT_TRUE(server.record("RefreshToken").isEmpty());
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
 TEST_F(SignedIn, OtherCodesOnlyReachTheCaller)
 {
     QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
