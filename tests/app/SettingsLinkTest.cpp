@@ -9,6 +9,7 @@
 #include "download/remote/StowbyResources.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/NyoPbRequest.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/pages/SettingsCommonPage.h"
@@ -68,6 +69,38 @@ TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOn
     ASSERT_EQ(heard.count(), 1);
     EXPECT_EQ(heard.at(0).at(0).toInt(), 60);
     EXPECT_EQ(volume.volume(), 60);
+}
+
+TEST_F(SettingsLink, AKeyTheServerChangedLaterIsBoundAtOnceWhenTheConnectionIsBack)
+{
+    using lumiaro::HotkeyId;
+    const QKeySequence mine(Qt::Key_F8);
+    const QKeySequence theirs(Qt::Key_F7);
+    // Chosen on the shortcut page while the server is away: bound, stored, not yet uploaded.
+    server.kill();
+    ASSERT_TRUE(settings.setHotkeyBinding(HotkeyId::VoiceCall, mine));
+    UserConfig::setShortcut(HotkeyId::VoiceCall, mine);
+    std::optional<bool> pushed;
+    sync.pushHotkey(int(HotkeyId::VoiceCall), mine, [&](bool ok) { pushed = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.has_value(); }));
+    server.start();
+    // Then another device of the user binds the call to F7.
+    nexo::qz::common::UserSettingInfo elsewhere;
+    elsewhere.mutable_hotkeys()->set_voice_call("F7");
+    elsewhere.mutable_hotkeys()->add_field_ids(int(HotkeyId::VoiceCall));
+    NyoPbRequest otherDevice;
+    bool answered = false;
+    otherDevice.setUserSettingInfo(
+        elsewhere, {7}, [&](const auto&) { answered = true; }, [&](int, const QString&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+
+    sync.resendUnconfirmed();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return UserConfig::getShortcut(HotkeyId::VoiceCall) != mine; }));
+    EXPECT_EQ(UserConfig::getShortcut(HotkeyId::VoiceCall).toString(), theirs.toString());
+    EXPECT_EQ(keys.binding(HotkeyId::VoiceCall).toString(), theirs.toString())
+        << "the key shown is the key bound";
+    UserConfig::setShortcut(HotkeyId::VoiceCall, QKeySequence(Qt::Key_F10));
 }
 
 // The program's own updater behind the settings, its resource hub pointed at this case's server,

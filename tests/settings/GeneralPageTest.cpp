@@ -16,11 +16,14 @@
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/dialogs/ConfirmDialog.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
@@ -68,6 +71,35 @@ struct Installation {
     QString root;
     QString launcher;
 };
+
+/// A square of one colour that the case's server hosts as `name`; its address.
+QString hostPicture(test::LocalServer& server, const QTemporaryDir& folder, const QString& name,
+                    Qt::GlobalColor colour)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(picture.save(path, "PNG"));
+    return server.control("host_file", {{"name", name}, {"source", path}})["url"].toString();
+}
+
+/// Saves the signed-in user's avatar address, as another screen would.
+void saveAvatar(const QString& url)
+{
+    UserSession::UserInfo info = UserSession::instance().userInfo();
+    info.set_avatar(url.toStdString());
+    bool saved = false;
+    UserSession::instance().submitUserInfo(info, [&saved] { saved = true; }, {});
+    ASSERT_TRUE(test::waitUntil([&saved] { return saved; }));
+}
+
+/// The colour in the middle of what the label shows; empty without a picture.
+std::string middleColour(const QLabel* label)
+{
+    const QImage shown = label->pixmap().toImage();
+    return shown.isNull() ? std::string()
+                          : shown.pixelColor(shown.rect().center()).name().toStdString();
+}
 
 class GeneralPage : public WithServer {
 protected:
@@ -126,6 +158,37 @@ TEST_F(GeneralPage, ReadingAloudIsStoredUploadedAndKeptForTheNextSession)
     signIn();
     SettingsCommonPage page{host};
     EXPECT_TRUE(page.autoPlayTtsSwitch()->isChecked());
+}
+
+TEST_F(GeneralPage, AnAvatarThatArrivesAfterANewerOneIsDropped)
+{
+    QTemporaryDir folder;
+    server.control("script_file", {{"name", "older.png"},
+                                   {"steps", QJsonArray{QJsonObject{{"stall_after", 10}}}}});
+    const QString older = hostPicture(server, folder, "older.png", Qt::red);
+    const QString newer = hostPicture(server, folder, "newer.png", Qt::green);
+    SettingsCommonPage page{host};
+
+    saveAvatar(older);
+    saveAvatar(newer);
+    ASSERT_TRUE(test::waitUntil([&] { return middleColour(page.avatarLabel()) == "#00ff00"; }));
+
+    // The older download ends last; a request of the same picture joins it and learns when.
+    ImageRequest same = ImageRequest::fromSource(older);
+    same.targetSize = {45, 45};
+    same.aspectRatioMode = Qt::KeepAspectRatioByExpanding;
+    same.cornerRadius = 22.5;
+    same.devicePixelRatio = page.devicePixelRatioF() > 0 ? page.devicePixelRatioF() : 1.0;
+    bool ended = false;
+    QPixmap late;
+    loadPixmap(same, &page, [&](const QPixmap& pixmap, const ImageResult&) {
+        late = pixmap;
+        ended = true;
+    });
+    server.control("resume_file", {{"name", "older.png"}});
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    ASSERT_FALSE(late.isNull());
+    EXPECT_EQ(middleColour(page.avatarLabel()), "#00ff00");
 }
 
 TEST_F(GeneralPage, ThePetSwitchGoesThroughTheFloatWindowAndFollowsIt)

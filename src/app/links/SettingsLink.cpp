@@ -129,6 +129,12 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
 
     if (links.sync && links.globalVolume)
         linkVoiceVolume(app, *links.sync, *links.globalVolume);
+    // A key that the server has had the last word on is bound as one chosen on the shortcut page.
+    if (links.sync)
+        QObject::connect(links.sync, &SettingsSyncService::hotkeyDownloaded, &host,
+                         [&host](HotkeyId id, const QKeySequence& sequence) {
+                             host.setHotkeyBinding(id, sequence);
+                         });
     SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
         if (games) {

@@ -408,6 +408,8 @@ void SettingsCommonPage::layoutContent(int cw)
 
 void SettingsCommonPage::refreshAvatar()
 {
+    // A download still on its way is for an address the user no longer has.
+    const quint64 requestNumber = ++m_avatarRequest;
     if (m_avatarUrl.isEmpty()) {
         setDefaultAvatar();
         return;
@@ -417,7 +419,9 @@ void SettingsCommonPage::refreshAvatar()
     request.aspectRatioMode = Qt::KeepAspectRatioByExpanding;
     request.cornerRadius = 22.5;
     request.devicePixelRatio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    loadPixmap(request, this, [this](const QPixmap& pixmap, const ImageResult&) {
+    loadPixmap(request, this, [this, requestNumber](const QPixmap& pixmap, const ImageResult&) {
+        if (requestNumber != m_avatarRequest)
+            return;
         if (pixmap.isNull())
             setDefaultAvatar();
         else

@@ -30,6 +30,7 @@ public:
     ToggleSwitch* autoStartSwitch() const { return m_systemSwitches.value(0); }
     ToggleSwitch* floatBallSwitch() const { return m_systemSwitches.value(1); }
     ToggleSwitch* autoPlayTtsSwitch() const { return m_systemSwitches.value(2); }
+    QLabel* avatarLabel() const { return m_avatar; }
     QLabel* nicknameLabel() const { return m_nickname; }
     QLabel* genderIcon() const { return m_genderIcon; }
     QPushButton* editProfileButton() const { return m_editProfile; }
@@ -77,6 +78,8 @@ private:
     settings::SettingsHost& m_host;
     QString m_nicknameText;
     QString m_avatarUrl;
+    /// Counts the avatar requests: only the latest one's picture is shown.
+    quint64 m_avatarRequest = 0;
     QString m_userId;
     int m_gender = 0;
     double m_scale = 1.0;

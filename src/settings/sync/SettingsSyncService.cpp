@@ -249,8 +249,13 @@ void SettingsSyncService::onWeighReply(qint64 requestId, const Reply& reply)
         const bool kept = std::ranges::any_of(newer, [&](const Change& other) {
             return other.top == change.top && other.sub == change.sub;
         });
-        if (!kept)
-            volumeStored |= SyncedSettings::applyField(*info, requestId, change.top, change.sub);
+        if (kept)
+            continue;
+        volumeStored |= SyncedSettings::applyField(*info, requestId, change.top, change.sub);
+        if (change.top == SyncedSettings::kHotkeysTop && info->has_hotkeys()) {
+            const auto action = lumiaro::HotkeyId(change.sub);
+            emit hotkeyDownloaded(action, UserConfig::getShortcut(action));
+        }
     }
     if (volumeStored)
         emit botVoiceVolumeDownloaded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/GameMicKey.h"
+#include "core/config/HotkeyId.h"
 #include "net/WireFwd.h"
 #include "settings/sync/UnconfirmedChanges.h"
 
@@ -55,6 +56,9 @@ public:
 signals:
     /// A download has changed the stored volume of the character's voice.
     void botVoiceVolumeDownloaded();
+    /// After a reconnection the server's key of `id` has replaced an older local change of it
+    /// in the store: the keys of the desktop are to take it now.
+    void hotkeyDownloaded(lumiaro::HotkeyId id, const QKeySequence& sequence);
 
 private:
     struct Fetch;
