@@ -43,6 +43,27 @@ void followGames(VoiceChanger& changer, PlaySession& session)
                      });
 }
 
+/// The character's speech comes only over the main socket: once it drops, the game would hear
+/// nothing from a mouth that still looks switched on. With the mouth off nothing stops, and the
+/// user who switched it off is not told that it stopped.
+class MouthDropListener : public QObject {
+public:
+    explicit MouthDropListener(IMouthSubstituteService* service)
+        : QObject(service)
+        , m_service(service)
+    {
+    }
+
+    void onMainSocketDropped()
+    {
+        if (m_service->isMouthEnabled())
+            m_service->onBotDisconnected();
+    }
+
+private:
+    IMouthSubstituteService* m_service; // its parent
+};
+
 void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
                MouthSubstituteViewModel* mouth, MainWindowManager& windows)
 {
@@ -125,21 +146,21 @@ void endVoiceChangeFromMiniMenu(VoiceChanger& changer, FloatMiniMenuCoordinator&
         });
 }
 
-void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& windows)
+void linkMouthToRooms(IMouthSubstituteService* service, MainWindowManager& windows)
 {
-    const QPointer<MouthSubstituteService> guarded(service);
-    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, service, [guarded, &windows] {
-        ChatRoomViewModel* room = windows.chatRoom();
-        if (!room || !guarded)
-            return;
-        if (room->voice())
-            room->voice()->setMouthService(guarded.data());
-        // The character's speech comes only over the main socket: once it drops, the game would
-        // hear nothing from the mouth that still looks switched on.
-        if (NyoWebSocketClient* socket = room->mainWsClient())
-            QObject::connect(socket, &NyoWebSocketClient::disconnected, guarded.data(),
-                             &MouthSubstituteService::onBotDisconnected, Qt::UniqueConnection);
-    });
+    const QPointer<IMouthSubstituteService> guarded(service);
+    auto* drops = new MouthDropListener(service);
+    QObject::connect(
+        &windows, &MainWindowManager::mainWindowCreated, service, [guarded, drops, &windows] {
+            ChatRoomViewModel* room = windows.chatRoom();
+            if (!room || !guarded)
+                return;
+            if (room->voice())
+                room->voice()->setMouthService(guarded.data());
+            if (NyoWebSocketClient* socket = room->mainWsClient())
+                QObject::connect(socket, &NyoWebSocketClient::disconnected, drops,
+                                 &MouthDropListener::onMainSocketDropped, Qt::UniqueConnection);
+        });
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, service, [guarded] {
         if (guarded)
             guarded->stop();

@@ -8,8 +8,8 @@ namespace lumiaro {
 
 class FloatWindowCoordinator;
 class HotkeyManager;
+class IMouthSubstituteService;
 class MainWindowManager;
-class MouthSubstituteService;
 class PlaySession;
 class VoiceChanger;
 
@@ -42,8 +42,8 @@ void endVoiceChangeFromMiniMenu(VoiceChanger& changer, FloatMiniMenuCoordinator&
                                 VyrPopupBall& ball);
 
 /// Every room the navigator `windows` opens feeds `service` the character's speech; a drop of the
-/// main connection, which carries that speech, switches its mouth off; the end of the room stops
-/// it.
-void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& windows);
+/// main connection, which carries that speech, switches its mouth off while it is on; the end of
+/// the room stops it.
+void linkMouthToRooms(IMouthSubstituteService* service, MainWindowManager& windows);
 
 }

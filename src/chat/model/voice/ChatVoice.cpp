@@ -34,7 +34,7 @@ ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* 
                                   callVolume, timings, this);
     m_replay = new VoiceReplay(
         m_replyPlayer, m_playback, rows, &m_lru, request, [room] { return room->chatRoomId(); },
-        this);
+        [this] { return m_call != nullptr && m_call->inCall(); }, this);
     m_talk = new TalkRecognition(request, this);
     initVoiceObjects();
 }

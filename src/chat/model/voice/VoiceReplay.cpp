@@ -81,7 +81,8 @@ std::optional<WavPcm> parseWavPcm(const QByteArray& file)
 
 VoiceReplay::VoiceReplay(TtsMarkedAudioPlayer* player, StreamedVoicePlayback* playback,
                          VoiceMessageRows* rows, VoiceAudioLru* lru, NyoPbRequest* request,
-                         std::function<QString()> chatRoomId, QObject* parent)
+                         std::function<QString()> chatRoomId, std::function<bool()> inCall,
+                         QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_playback(playback)
@@ -89,6 +90,7 @@ VoiceReplay::VoiceReplay(TtsMarkedAudioPlayer* player, StreamedVoicePlayback* pl
     , m_lru(lru)
     , m_request(request)
     , m_chatRoomId(std::move(chatRoomId))
+    , m_inCall(std::move(inCall))
 {
 }
 
@@ -219,6 +221,13 @@ void VoiceReplay::onDownloaded(qint64 id, const QByteArray& body)
     }
     writeLog(LogInfo, kTag, "downloadAndPlayVoice: 下载成功 element_msg_id=%lld, bytes=%d",
              static_cast<long long>(id), int(played->voiceAudio.size()));
+    if (m_inCall && m_inCall()) {
+        // Asked for before the call began; a click on the bubble after the call plays it.
+        m_lru->touch(id);
+        writeLog(LogInfo, kTag, "downloadAndPlayVoice: 通话中，不回放 element_msg_id=%lld",
+                 static_cast<long long>(id));
+        return;
+    }
     playVoiceMessage(*played);
 }
 

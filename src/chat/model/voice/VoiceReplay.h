@@ -29,14 +29,17 @@ public:
     /// What toggling a bubble did.
     enum class Toggle { RefusedInCall, Paused, Played, Downloading, Fetching, NoSuchMessage };
 
-    /// Nothing is owned; `chatRoomId` answers the room's id.
+    /// Nothing is owned; `chatRoomId` answers the room's id, `inCall` whether a voice call runs.
     VoiceReplay(TtsMarkedAudioPlayer* player, StreamedVoicePlayback* playback,
                 VoiceMessageRows* rows, VoiceAudioLru* lru, NyoPbRequest* request,
-                std::function<QString()> chatRoomId, QObject* parent = nullptr);
+                std::function<QString()> chatRoomId, std::function<bool()> inCall,
+                QObject* parent = nullptr);
 
     /// A click on a voice bubble. During a call nothing plays, and the caller says why.
     Toggle toggleVoicePlayback(qint64 elementMsgId, bool inCallMode);
     void playVoiceMessage(const ChatMessage& message);
+    /// A voice that arrives while a call runs is kept in its bubble but not played: the call's
+    /// own reply uses the player.
     void downloadAndPlayVoice(qint64 elementMsgId, const QString& url);
     void fetchAndPlayVoice(qint64 elementMsgId);
 
@@ -62,6 +65,7 @@ private:
     VoiceAudioLru* m_lru;
     NyoPbRequest* m_request;
     std::function<QString()> m_chatRoomId;
+    std::function<bool()> m_inCall;
     QSet<qint64> m_downloadingVoice;
 };
 

@@ -368,6 +368,26 @@ TEST_F(Playback, AnAddressThatFailsOrAMessageThatIsGoneEndsTheDownloadQuietly)
     EXPECT_EQ(failed.size(), 1);
 }
 
+TEST_F(Playback, AVoiceDownloadedDuringACallIsKeptButNotPlayedOverIt)
+{
+    testing_support::LogCapture log;
+    const QJsonObject said = server.control("say", {{"text", "等一下"}});
+    room.addRow(41, said.value("url").toString().toStdString());
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceDownloadFinished);
+    // Clicked before the call; the file arrives once the call runs.
+    ASSERT_EQ(voice->replay().toggleVoicePlayback(41, false),
+              lumiaro::VoiceReplay::Toggle::Downloading);
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(voice->call().inCall());
+    ASSERT_EQ(finished.size(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 1; }, seconds(10)));
+    EXPECT_FALSE(room.rows[41].voiceAudio.isEmpty());
+    EXPECT_EQ(voice->lru().order().last(), 41);
+    EXPECT_EQ(log.count("playVoiceMessage: 播放 element_msg_id=41"), 0);
+    EXPECT_FALSE(voice->replyPlayer()->isPlaying());
+    voice->call().endVoiceCall();
+}
+
 TEST_F(Playback, TheLowVolumeHintComesAtMostOnceInItsIntervalAndNeverWithTheSpeakerUp)
 {
     QSignalSpy hints(voice.get(), &lumiaro::ChatVoice::lowVolumeHintRequested);
