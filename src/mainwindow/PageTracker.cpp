@@ -6,8 +6,11 @@
 #include "ui/page/IPageAnalytics.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
+
+#include <utility>
 
 namespace lumiaro {
 namespace {
@@ -195,25 +198,50 @@ bool PageTracker::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        const bool shown = type == QEvent::Show;
-        if (m_overlay && widget == m_overlay) {
-            if (shown) {
-                pageOutVisiblePages();
-                if (!m_hostOccluded && !isOpen(pageIdOf(widget)))
-                    pageIn(widget);
-            } else {
-                pageOut(widget);
-                if (!m_hostOccluded)
-                    pageInVisiblePages();
-            }
-        } else if (m_pages.contains(widget)) {
-            if (!shown)
-                pageOut(widget);
-            else if (!overlayCovers(widget))
-                pageIn(widget);
+        if (type == QEvent::Hide && !widget->window()->testAttribute(Qt::WA_WState_Created)) {
+            // The window gives up its native surface for a new one, as it does for its first Qt
+            // Quick view, and shows the widget again within the same call: the user saw no
+            // change. A hide that outlasts the turn of the event loop still ends the session.
+            if (m_renewing.isEmpty())
+                QTimer::singleShot(0, this, &PageTracker::settleRenewedSurfaces);
+            m_renewing.append(widget);
+        } else if (type == QEvent::Hide) {
+            onHidden(widget);
+        } else if (m_renewing.removeAll(widget) == 0 || !isOpen(pageIdOf(widget))) {
+            onShown(widget);
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PageTracker::onShown(QWidget* widget)
+{
+    if (m_overlay && widget == m_overlay) {
+        pageOutVisiblePages();
+        if (!m_hostOccluded && !isOpen(pageIdOf(widget)))
+            pageIn(widget);
+    } else if (m_pages.contains(widget) && !overlayCovers(widget)) {
+        pageIn(widget);
+    }
+}
+
+void PageTracker::onHidden(QWidget* widget)
+{
+    if (m_overlay && widget == m_overlay) {
+        pageOut(widget);
+        if (!m_hostOccluded)
+            pageInVisiblePages();
+    } else if (m_pages.contains(widget)) {
+        pageOut(widget);
+    }
+}
+
+void PageTracker::settleRenewedSurfaces()
+{
+    for (QWidget* widget : std::exchange(m_renewing, {})) {
+        if (widget && !widget->isVisible())
+            onHidden(widget);
+    }
 }
 
 std::string PageTracker::currentPageSession() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -41,6 +42,9 @@ protected:
 private:
     void pageIn(QWidget* widget);
     void pageOut(QWidget* widget);
+    void onShown(QWidget* widget);
+    void onHidden(QWidget* widget);
+    void settleRenewedSurfaces();
     void pageOutVisiblePages();
     void pageInVisiblePages();
     bool isOpen(int pageId) const;
@@ -51,6 +55,8 @@ private:
     QHash<int, std::string> m_sessions;
     QSet<QWidget*> m_pages;
     QPointer<QWidget> m_overlay;
+    /// Hidden while their window renewed its native surface, not shown again since.
+    QList<QPointer<QWidget>> m_renewing;
     bool m_hostOccluded = false;
 };
 

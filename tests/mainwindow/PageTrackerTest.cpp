@@ -3,6 +3,7 @@
 #include "sdk/pharox/PharoxClient.h"
 #include "ui/page/BaseWidget.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,12 @@ public:
 
 private:
     PageId m_id;
+};
+
+/// A window whose native surface a case can drop, as Qt does when the window needs another kind.
+class Host : public QWidget {
+public:
+    using QWidget::destroy;
 };
 
 struct Report {
@@ -63,7 +70,7 @@ protected:
         return found;
     }
 
-    QWidget host;
+    Host host;
     PageTracker tracker;
 };
 
@@ -128,4 +135,29 @@ TEST_F(Tracking, SilentPagesAndDestroyedPagesSendNothingAndTwoPagesHaveNoCurrent
                                                "pgout#bot_chat_page", "pgin#bot_chat_page"}));
     EXPECT_EQ(PageTracker::pageIdName(int(PageId::NewUserGuidePage)), "new_user_guide_page");
     EXPECT_TRUE(PageTracker::pageIdName(24).isEmpty());
+}
+
+TEST_F(Tracking, AWindowRenewingItsSurfaceKeepsThePagesSessionUnlessThePageStaysHidden)
+{
+    auto* page = new Page(PageId::HomePage, &host);
+    page->show();
+    tracker.trackPage(page);
+    const std::string session = tracker.currentPageSession();
+
+    // As for its first Qt Quick view: the window drops its native surface and shows again.
+    host.destroy();
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tracker.currentPageSession(), session);
+
+    host.destroy();
+    EXPECT_EQ(tracker.sessionFor(int(PageId::HomePage)), session) << "until the loop turns";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tracker.sessionFor(int(PageId::HomePage)).empty());
+
+    const std::vector<Report> seen = reports();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, "pgin#home_page");
+    EXPECT_EQ(seen[1].code, "pgout#home_page");
+    EXPECT_EQ(seen[1].session, session);
 }

@@ -244,18 +244,26 @@ TEST_F(RoomSceneInHost, TheWarmUpLeavesNoRoomSendsNothingAndTheRoomOpensAfterIt)
     EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
 }
 
-TEST_F(RoomSceneInHost, TheFirstSceneRenewingTheWindowsSurfaceIsNoRestoreOfTheWindow)
+TEST_F(RoomSceneInHost, TheFirstSceneRenewingTheWindowsSurfaceIsNeitherARestoreNorASecondVisit)
 {
+    const testing_support::LogCapture log;
     lumiaro::MainWindow* host = manager.hostWindow();
     QSignalSpy restored(host, &lumiaro::MainWindow::hostRestored);
     ASSERT_TRUE(openRoom());
     QCoreApplication::processEvents();
     EXPECT_EQ(restored.count(), 0);
+    EXPECT_EQ(count(log.lines(), "pageIn: page=home_page"), 1);
+    EXPECT_EQ(count(log.lines(), "pageOut: page=home_page"), 0);
 
     host->hide();
+    EXPECT_EQ(count(log.lines(), "pageOut: page=home_page"), 1) << "a real hide ends it at once";
     QCoreApplication::processEvents();
     host->show();
     EXPECT_EQ(restored.count(), 1) << "a hide that lasts is still one";
+    EXPECT_EQ(count(log.lines(), "pageIn: page=home_page"), 2);
+
+    manager.shutdown();
+    EXPECT_EQ(count(log.lines(), "pageOut: page=home_page"), 2) << "signing out ends the visit";
 }
 
 TEST_F(RoomSceneInHost, AShowWithoutAHideInBetweenSendsNoSecondEntry)
