@@ -156,17 +156,8 @@ void BuddyPlayStatus::StartPlaying(QWidget*, const QString& requested, Done done
     }
     const QByteArray game = text(gameId);
     writeLog(LogInfo, kLogTag, "game=%s phase=start_playing", game.constData());
-    const QString current = currentGameId();
-    if (m_playing && !current.isEmpty()) {
-        if (current == gameId)
-            writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=same_game_playing",
-                     game.constData());
-        else
-            writeLog(LogInfo, kLogTag, "game=%s phase=conflict_keep reason=no_switch keep=%s",
-                     game.constData(), text(current).constData());
-        done(true);
+    if (keepsRunningSession(gameId, done))
         return;
-    }
     bool isNumber = false;
     const int numericId = gameId.toInt(&isNumber);
     // The play may end while the model is fetched (its game stopped): the start then goes no
@@ -182,8 +173,28 @@ void BuddyPlayStatus::StartPlaying(QWidget*, const QString& requested, Done done
             done(false);
             return;
         }
+        // Another start may have begun play while this one fetched: it keeps its game as if
+        // this start had come after it, so that no grant switches the game of a running session.
+        if (keepsRunningSession(gameId, done))
+            return;
         DoStartPlaying(nullptr, gameId, done);
     });
+}
+
+bool BuddyPlayStatus::keepsRunningSession(const QString& gameId, const Done& done)
+{
+    const QString current = currentGameId();
+    if (!m_playing || current.isEmpty())
+        return false;
+    const QByteArray game = text(gameId);
+    if (current == gameId)
+        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=same_game_playing",
+                 game.constData());
+    else
+        writeLog(LogInfo, kLogTag, "game=%s phase=conflict_keep reason=no_switch keep=%s",
+                 game.constData(), text(current).constData());
+    done(true);
+    return true;
 }
 
 void BuddyPlayStatus::DoStartPlaying(QWidget*, const QString& gameId, Done done)

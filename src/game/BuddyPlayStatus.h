@@ -129,6 +129,8 @@ private:
     using KeyDone = PlayModelFetch::KeyDone;
     using BundlesDone = PlayModelFetch::BundlesDone;
 
+    /// When a session plays, says why it goes on unchanged and answers `done` with true.
+    bool keepsRunningSession(const QString& gameId, const Done& done);
     void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
     void openSession(const QString& gameId);
     void checkEnergy(const QString& sessionId);

@@ -215,6 +215,29 @@ TEST_F(PlaySession, KeepsTheRunningGameAndTellsWhy)
     EXPECT_EQ(log.count("game=4 phase=conflict_keep reason=no_switch keep=1"), 1);
 }
 
+TEST_F(PlaySession, TwoStartsWhileTheModelIsFetchedPlayOneGameOnly)
+{
+    testing_support::LogCapture log;
+    // Whoever follows the play learns its game when play begins.
+    QStringList announced;
+    QObject listening;
+    QObject::connect(&status, &BuddyPlayStatus::playingChanged, &listening,
+                     [&] { announced << status.currentGameId(); });
+    std::optional<bool> first;
+    std::optional<bool> second;
+    status.StartPlaying(nullptr, "1", [&](bool ok) { first = ok; });
+    status.StartPlaying(nullptr, "4", [&](bool ok) { second = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value() && second.has_value(); }));
+    EXPECT_EQ(first, true);
+    EXPECT_EQ(second, true);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(status.currentGameId(), announced.front()) << "the game changed unannounced";
+    EXPECT_EQ(log.count("phase=playing sessionid="), 1);
+    EXPECT_EQ(
+        log.count(("phase=conflict_keep reason=no_switch keep=" + announced.front()).toStdString()),
+        1);
+}
+
 TEST_F(PlaySession, AGrantAfterTheGameEndedStartsNothing)
 {
     vision.answer.reset();

@@ -6,11 +6,14 @@
 #include "ui/style/FontManager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <QStyleHints>
+#include <QTimer>
 
 #include <cmath>
 
@@ -33,6 +36,54 @@ bool fuzzyEqual(double a, double b)
 {
     return std::abs(a - b) <= 1e-12 * std::max({1.0, std::abs(a), std::abs(b)});
 }
+
+/// Keeps the second press of a double click, and its release, from the widgets of `host` after
+/// the first press closed the guide: the user meant the guide, not what lay beneath it.
+class SecondPressGuard : public QObject {
+public:
+    explicit SecondPressGuard(QWidget* host)
+        : QObject(host)
+        , m_host(host)
+        , m_interval(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+    {
+        m_since.start();
+        qApp->installEventFilter(this);
+        QTimer::singleShot(m_interval, this, [this] {
+            if (!m_swallowing)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_host)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!m_swallowing && m_since.elapsed() > m_interval)
+                return false;
+            m_swallowing = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_swallowing)
+                return false;
+            m_swallowing = false;
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_host;
+    int m_interval;
+    QElapsedTimer m_since;
+    bool m_swallowing = false;
+};
 
 int roundAway(double value)
 {
@@ -239,6 +290,8 @@ void FeatureGuideOverlay::paintEvent(QPaintEvent*)
 void FeatureGuideOverlay::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    if (QWidget* host = window(); host && !m_closing)
+        new SecondPressGuard(host);
     closeOverlay();
 }
 

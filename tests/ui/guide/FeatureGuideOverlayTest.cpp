@@ -1,5 +1,7 @@
 #include "ui/guide/FeatureGuideOverlay.h"
 
+#include "support/desktop/RealPointer.h"
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +120,29 @@ TEST(FeatureGuideOverlay, AClickClosesItWithoutReachingTheButtonBeneath)
     QTest::mouseClick(guide, Qt::LeftButton, {}, onButton);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST(FeatureGuideOverlay, ADoubleClickClosesItWithoutItsSecondPressReachingTheButtonBeneath)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no input";
+    GuideWindow host;
+    RealPointer::returnToStart();
+    QSignalSpy clicked(host.anchor, &QPushButton::clicked);
+    QPointer<FeatureGuideOverlay> guide = host.show();
+    ASSERT_TRUE(guide);
+    QSignalSpy closed(guide.data(), &FeatureGuideOverlay::closed);
+    RealPointer pointer;
+    pointer.doubleClickAt(host.anchor->mapToGlobal(host.anchor->rect().center()));
+    QTest::qWait(500);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(clicked.count(), 0) << "the second press clicked the button";
+
+    // Past the double click a click reaches the button again.
+    const qsizetype before = clicked.count();
+    RealPointer::outlastDoubleClick();
+    pointer.clickAt(host.anchor->mapToGlobal(host.anchor->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == before + 1; }));
 }
 
 TEST(FeatureGuideOverlay, OneGuideAtATimeAndNoneWithoutAnAnchorOrAWindow)
