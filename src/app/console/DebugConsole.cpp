@@ -340,7 +340,7 @@ void openPlaybackEvaluation(ChatMainPage* page, const QUrlQuery&)
 // Unlike the link route, which only tells, the console opens the shop with purchases on.
 void openMembership(ChatMainPage* page, const QUrlQuery&)
 {
-    openMembershipWindow(page, kConsoleScene, true);
+    openMembershipWindow(page, kConsoleFrom, true);
 }
 
 void openCoins(ChatMainPage* page, const QUrlQuery&)
