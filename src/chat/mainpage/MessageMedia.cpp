@@ -230,14 +230,7 @@ void MessageMedia::equipPreview(ImagePreviewDialog* preview)
 
 void MessageMedia::openVideoPreview(const QString& videoUrl)
 {
-    if (videoUrl.isEmpty())
-        return;
-    if (!m_videoPreview)
-        m_videoPreview = new VideoPreviewDialog(m_page);
-    m_videoPreview->openVideo(QUrl(videoUrl));
-    m_videoPreview->show();
-    m_videoPreview->raise();
-    m_videoPreview->setFocus();
+    VideoPreviewDialog::preview(m_videoPreview, m_page, videoUrl);
 }
 
 bool MessageMedia::eventFilter(QObject* watched, QEvent* event)
