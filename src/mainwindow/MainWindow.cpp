@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "core/config/ConfigKeys.h"
 #include "core/config/QvstConfig.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
@@ -18,8 +19,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kLogTag = "MainWindow";
-constexpr const char* kWidthKey = "MainWindow/Width";
-constexpr const char* kHeightKey = "MainWindow/Height";
 
 void retire(QWidget* page)
 {
@@ -73,8 +72,9 @@ void MainWindow::placeOnScreen()
         available = screen->availableGeometry();
     const QvstStore& store = QvstConfig::instance().globalStore();
     const bool open = store.isAvailable();
-    const HostPlacement placement = placeHostWindow(available, open ? store.getInt(kWidthKey) : 0,
-                                                    open ? store.getInt(kHeightKey) : 0);
+    const HostPlacement placement =
+        placeHostWindow(available, open ? store.getInt(ConfigKeys::MainWindowWidth) : 0,
+                        open ? store.getInt(ConfigKeys::MainWindowHeight) : 0);
     if (placement.keepsAspect) {
         setFixedAspectRatio(HostPlacement::kAspect, HostPlacement::kMinimumSize);
         setMinimumSize(HostPlacement::kMinimumSize);
@@ -89,8 +89,8 @@ void MainWindow::rememberWindowSize()
     if (width() < 1 || height() < 1)
         return;
     QvstStore& store = QvstConfig::instance().globalStore();
-    store.setInt(kWidthKey, width());
-    store.setInt(kHeightKey, height());
+    store.setInt(ConfigKeys::MainWindowWidth, width());
+    store.setInt(ConfigKeys::MainWindowHeight, height());
     writeLog(LogInfo, "GlobalConfig", "主窗口尺寸已记忆: %dx%d", width(), height());
 }
 

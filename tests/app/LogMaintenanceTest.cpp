@@ -130,6 +130,19 @@ TEST(ZipCompressor, PatternsThatMatchNothingWriteNoFile)
     EXPECT_TRUE(fs::exists(zip));
 }
 
+TEST(ZipCompressor, ABareFileNameIsWrittenInTheCurrentFolder)
+{
+    const fs::path folder = chineseFolder();
+    std::ofstream(folder / "a.ledra").put('x');
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.parent_path());
+    const int code =
+        ZipCompressor::compressDirectory(folder, "bare.zip", {QStringLiteral("*.ledra")});
+    fs::current_path(before);
+    EXPECT_EQ(code, ZipCompressor::Ok);
+    EXPECT_TRUE(fs::exists(folder.parent_path() / "bare.zip"));
+}
+
 TEST(LogUpload, SecondTriggerWithinThirtySecondsIsSkipped)
 {
     // An earlier case of the program may have uploaded (a chat page uploads as it goes).

@@ -75,7 +75,9 @@ int compressDirectory(const std::filesystem::path& source, const std::filesystem
                  utf8(source).c_str());
         return NothingToPack;
     }
-    std::filesystem::create_directories(destination.parent_path(), error);
+    // A bare file name goes into the current folder, which is there already.
+    if (const std::filesystem::path parent = destination.parent_path(); !parent.empty())
+        std::filesystem::create_directories(parent, error);
     if (error) {
         writeLog(LogWarning, kTag, "compressDirectory: mkdir dest parent failed, dir='%s'",
                  utf8(destination.parent_path()).c_str());
