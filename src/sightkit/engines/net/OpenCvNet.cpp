@@ -293,6 +293,7 @@ private:
     std::map<std::string, Pin> m_blobs;
 };
 
+/// A view of the tensor's values, not a copy: the network copies its input as it takes it.
 cv::Mat toBlob(const Tensor& tensor)
 {
     std::vector<int> shape{1};
@@ -301,9 +302,8 @@ cv::Mat toBlob(const Tensor& tensor)
     if (tensor.dims >= 2)
         shape.push_back(tensor.h);
     shape.push_back(tensor.w);
-    cv::Mat blob(static_cast<int>(shape.size()), shape.data(), CV_32F);
-    std::copy(tensor.values.begin(), tensor.values.end(), blob.ptr<float>());
-    return blob;
+    return {static_cast<int>(shape.size()), shape.data(), CV_32F,
+            const_cast<float*>(tensor.values.data())};
 }
 
 bool fromBlob(const cv::Mat& blob, Tensor* tensor)
