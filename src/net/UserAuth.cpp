@@ -132,6 +132,9 @@ bool UserAuth::saveAuthTokens(const nexo::qz::common::AuthTokens& issued)
         m_tokens = std::move(fresh);
         ++m_generation;
     }
+    // A renewal still on its way was signed with the pair before: a refusal of that one must not
+    // end the session that this pair begins.
+    abandonRenewal();
     writeLog(LogInfo, kTag,
              "saveAuthTokens: 令牌已更新到内存，accessToken过期时间戳=%lld ms，"
              "refreshToken过期时间戳=%lld ms",
@@ -166,6 +169,17 @@ void UserAuth::clearAuthTokens()
         m_tokens = {};
         ++m_generation;
     }
+    abandonRenewal();
+    SessionStore& store = SessionStore::current();
+    store.setAccessToken({});
+    store.setRefreshToken({});
+    store.setAccessTokenExpiry(0);
+    store.setRefreshTokenExpiry(0);
+    writeLog(LogInfo, kTag, "clearAuthTokens: 所有令牌已清除");
+}
+
+void UserAuth::abandonRenewal()
+{
     TokenRenewal* abandoned = nullptr;
     {
         std::lock_guard lock(m_refreshMutex);
@@ -173,12 +187,6 @@ void UserAuth::clearAuthTokens()
     }
     if (abandoned)
         abandoned->abandon();
-    SessionStore& store = SessionStore::current();
-    store.setAccessToken({});
-    store.setRefreshToken({});
-    store.setAccessTokenExpiry(0);
-    store.setRefreshTokenExpiry(0);
-    writeLog(LogInfo, kTag, "clearAuthTokens: 所有令牌已清除");
 }
 
 nexo::qz::common::AuthInfo UserAuth::signedWith(const std::string& token) const

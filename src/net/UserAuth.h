@@ -23,6 +23,7 @@ public:
     /// Takes the remembered tokens as they are, expired or not.
     void loadTokens();
     /// Takes a freshly issued pair into memory; false, and nothing changed, unless both are valid.
+    /// A renewal in flight for the pair before fails, and what it brings is never looked at.
     bool saveAuthTokens(const nexo::qz::common::AuthTokens& tokens);
     /// Remembers the pair for the next start; false when there is none.
     bool persistAuthTokens();
@@ -73,6 +74,8 @@ private:
     bool checkValid(const Token& token, const char* logPrefix) const;
     Tokens tokens() const;
     nexo::qz::common::AuthInfo signedWith(const std::string& token) const;
+    /// Drops the renewal in flight, if any; its waiters learn of a failure.
+    void abandonRenewal();
     void applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,
                               const nexo::qz::e_proxy::RefreshTokenRsp* response);
 

@@ -310,3 +310,32 @@ TEST_F(NetTest, ATokenWithUnderSixHoursLeftIsRenewedOnceInTheBackground)
 }
 
 }
+
+namespace {
+
+TEST_F(NetTest, ARenewalLeftFromAnUnfinishedSignInCannotEndTheNextOne)
+{
+    // An uninvited user whose tokens run short: the wrong code goes out with them, and starts a
+    // renewal that the server answers slowly, and refuses.
+    setAccessLifetime(5LL * 60 * 60 * 1000);
+    ASSERT_EQ(signIn(test::kUninvitedUser), std::pair(false, -3000012));
+    server.fault("RefreshToken", {.hold = true, .funRet = -3000004});
+    std::optional<std::pair<bool, int>> wrong;
+    UserSession::instance().authWithCode(common::AUTH_TYPE_INVITE_CODE, "NOPE", {},
+                                         [&](bool ok, int code) { wrong.emplace(ok, code); });
+    ASSERT_TRUE(test::waitUntil([&] { return wrong.has_value(); }));
+    server.waitFor("RefreshToken");
+
+    // The user goes back to the form and signs in with another account.
+    setAccessLifetime(7LL * 24 * 60 * 60 * 1000);
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    ASSERT_EQ(signIn(), std::pair(true, 0));
+    server.release();
+    test::runEventsFor(std::chrono::milliseconds(300)); // the refusal has had time to arrive
+
+    EXPECT_EQ(logouts.count(), 0) << "the refusal was of the earlier pair";
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+    EXPECT_TRUE(UserAuth::instance().isAccessTokenValid());
+}
+
+}
