@@ -166,6 +166,11 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
         view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
     wire();
     bar->setFloatMinimized(true);
+    // A launch announced before this bar was made holds the ball's bar already: this one holds
+    // its play button too, until the launch ends or times out.
+    if (const PopupMiniMenuBar* embedded = ball_ ? ball_->embeddedMiniMenu() : nullptr;
+        embedded && embedded->playButtonPending())
+        bar->setPlayButtonPending(true, "launch_signal");
 }
 
 void FloatMiniMenuCoordinator::refreshCallHotkeyText()

@@ -290,4 +290,31 @@ TEST_F(MiniMenuCoordinator, AMuteMadeBeforeTheBallIsBuiltOutlastsTheStandaloneBa
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(MiniMenuCoordinator, APlayLaunchBeforeTheBallIsBuiltHoldsBothBarsPlayButtons)
+{
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    test::AudioOutputStandIn audioOutput;
+    lumiaro::PlaySession session{play, games, audioOutput};
+    AgentInfoManager agents;
+    {
+        lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
+        ASSERT_EQ(floating.builtBall(), nullptr);
+        emit play.playLaunchStateChanged(true);
+
+        FloatMiniMenuCoordinator* menu = floating.miniMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(floating.builtBall()->embeddedMiniMenu());
+        EXPECT_TRUE(floating.builtBall()->embeddedMiniMenu()->playButtonPending());
+        // The docked form's bar, made a turn later, must not offer the launch a second time.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->miniMenu(); }, kWaitMs));
+        EXPECT_TRUE(menu->miniMenu()->playButtonPending());
+
+        emit play.playLaunchStateChanged(false);
+        EXPECT_FALSE(menu->miniMenu()->playButtonPending());
+        EXPECT_FALSE(floating.builtBall()->embeddedMiniMenu()->playButtonPending());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }

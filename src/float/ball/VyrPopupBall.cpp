@@ -106,6 +106,12 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
     connect(speaking_, &lumiaro::BallSpeaking::settled, this,
             &VyrPopupBall::onRequestUpdateSpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
+    // The docked character takes its own frames as they land, in the middle of a speech too.
+    connect(remote_pictures_, &lumiaro::BallRemotePictures::framesLoaded, this, [this](bool mini) {
+        if (mini && docked_speech_->built())
+            docked_speech_->view(lumiaro::SpeechSlot::Lower)
+                ->setAvatarAnimationFrames(remote_pictures_->frames(true));
+    });
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
     connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
         try {

@@ -1,5 +1,6 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/menu/PopupMiniBot.h"
 #include "game/BuddyPlayStatus.h"
 #include "support/LogCapture.h"
 #include "support/game/PlaySessionOver.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -33,10 +35,13 @@ QString hostPicture(test::LocalServer& server, const QString& name, QColor colou
     return server.control("host_file", {{"name", name}, {"source", path}})["url"].toString();
 }
 
-QString materials(const QString& picture, const QStringList& frames = {})
+QString materials(const QString& picture, const QStringList& frames = {},
+                  const QStringList& dockedFrames = {})
 {
-    QJsonObject root{{"float_max", QJsonObject{{"url", picture},
-                                               {"animation", QJsonArray::fromStringList(frames)}}}};
+    QJsonObject root{
+        {"float_max",
+         QJsonObject{{"url", picture}, {"animation", QJsonArray::fromStringList(frames)}}},
+        {"float_min", QJsonObject{{"animation", QJsonArray::fromStringList(dockedFrames)}}}};
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
@@ -111,6 +116,29 @@ TEST_F(RemoteMaterials, FramesOfACharacterThatIsNoLongerCurrentAreDropped)
         },
         kWaitMs));
     EXPECT_FALSE(ball.remoteFramesReady(false));
+}
+
+TEST_F(RemoteMaterials, TheDockedCharacterSpeaksWithItsOwnFramesAsSoonAsTheyLand)
+{
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    ball.setMinimizedTransient(true);
+    ball.showMiniSpeech(QStringLiteral("澜屿"), QStringLiteral("今晚一起上分吗？"), 2);
+    lumiaro::PopupMiniBotView* character = ball.miniBotView(lumiaro::SpeechSlot::Lower);
+    ASSERT_TRUE(character && character->avatarLabel());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !character->avatarLabel()->pixmap().isNull(); }, kWaitMs));
+    EXPECT_NE(centreOf(character->avatarLabel()->pixmap()), qRgb(0, 255, 0));
+
+    // The character's own frames land while it still speaks: they show from the next frame on.
+    QStringList frames;
+    for (int index = 0; index < 4; ++index)
+        frames << hostPicture(server, QStringLiteral("docked%1.png").arg(index), Qt::green,
+                              {50, 50});
+    ball.onFloatPageMaterialsChanged(materials({}, {}, frames));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball.remoteFramesReady(true); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return centreOf(character->avatarLabel()->pixmap()) == qRgb(0, 255, 0); }, kWaitMs));
 }
 
 }
