@@ -104,6 +104,45 @@ TEST_F(ChatRoom, ARoomThatCannotBeCreatedEndsTheSessionWithoutAMessage)
     EXPECT_TRUE(room->roomInfo().chat_room_id().empty());
 }
 
+TEST_F(ChatRoom, ARoomCreatedForAStartThatWasStartedOverNeitherOpensNorEndsTheSession)
+{
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::logoutRequested);
+    const struct {
+        const char* why;
+        test::Fault late;
+    } cases[] = {
+        {"created", {.hold = true}},
+        {"refused", {.hold = true, .funRet = 1, .errMsg = "no room today"}},
+    };
+    nexo::qz::common::ChatRoomInfo first;
+    first.set_agent_id(kAgentId);
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    int creations = 0;
+    for (const auto& [why, late] : cases) {
+        SCOPED_TRACE(why);
+        QSignalSpy ready(room.get(), &ChatRoomViewModel::chatRoomReady);
+        server.fault("CreateChat", late);
+        room->startChat(first);
+        server.waitFor("CreateChat", ++creations);
+        // Another character is picked while the first one's room is being made.
+        room->startChat(other);
+        ASSERT_TRUE(test::waitUntil([&] { return ready.size() == 1; }));
+        ++creations;
+        EXPECT_EQ(room->roomInfo().agent_id(), other.agent_id());
+
+        const qsizetype dropped = log.count("createChat: 聊天室已重新开始，丢弃过期的回包");
+        server.release("CreateChat");
+        ASSERT_TRUE(test::waitUntil([&] {
+            return log.count("createChat: 聊天室已重新开始，丢弃过期的回包") > dropped
+                   || ready.size() > 1 || !logouts.isEmpty();
+        }));
+        EXPECT_EQ(ready.size(), 1);
+        EXPECT_EQ(room->roomInfo().agent_id(), other.agent_id());
+        EXPECT_TRUE(logouts.isEmpty());
+    }
+}
+
 TEST_F(ChatRoom, AReplyStreamsIntoOneRowAndEndsTheRound)
 {
     setPace(3, 20);
