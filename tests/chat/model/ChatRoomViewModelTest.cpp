@@ -246,6 +246,37 @@ TEST_F(ChatRoom, MessagesParkedBehindACancelGoOutWhenTheReplyFinishesFirst)
     EXPECT_EQ(finishedRounds, 2);
 }
 
+TEST_F(ChatRoom, AnotherCharacterPickedWhileACancelIsAwaitedTakesTheNextMessageAtOnce)
+{
+    setPace(1, 150);
+    openRoom();
+    say("聊聊游戏吧");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
+    }));
+    // The cancel's answer comes only once the first room is left, and names that room.
+    server.fault("SendMessageFullStream", {.hold = true});
+    say("谢谢你");
+    server.waitFor("SendMessageFullStream", 2);
+    QSignalSpy failed(room.get(), &ChatRoomViewModel::sendFailed);
+    QSignalSpy ready(room.get(), &ChatRoomViewModel::chatRoomReady);
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    room->startChat(other);
+    ASSERT_TRUE(test::waitUntil([&] { return ready.size() == 1; }));
+    EXPECT_EQ(failed.size(), 1) << "what waited for the cancel was never sent";
+    server.release();
+    server.waitFor("SendMessageFullStream", 2);
+
+    say("你好");
+    ASSERT_TRUE(test::waitUntil([&] { return sentFrames().size() == 3; }));
+    const auto frames = sentFrames();
+    EXPECT_EQ(textOf(frames[2]), "你好");
+    EXPECT_EQ(frames[2].msg_info().chat_room_id(), room->roomInfo().chat_room_id());
+    EXPECT_NE(frames[2].send_event(), common::SEND_EVENT_CANCEL);
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User), QStringList{"你好"});
+}
+
 TEST_F(ChatRoom, WithoutAConnectionEachSendLeavesANoticeUntilItConnects)
 {
     nexo::qz::common::ChatRoomInfo info;
