@@ -54,6 +54,17 @@ void ReplyRound::reset()
     m_chatRound = 0;
     m_censoredElements.clear();
     m_lastEndedReqId.clear();
+    // The end of a round of the room left is that room's and is dropped here: no send of the new
+    // room may wait for it.
+    m_generating = false;
+    m_cancelPending = false;
+    m_audioOnlyRound = false;
+    if (m_pendingMessages && !m_pendingMessages->isEmpty()) {
+        writeLog(LogWarning, kTag, "聊天室已重新开始，暂存消息未发送: count=%d",
+                 int(m_pendingMessages->size()));
+        emit sendFailed("消息发送失败");
+    }
+    m_pendingMessages.reset();
 }
 
 void ReplyRound::startNewRound()

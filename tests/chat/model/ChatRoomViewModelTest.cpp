@@ -104,6 +104,45 @@ TEST_F(ChatRoom, ARoomThatCannotBeCreatedEndsTheSessionWithoutAMessage)
     EXPECT_TRUE(room->roomInfo().chat_room_id().empty());
 }
 
+TEST_F(ChatRoom, ARoomCreatedForAStartThatWasStartedOverNeitherOpensNorEndsTheSession)
+{
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::logoutRequested);
+    const struct {
+        const char* why;
+        test::Fault late;
+    } cases[] = {
+        {"created", {.hold = true}},
+        {"refused", {.hold = true, .funRet = 1, .errMsg = "no room today"}},
+    };
+    nexo::qz::common::ChatRoomInfo first;
+    first.set_agent_id(kAgentId);
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    int creations = 0;
+    for (const auto& [why, late] : cases) {
+        SCOPED_TRACE(why);
+        QSignalSpy ready(room.get(), &ChatRoomViewModel::chatRoomReady);
+        server.fault("CreateChat", late);
+        room->startChat(first);
+        server.waitFor("CreateChat", ++creations);
+        // Another character is picked while the first one's room is being made.
+        room->startChat(other);
+        ASSERT_TRUE(test::waitUntil([&] { return ready.size() == 1; }));
+        ++creations;
+        EXPECT_EQ(room->roomInfo().agent_id(), other.agent_id());
+
+        const qsizetype dropped = log.count("createChat: 聊天室已重新开始，丢弃过期的回包");
+        server.release("CreateChat");
+        ASSERT_TRUE(test::waitUntil([&] {
+            return log.count("createChat: 聊天室已重新开始，丢弃过期的回包") > dropped
+                   || ready.size() > 1 || !logouts.isEmpty();
+        }));
+        EXPECT_EQ(ready.size(), 1);
+        EXPECT_EQ(room->roomInfo().agent_id(), other.agent_id());
+        EXPECT_TRUE(logouts.isEmpty());
+    }
+}
+
 TEST_F(ChatRoom, AReplyStreamsIntoOneRowAndEndsTheRound)
 {
     setPace(3, 20);
@@ -205,6 +244,37 @@ TEST_F(ChatRoom, MessagesParkedBehindACancelGoOutWhenTheReplyFinishesFirst)
     // The late answer to the cancel does not end the round that the parked messages began.
     EXPECT_EQ(log.count("忽略重复的结束事件"), 1);
     EXPECT_EQ(finishedRounds, 2);
+}
+
+TEST_F(ChatRoom, AnotherCharacterPickedWhileACancelIsAwaitedTakesTheNextMessageAtOnce)
+{
+    setPace(1, 150);
+    openRoom();
+    say("聊聊游戏吧");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
+    }));
+    // The cancel's answer comes only once the first room is left, and names that room.
+    server.fault("SendMessageFullStream", {.hold = true});
+    say("谢谢你");
+    server.waitFor("SendMessageFullStream", 2);
+    QSignalSpy failed(room.get(), &ChatRoomViewModel::sendFailed);
+    QSignalSpy ready(room.get(), &ChatRoomViewModel::chatRoomReady);
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    room->startChat(other);
+    ASSERT_TRUE(test::waitUntil([&] { return ready.size() == 1; }));
+    EXPECT_EQ(failed.size(), 1) << "what waited for the cancel was never sent";
+    server.release();
+    server.waitFor("SendMessageFullStream", 2);
+
+    say("你好");
+    ASSERT_TRUE(test::waitUntil([&] { return sentFrames().size() == 3; }));
+    const auto frames = sentFrames();
+    EXPECT_EQ(textOf(frames[2]), "你好");
+    EXPECT_EQ(frames[2].msg_info().chat_room_id(), room->roomInfo().chat_room_id());
+    EXPECT_NE(frames[2].send_event(), common::SEND_EVENT_CANCEL);
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User), QStringList{"你好"});
 }
 
 TEST_F(ChatRoom, WithoutAConnectionEachSendLeavesANoticeUntilItConnects)

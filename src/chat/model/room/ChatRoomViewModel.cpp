@@ -226,6 +226,7 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
     writeLog(LogInfo, kTag, "startChat: agentId=%s, chatRoomId=%s, currentChatRoomId=%s",
              local(info.agent_id()).constData(), local(info.chat_room_id()).constData(),
              local(m_roomInfo.chat_room_id()).constData());
+    const quint64 generation = ++m_startGeneration;
     m_round->reset();
     m_history->resetCursor();
     m_messageModel->clear();
@@ -242,14 +243,24 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
         return;
     }
     const QPointer<ChatRoomViewModel> self(this);
+    // The room may have been started over, for this or another character, while the room was
+    // being created: that answer neither opens a room nor ends the session.
+    const auto current = [self, generation] {
+        if (!self)
+            return false;
+        if (generation == self->m_startGeneration)
+            return true;
+        writeLog(LogWarning, kTag, "createChat: 聊天室已重新开始，丢弃过期的回包");
+        return false;
+    };
     m_pbRequest->createChat(
         info.agent_id(),
-        [self](const nexo::qz::e_connect_server::Reply& reply) {
-            if (self)
+        [self, current](const nexo::qz::e_connect_server::Reply& reply) {
+            if (current())
                 self->onCreateChatReply(reply);
         },
-        [self](int, const QString& message) {
-            if (self)
+        [self, current](int, const QString& message) {
+            if (current())
                 self->onCreateChatFailed(message);
         });
 }

@@ -232,6 +232,8 @@ private:
     PushRouter* m_router = nullptr;
     MessageListModel* m_messageModel = nullptr;
     ChatRoomInfo m_roomInfo;
+    /// Counts the calls of `startChat`: a room created for an earlier one is not this room.
+    quint64 m_startGeneration = 0;
     bool m_hasConnectedOnce = false;
     bool m_needRedDotResync = false;
 

@@ -53,27 +53,47 @@ void TalkRecognition::talkReleaseAndSend(const QByteArray& pcm, const TalkAsrSen
         return;
     }
     const QPointer<TalkRecognition> self(this);
+    const quint64 take = m_nextTake++;
     m_request->sentenceRecognition(
         pcm,
-        [this, self, options](const nexo::qz::e_connect_server::Reply& reply) {
+        [this, self, take, options](const nexo::qz::e_connect_server::Reply& reply) {
             if (!self)
                 return;
             if (reply.fun_ret() != 0) {
                 writeLog(LogWarning, kTag, "[Talk→ASR] 请求失败: fun_ret=%d, msg=%s",
                          reply.fun_ret(), reply.err_msg().c_str());
-                emit noticeRequested(QStringLiteral("语音识别请求失败: ")
-                                     + QString::fromStdString(reply.err_msg()));
+                const QString notice =
+                    QStringLiteral("语音识别请求失败: ") + QString::fromStdString(reply.err_msg());
+                settle(take, [this, notice] { emit noticeRequested(notice); });
                 return;
             }
-            onRecognised(QByteArray::fromStdString(reply.buffer()), options);
+            const QByteArray buffer = QByteArray::fromStdString(reply.buffer());
+            settle(take, [this, buffer, options] { onRecognised(buffer, options); });
         },
-        [this, self](int code, const QString& message) {
+        [this, self, take](int code, const QString& message) {
             if (!self)
                 return;
             writeLog(LogWarning, kTag, "[Talk→ASR] 请求失败: code=%d, msg=%s", code,
                      message.toUtf8().constData());
-            emit noticeRequested(QStringLiteral("语音识别请求失败: %1").arg(message));
+            const QString notice = QStringLiteral("语音识别请求失败: %1").arg(message);
+            settle(take, [this, notice] { emit noticeRequested(notice); });
         });
+}
+
+void TalkRecognition::settle(quint64 take, std::function<void()> outcome)
+{
+    // A short take is often recognised before a long one said just before it: the user's words
+    // go out in the order they were said.
+    m_settled.emplace(take, std::move(outcome));
+    if (take != m_nextToSettle)
+        writeLog(LogInfo, kTag, "[Talk→ASR] 前一段语音尚未识别完成，本段结果稍后按说话顺序发出");
+    const QPointer<TalkRecognition> self(this);
+    while (self && !m_settled.empty() && m_settled.begin()->first == m_nextToSettle) {
+        const std::function<void()> next = std::move(m_settled.begin()->second);
+        m_settled.erase(m_settled.begin());
+        ++m_nextToSettle;
+        next();
+    }
 }
 
 void TalkRecognition::onRecognised(const QByteArray& buffer, const TalkAsrSendOptions& options)

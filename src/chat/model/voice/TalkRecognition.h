@@ -6,6 +6,9 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+#include <map>
+
 class NyoPbRequest;
 
 namespace lumiaro {
@@ -18,6 +21,7 @@ struct TalkAsrSendOptions {
 
 /// Has a push-to-talk take recognised by the server and hands the text on as the user's typed
 /// message, marked as spoken. Every failure ends in a notice in the chat, and nothing is sent.
+/// Takes are answered in the order they were spoken, however their recognitions return.
 /// GUI thread.
 class TalkRecognition : public QObject {
     Q_OBJECT
@@ -39,8 +43,16 @@ signals:
 
 private:
     void onRecognised(const QByteArray& buffer, const TalkAsrSendOptions& options);
+    /// Keeps what the answer to `take` does until every earlier take has had its answer.
+    void settle(quint64 take, std::function<void()> outcome);
 
     NyoPbRequest* m_request;
+    /// The number the next take sent for recognition gets.
+    quint64 m_nextTake = 0;
+    /// The oldest take whose answer has not been given yet.
+    quint64 m_nextToSettle = 0;
+    /// Answers that came before those of earlier takes, by take.
+    std::map<quint64, std::function<void()>> m_settled;
 };
 
 }

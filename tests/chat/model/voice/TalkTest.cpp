@@ -93,3 +93,41 @@ TEST_F(Talk, EveryFailureEndsInANoticeAndSendsNothing)
         EXPECT_TRUE(sent.isEmpty());
     }
 }
+
+TEST_F(Talk, TakesAreSentInTheOrderTheyWereSpokenWhateverOrderTheirRecognitionsReturn)
+{
+    testing_support::LogCapture log;
+    nexo::qz::e_proxy::SentenceRecognitionRsp second;
+    second.set_text("第二句");
+    const QString recognition = QStringLiteral("SentenceRecognition");
+    // The first take is long and its answer comes late; the short one after it is answered at
+    // once.
+    server.fault(recognition, {.hold = true});
+    server.fault(recognition, {.buffer = second.SerializeAsString()});
+    QSignalSpy sent(&voice->talk(), &lumiaro::TalkRecognition::sendRequested);
+    QSignalSpy floated(&voice->talk(), &lumiaro::TalkRecognition::floatTextRequested);
+
+    voice->talk().talkReleaseAndSend(tone(300, 2.0), {});
+    ASSERT_TRUE(test::waitUntil([&] { return server.record(recognition).size() == 1; }));
+    voice->talk().talkReleaseAndSend(tone(300, 0.5), {});
+    // Its answer has come once it is either held back or handed on.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return log.count("[Talk→ASR] 前一段语音尚未识别完成，本段结果稍后按说话顺序发出") == 1
+                   || !sent.isEmpty();
+        },
+        seconds(10)));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(floated.isEmpty());
+
+    server.release(recognition);
+    ASSERT_TRUE(test::waitUntil([&] { return sent.size() == 2; }, seconds(10)));
+    const auto textOf = [&](int at) {
+        return sent.at(at).at(0).value<QList<lumiaro::ChatMessage>>().value(0).text.text();
+    };
+    EXPECT_EQ(textOf(0), "今天打什么游戏好呢");
+    EXPECT_EQ(textOf(1), "第二句");
+    ASSERT_EQ(floated.size(), 2);
+    EXPECT_EQ(floated.at(0).at(0).value<nexo::qz::common::TextMsgContent>().text(),
+              "今天打什么游戏好呢");
+}
