@@ -52,6 +52,10 @@ void TokenRenewal::refreshTokenInternal()
 
 void TokenRenewal::onReply(const nexo::qz::e_connect_server::Reply& reply)
 {
+    // An answer already on its way when the renewal was dropped is of a pair that is gone: its
+    // refusal must not end the session that came after.
+    if (m_abandoned)
+        return;
     const int code = reply.fun_ret();
     if (code == 0 && !reply.buffer().empty()) {
         nexo::qz::e_proxy::RefreshTokenRsp response;

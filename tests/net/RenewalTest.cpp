@@ -82,6 +82,32 @@ TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
     EXPECT_TRUE(storedAccessToken().isEmpty());
 }
 
+TEST_F(Renewal, ARefusalAlreadyOnItsWayWhenANewPairIsTakenEndsNoSession)
+{
+    server.fault("RefreshToken", {.hold = true, .funRet = -3000004});
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    server.waitFor("RefreshToken");
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+
+    // The refusal has reached this thread, unread, when a sign-in takes a new pair.
+    server.release();
+    QThread::msleep(500);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    common::AuthTokens fresh;
+    fresh.mutable_access_token()->set_token("A2");
+    fresh.mutable_access_token()->set_expire_time(now + 86400000);
+    fresh.mutable_refresh_token()->set_token("R2");
+    fresh.mutable_refresh_token()->set_expire_time(now + 86400000);
+    ASSERT_TRUE(UserAuth::instance().saveAuthTokens(fresh));
+
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(logouts.count(), 0) << "the refusal was of the pair before";
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
 TEST_F(Renewal, ALogoutJustAfterARenewalStartsSendsNothing)
 {
     const std::size_t logStart = test::logText().size();
