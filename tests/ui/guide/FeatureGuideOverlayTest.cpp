@@ -134,7 +134,9 @@ TEST(FeatureGuideOverlay, ADoubleClickClosesItWithoutItsSecondPressReachingTheBu
     QSignalSpy closed(guide.data(), &FeatureGuideOverlay::closed);
     RealPointer pointer;
     pointer.doubleClickAt(host.anchor->mapToGlobal(host.anchor->rect().center()));
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() >= 1; }));
+    // The second press and its release come in after the first press closed the guide.
+    QTest::qWait(300);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(clicked.count(), 0) << "the second press clicked the button";
 
