@@ -259,16 +259,23 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
               QStringLiteral(":/Lumiaro/resources/float_mini_menu_call_on.png"));
 }
 
-TEST_F(MiniMenuCoordinator, AMuteMadeBeforeTheBallIsBuiltOutlastsTheStandaloneBarsMaking)
-{
-    // A play record of the case's own, which plays below; it outlives the bar's late deletion.
+/// A play record and session of the case's own, which play below; they outlive the bars' late
+/// deletion.
+struct OwnPlay {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     test::AudioOutputStandIn audioOutput;
     lumiaro::PlaySession session{play, games, audioOutput};
     AgentInfoManager agents;
+};
+
+TEST_F(MiniMenuCoordinator, AMuteMadeBeforeTheBallIsBuiltOutlastsTheStandaloneBarsMaking)
+{
+    OwnPlay own;
+    lumiaro::buddy::BuddyPlayStatus& play = own.play;
     {
-        lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
+        lumiaro::FloatWindowCoordinator floating({}, own.session, keys, own.agents, callVolume,
+                                                 nullptr);
         ASSERT_EQ(floating.builtBall(), nullptr);
         floating.SetMicMuted(true);
 
@@ -292,13 +299,11 @@ TEST_F(MiniMenuCoordinator, AMuteMadeBeforeTheBallIsBuiltOutlastsTheStandaloneBa
 
 TEST_F(MiniMenuCoordinator, APlayLaunchBeforeTheBallIsBuiltHoldsBothBarsPlayButtons)
 {
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::game::GameListManager games;
-    test::AudioOutputStandIn audioOutput;
-    lumiaro::PlaySession session{play, games, audioOutput};
-    AgentInfoManager agents;
+    OwnPlay own;
+    lumiaro::buddy::BuddyPlayStatus& play = own.play;
     {
-        lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
+        lumiaro::FloatWindowCoordinator floating({}, own.session, keys, own.agents, callVolume,
+                                                 nullptr);
         ASSERT_EQ(floating.builtBall(), nullptr);
         emit play.playLaunchStateChanged(true);
 

@@ -79,3 +79,16 @@ bool ChatRoom::replyFinished(int rounds)
 {
     return test::waitUntil([&] { return finishedRounds >= rounds; });
 }
+
+bool ChatRoom::replyShowing()
+{
+    return test::waitUntil(
+        [&] { return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty(); });
+}
+
+bool ChatRoom::openRoomWhileAReplyShows()
+{
+    openRoom();
+    say("聊聊游戏吧");
+    return replyShowing();
+}

@@ -36,6 +36,10 @@ protected:
     /// The chat-stream frames that reached the server, oldest first.
     QList<nexo::qz::e_chat_server::SendMessageReq> sentFrames();
     bool replyFinished(int rounds = 1);
+    /// Waits until the character's reply to the last message has begun to show.
+    bool replyShowing();
+    /// Opens the room and says "聊聊游戏吧"; true once the reply has begun to show.
+    bool openRoomWhileAReplyShows();
 
     testing_support::LogCapture log;
     std::unique_ptr<MainConnection> connection;

@@ -184,9 +184,7 @@ TEST_F(ChatRoom, SendingMidReplyCancelsItAndSendsTheMessageInTheNextRound)
     openRoom();
     const QString firstRound = room->reqId();
     say("聊聊游戏吧");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
-    }));
+    ASSERT_TRUE(replyShowing());
 
     setPace(4, 10);
     say("算了，我去吃饭了");
@@ -218,11 +216,7 @@ TEST_F(ChatRoom, SendingMidReplyCancelsItAndSendsTheMessageInTheNextRound)
 TEST_F(ChatRoom, MessagesParkedBehindACancelGoOutWhenTheReplyFinishesFirst)
 {
     setPace(2, 60);
-    openRoom();
-    say("聊聊游戏吧");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
-    }));
+    ASSERT_TRUE(openRoomWhileAReplyShows());
     // The cancel waits at the server while the reply runs to its end.
     server.fault("SendMessageFullStream", {.hold = true});
     say("谢谢你");
@@ -249,11 +243,7 @@ TEST_F(ChatRoom, MessagesParkedBehindACancelGoOutWhenTheReplyFinishesFirst)
 TEST_F(ChatRoom, AnotherCharacterPickedWhileACancelIsAwaitedTakesTheNextMessageAtOnce)
 {
     setPace(1, 150);
-    openRoom();
-    say("聊聊游戏吧");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
-    }));
+    ASSERT_TRUE(openRoomWhileAReplyShows());
     // The cancel's answer comes only once the first room is left, and names that room.
     server.fault("SendMessageFullStream", {.hold = true});
     say("谢谢你");
@@ -340,11 +330,7 @@ TEST_F(ChatRoom, GarbageAndStrangersOnTheSocketChangeNothing)
 TEST_F(ChatRoom, AServerThatDiesMidReplyLeavesTheRoomReadyToTalkWhenItIsBack)
 {
     setPace(1, 150);
-    openRoom();
-    say("聊聊游戏吧");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
-    }));
+    ASSERT_TRUE(openRoomWhileAReplyShows());
     server.kill();
     ASSERT_TRUE(test::waitUntil([&] { return !mainWs->isConnected(); }));
     EXPECT_FALSE(room->generating());
@@ -427,9 +413,7 @@ TEST_F(ChatRoom, WhatIsSaidBeforeTheNewestPageLandsStaysOnceBelowIt)
         [&] { return mainWs->isConnected() && !room->roomInfo().chat_room_id().empty(); }));
 
     say("你好");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
-    }));
+    ASSERT_TRUE(replyShowing());
     // The page is answered now: it holds what was said, but not the reply still streaming.
     server.release("GetChatHistory");
     ASSERT_TRUE(test::waitUntil([&] { return log.count("条历史消息 (isInitial=1)") > 0; }));
