@@ -59,8 +59,13 @@ void ReplyRound::reset()
     m_generating = false;
     m_cancelPending = false;
     m_audioOnlyRound = false;
+    failPendingMessages("聊天室已重新开始");
+}
+
+void ReplyRound::failPendingMessages(const char* cause)
+{
     if (m_pendingMessages && !m_pendingMessages->isEmpty()) {
-        writeLog(LogWarning, kTag, "聊天室已重新开始，暂存消息未发送: count=%d",
+        writeLog(LogWarning, kTag, "%s，暂存消息未发送: count=%d", cause,
                  int(m_pendingMessages->size()));
         emit sendFailed("消息发送失败");
     }
@@ -218,13 +223,8 @@ void ReplyRound::onDisconnected()
     stopStreamingRows();
     m_generating = false;
     m_cancelPending = false;
-    if (m_pendingMessages && !m_pendingMessages->isEmpty()) {
-        // The cancel they waited for will never be confirmed; say so rather than drop them.
-        writeLog(LogWarning, kTag, "连接断开，暂存消息未发送: count=%d",
-                 int(m_pendingMessages->size()));
-        emit sendFailed("消息发送失败");
-    }
-    m_pendingMessages.reset();
+    // The cancel they waited for will never be confirmed; say so rather than drop them.
+    failPendingMessages("连接断开");
 }
 
 void ReplyRound::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)

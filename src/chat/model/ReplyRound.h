@@ -84,6 +84,8 @@ private:
     void interruptCurrentReply(const QList<ChatMessage>& messages, bool connected);
     void sendNow(const QList<ChatMessage>& messages, bool connected);
     void failSend(const char* reason);
+    /// Reports the messages held back behind a cancel as failed, naming `cause` in the log.
+    void failPendingMessages(const char* cause);
     void stopStreamingRows();
 
     void handleReplyFinish(const SendMessageRsp& rsp, const QString& reqId, bool roundHasSent);
