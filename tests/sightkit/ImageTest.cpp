@@ -4,6 +4,7 @@
 #include "sightkit/backends/OperationRecords.h"
 #include "sightkit/engines/ImageDecoding.h"
 #include "sightkit/engines/OperationResults.h"
+#include "sightkit/engines/Pixels.h"
 #include "sightkit/pipeline/ImageSize.h"
 #include "sightkit/util/Base64.h"
 
@@ -117,4 +118,26 @@ TEST(OperationRecords, ALabelThatIsNotUtf8IsStillWritten)
 }
 
 }
+}
+
+TEST(PlanarInput, EachPlaneIsItsChannelLessItsMeanTimesItsScaleInEitherOrder)
+{
+    const float mean[3] = {10.f, 20.5f, 30.f};
+    const float scale[3] = {0.5f, 1.f / 255.f, 2.f};
+    for (const int channels : {3, 4}) {
+        cv::Mat pixels(2, 3, CV_8UC(channels));
+        for (int i = 0; i < int(pixels.total()) * channels; ++i)
+            pixels.data[i] = std::uint8_t(i * 37 + 5);
+        for (const bool toRgb : {false, true}) {
+            const grsdk::Tensor tensor = grsdk::planarInput(pixels, toRgb, mean, scale);
+            ASSERT_EQ(tensor.values.size(), std::size_t(3 * 6));
+            for (int plane = 0; plane < 3; ++plane)
+                for (int at = 0; at < 6; ++at) {
+                    const int channel = toRgb ? 2 - plane : plane;
+                    const float byte = float(pixels.data[at * channels + channel]);
+                    EXPECT_EQ(tensor.values[std::size_t(plane * 6 + at)],
+                              (byte - mean[plane]) * scale[plane]);
+                }
+        }
+    }
 }

@@ -13,17 +13,33 @@ cv::Mat wrapPixels(const ImageBuffer& image)
 
 namespace {
 
-/// One row into three planes, through a table per channel of every byte's value.
-template <int Channels>
-void planarRow(const std::uint8_t* row, int width, const int source[3],
-               const float (&table)[3][256], float* planes[3])
+/// One row into three planes: each byte less its channel's mean, times its channel's scale, the
+/// two steps apart so that they round as a table of them would. `Rgb` takes the planes in the
+/// order R, G, B from pixels in the order B, G, R.
+template <int Channels, bool Rgb>
+void planarRow(const std::uint8_t* __restrict row, int width, const float mean[3],
+               const float scale[3], float* __restrict first, float* __restrict second,
+               float* __restrict third)
 {
+    constexpr int kFirst = Rgb ? 2 : 0, kThird = Rgb ? 0 : 2;
+    const float m0 = mean[0], m1 = mean[1], m2 = mean[2];
+    const float s0 = scale[0], s1 = scale[1], s2 = scale[2];
     for (int x = 0; x < width; ++x) {
         const std::uint8_t* pixel = row + static_cast<std::ptrdiff_t>(x) * Channels;
-        planes[0][x] = table[0][pixel[source[0]]];
-        planes[1][x] = table[1][pixel[source[1]]];
-        planes[2][x] = table[2][pixel[source[2]]];
+        first[x] = (static_cast<float>(pixel[kFirst]) - m0) * s0;
+        second[x] = (static_cast<float>(pixel[1]) - m1) * s1;
+        third[x] = (static_cast<float>(pixel[kThird]) - m2) * s2;
     }
+}
+
+template <int Channels>
+void planarRow(const std::uint8_t* row, int width, bool toRgb, const float mean[3],
+               const float scale[3], float* first, float* second, float* third)
+{
+    if (toRgb)
+        planarRow<Channels, true>(row, width, mean, scale, first, second, third);
+    else
+        planarRow<Channels, false>(row, width, mean, scale, first, second, third);
 }
 
 }
@@ -33,21 +49,17 @@ Tensor planarInput(const cv::Mat& pixels, bool toRgb, const float mean[3], const
     Tensor tensor{3, 3, pixels.rows, pixels.cols, {}};
     const std::size_t plane = static_cast<std::size_t>(pixels.rows) * pixels.cols;
     tensor.values.resize(plane * 3);
-    float table[3][256];
-    for (int c = 0; c < 3; ++c)
-        for (int value = 0; value < 256; ++value)
-            table[c][value] = (static_cast<float>(value) - mean[c]) * scale[c];
-    const int source[3] = {toRgb ? 2 : 0, 1, toRgb ? 0 : 2};
     const int channels = pixels.channels();
     for (int y = 0; y < pixels.rows; ++y) {
         const std::uint8_t* row = pixels.ptr<std::uint8_t>(y);
         const std::size_t offset = static_cast<std::size_t>(y) * pixels.cols;
-        float* planes[3] = {tensor.values.data() + offset, tensor.values.data() + plane + offset,
-                            tensor.values.data() + 2 * plane + offset};
+        float* first = tensor.values.data() + offset;
         if (channels == 4)
-            planarRow<4>(row, pixels.cols, source, table, planes);
+            planarRow<4>(row, pixels.cols, toRgb, mean, scale, first, first + plane,
+                         first + 2 * plane);
         else
-            planarRow<3>(row, pixels.cols, source, table, planes);
+            planarRow<3>(row, pixels.cols, toRgb, mean, scale, first, first + plane,
+                         first + 2 * plane);
     }
     return tensor;
 }
