@@ -379,18 +379,25 @@ void CommerceService::createOrder(const QString& goodsId, int num, common::Goods
     timer->start();
     writeLog(LogInfo, kTag, "[PayTiming] createOrder 发起下单 RPC goodsId=%s num=%d",
              qUtf8Printable(goodsId), num);
+    const QString buyer = UserSession::instance().userId();
     m_pbRequest->createOrder(
         goodsId, {}, goodsType, num, payType,
         makeSignInfo(pairs({{"&scene=", "1"}, {"&goods_id=", goodsId}})), fromId, traceId,
-        [this, timer, onSuccess, onFailure](const e_connect_server::Reply& reply) {
+        [this, timer, buyer, onSuccess, onFailure](const e_connect_server::Reply& reply) {
             writeLog(LogInfo, kTag, "[PayTiming] createOrder RPC 返回, 耗时=%lld ms",
                      static_cast<long long>(timer->elapsed()));
             commerce::detail::handleRpcReply<e_commerce_proxy::CreateOrderRsp>(
                 reply, "createOrder",
-                [this, onSuccess, onFailure](const e_commerce_proxy::CreateOrderRsp& rsp) {
+                [this, buyer, onSuccess, onFailure](const e_commerce_proxy::CreateOrderRsp& rsp) {
                     if (rsp.pay_type() != common::PAY_TYPE_CASH) {
                         writeLog(LogInfo, kTag, "createOrder: 下单成功 (免支付直接完成)");
                         callIfSet(onSuccess);
+                        return;
+                    }
+                    // The cashier of a user who has signed out would open for whoever is here now.
+                    if (UserSession::instance().userId() != buyer) {
+                        writeLog(LogWarning, kTag, "createOrder: 下单用户已登出, 不拉起现金支付");
+                        callIfSet(onFailure, -1, QStringLiteral("用户已登出"));
                         return;
                     }
                     writeLog(LogInfo, kTag, "createOrder: 下单成功, 拉起 Kasso 现金支付");

@@ -126,8 +126,18 @@ void RedDotService::onFetchReply(const Reply& reply, const FetchCallback& onSucc
 
 void RedDotService::markRead(RedDotPos pos, FailureCallback onError)
 {
+    const quint64 session = m_session;
     m_request->readRedDot(
-        pos, [this, pos](const Reply& reply) { onReadReply(reply, pos); },
+        pos,
+        [this, pos, session](const Reply& reply) {
+            // The dot the user who has left put out says nothing of the next one's.
+            if (session != m_session) {
+                writeLog(LogInfo, kLogTag, "markRead: drop reply of an earlier session, pos=%d",
+                         int(pos));
+                return;
+            }
+            onReadReply(reply, pos);
+        },
         [onError](int code, const QString& message) {
             writeLog(LogWarning, kLogTag, "markRead network error: code=%d msg=%s", code,
                      qUtf8Printable(message));
@@ -148,6 +158,7 @@ void RedDotService::onReadReply(const Reply& reply, RedDotPos pos)
 void RedDotService::clear()
 {
     ++m_epoch;
+    ++m_session;
     writeLog(LogInfo, kLogTag, "clear: reset %d pos(s) to false", int(m_states.size()));
     // A receiver may apply a dot of its own meanwhile.
     const States known = m_states;

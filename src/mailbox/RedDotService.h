@@ -27,7 +27,8 @@ public:
     /// dropped without a callback.
     void fetchRedDotInfo(const std::vector<RedDotPos>& positions = {}, FetchCallback onSuccess = {},
                          FailureCallback onError = {});
-    /// The dot goes out once the server has confirmed. `onError` hears of transport failures only.
+    /// The dot goes out once the server has confirmed, unless `clear` came first. `onError` hears
+    /// of transport failures only.
     void markRead(RedDotPos pos, FailureCallback onError = {});
     /// Applies the red dots that the server pushes on `router`'s connection from now on.
     void subscribeToPushes(PushRouter& router);
@@ -50,4 +51,6 @@ private:
     NyoPbRequest* m_request;
     States m_states;
     quint64 m_epoch = 0;
+    /// Counts the logouts; a read mark's answer counts only in the session that sent it.
+    quint64 m_session = 0;
 };

@@ -80,6 +80,11 @@ TEST_F(CommerceLink, LogoutEndsTheBeatsAndForgetsTheWalletAndQuittingSaysGoodbye
         EXPECT_EQ(QObject::disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                                       commerce, &CommerceService::stopHeartBeat),
                   connected);
+    // A sign-out ends the payment under way once, however often linked.
+    for (const bool connected : {true, false})
+        EXPECT_EQ(QObject::disconnect(&login, &lumiaro::LoginCoordinator::aboutToClearSession, &pay,
+                                      &KassoPayBridge::endPayment),
+                  connected);
     // The character picked sets the skins' context once, however often linked.
     for (const bool connected : {true, false})
         EXPECT_EQ(QObject::disconnect(&login, &lumiaro::LoginCoordinator::agentChosen, &skins,

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -336,4 +337,38 @@ TEST_F(KassoPay, ClosingTheShownCashierIsTheUsersCancelOnce)
     QTest::qWait(200); // Time for a second outcome, which must not come.
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(coins(), 500);
+}
+
+TEST_F(KassoPay, ASignOutEndsThePaymentAndOpensNoCashierForTheOrderItLeftOnItsWay)
+{
+    // The cashier on screen goes, and its caller hears that it was closed.
+    cashier("wait");
+    Outcome shown;
+    order("coin_60", shown);
+    QSignalSpy resized(&test::caseKassoPay(), &KassoPayBridge::payResized);
+    ASSERT_TRUE(resized.wait(kPaymentMs));
+    const QPointer<QDialog> dialog = test::caseKassoPay().payDialog();
+    ASSERT_TRUE(dialog);
+    test::caseKassoPay().endPayment();
+    EXPECT_FALSE(test::caseKassoPay().payDialog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, kPatienceMs));
+    EXPECT_EQ(shown.calls, 1);
+    EXPECT_EQ(shown.code, -9001);
+
+    // An order answered after its user has gone opens nothing for the next one.
+    cashier("succeed");
+    holdNext("CreateOrder");
+    Outcome late;
+    order("coin_120", late);
+    server.waitFor("CreateOrder");
+    signOut();
+    signIn(test::kOtherDemoUser);
+    server.release();
+    waitFor(late, kPatienceMs);
+    EXPECT_FALSE(late.succeeded);
+    EXPECT_EQ(late.code, -1);
+    EXPECT_FALSE(test::caseKassoPay().payDialog());
+    QTest::qWait(200); // Time for a second outcome, which must not come.
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(shown.calls, 1);
 }

@@ -206,3 +206,24 @@ TEST_F(RedDots, ClearAnnouncesEveryKnownPositionAsOut)
     for (const RedDotPos pos : {RedDotPos(0), RED_POS_SITE_MSG, RED_POS_HOME_MSG})
         EXPECT_FALSE(service.hasState(pos));
 }
+
+TEST_F(RedDots, AReadMarkConfirmedAfterALogoutLeavesTheNextUsersDotAlight)
+{
+    signIn();
+    holdNext("ReadRedDot");
+    service.markRead(RED_POS_SITE_MSG);
+    server.waitFor("ReadRedDot");
+    service.clear();
+    signOut();
+    signIn(test::kOtherDemoUser);
+    service.applyRedDot(RED_POS_SITE_MSG, true);
+    service.applyRedDot(RED_POS_HOME_MSG, true);
+
+    testing_support::LogCapture log;
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return log.count("markRead: drop reply") == 1 || !service.hasRedDot(RED_POS_SITE_MSG);
+    }));
+    EXPECT_TRUE(service.hasRedDot(RED_POS_SITE_MSG));
+    EXPECT_TRUE(service.hasRedDot(RED_POS_HOME_MSG));
+}

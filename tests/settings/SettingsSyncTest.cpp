@@ -11,6 +11,7 @@
 #include "settings/sync/SyncedSettings.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -423,4 +424,34 @@ TEST_F(SettingsSync, SendsAKeptChangeWhenTheConnectionIsBack)
     service->resendUnconfirmed();
     EXPECT_EQ(log.count("result=weighing"), 1);
     EXPECT_TRUE(server.record("SetUserSettingInfo").isEmpty());
+}
+
+TEST_F(SettingsSync, SendsTheChangesOfOneFieldOneAfterAnotherSoThatTheNewestStays)
+{
+    // The first upload is slow; two more changes of the volume come while it is on its way.
+    holdNext("SetUserSettingInfo");
+    changeVolume(40, false);
+    server.waitFor("SetUserSettingInfo");
+    std::optional<bool> second;
+    std::optional<bool> third;
+    UserConfig::setBotVoiceVolume(70);
+    service->pushBotVoiceVolume(70, [&second](bool ok) { second = ok; });
+    UserConfig::setBotVoiceVolume(90);
+    service->pushBotVoiceVolume(90, [&third](bool ok) { third = ok; });
+    QTest::qWait(200); // Time for an upload that overtakes the slow one, which must not go.
+    EXPECT_EQ(uploadedVolumes(), QList<int>{40});
+
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return second.has_value() && third.has_value(); }));
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(third, true);
+    // The newest goes after the slow one, and the one between them is not sent at all.
+    EXPECT_EQ(uploadedVolumes(), (QList<int>{40, 90}));
+    EXPECT_FALSE(keepsUnconfirmed());
+
+    // The next sign-in downloads what the user chose last.
+    service = std::make_unique<SettingsSyncService>();
+    UserConfig::setBotVoiceVolume(80);
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(UserConfig::getBotVoiceVolume(), 90);
 }

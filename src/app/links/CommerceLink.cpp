@@ -59,6 +59,9 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
                      &CommerceService::stopHeartBeat, Qt::UniqueConnection);
     QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce,
                      &CommerceService::clearPrivilegeInfos, Qt::UniqueConnection);
+    // The cashier of the user who leaves is no window for the next one.
+    QObject::connect(&login, &LoginCoordinator::aboutToClearSession, &pay,
+                     &KassoPayBridge::endPayment, Qt::UniqueConnection);
     // The server hears that the program leaves, not only that its beats stop.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, commerce,
                      &CommerceService::stopHeartBeat, Qt::UniqueConnection);

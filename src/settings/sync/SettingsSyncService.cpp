@@ -37,14 +37,10 @@ int failureOf(const Reply& reply)
     return reply.fun_ret() != 0 ? reply.fun_ret() : reply.ret();
 }
 
-/// Names a change on its way; a later change of the same field has another name.
+/// Names a field of the signed-in user, of which one change at a time is on its way.
 QString sendingKey(const Change& change)
 {
-    return QStringLiteral("%1/%2.%3/%4")
-        .arg(UserConfig::userId())
-        .arg(change.top)
-        .arg(change.sub)
-        .arg(change.changedAtMs);
+    return QStringLiteral("%1/%2.%3").arg(UserConfig::userId()).arg(change.top).arg(change.sub);
 }
 
 /// The settings in a reply of `GetUserSettingInfo`, if it is a good one.
@@ -292,46 +288,69 @@ void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done d
 
 void SettingsSyncService::send(const Change& change, Done done)
 {
-    UserSettingInfo info;
-    info.ParseFromString(change.settingInfo);
     const int top = change.top;
     const int sub = change.sub;
-    const qint64 changedAtMs = change.changedAtMs;
     const QString sending = sendingKey(change);
+    if (m_sending.contains(sending)) {
+        // Two uploads of one field on their way at once may reach the server in either order;
+        // this one follows when the other is answered, as the newest kept change of the field.
+        writeLog(LogInfo, kLogTag, "push: top=%d sub=%d result=queued reason=in_flight", top, sub);
+        Done& waiting = m_waiting[sending];
+        if (!waiting)
+            waiting = std::move(done);
+        else if (done)
+            waiting = [earlier = std::move(waiting), done](bool ok) {
+                earlier(ok);
+                done(ok);
+            };
+        return;
+    }
+    UserSettingInfo info;
+    info.ParseFromString(change.settingInfo);
+    const qint64 changedAtMs = change.changedAtMs;
+    const QString userId = UserConfig::userId();
     m_sending.insert(sending);
     const qint64 requestId = ++m_lastRequestId;
     writeLog(LogInfo, kLogTag, "push: request_id=%lld top=%d sub=%d result=started", id(requestId),
              top, sub);
+    // Whatever the outcome, the change that waited behind this one goes next.
+    const auto answered = [this, top, sub, changedAtMs, sending, userId](bool ok, Done done) {
+        m_sending.remove(sending);
+        if (done)
+            done(ok);
+        Done waiting = m_waiting.take(sending);
+        Change newest;
+        if (UserConfig::userId() == userId && UnconfirmedChanges::find(top, sub, &newest)
+            && newest.changedAtMs != changedAtMs)
+            send(newest, std::move(waiting));
+        else if (waiting)
+            waiting(ok);
+    };
     m_request->setUserSettingInfo(
         info, {top},
-        [this, requestId, top, sub, changedAtMs, sending, done](const Reply& reply) {
-            m_sending.remove(sending);
+        [requestId, top, sub, changedAtMs, userId, done, answered](const Reply& reply) {
             // A refusal by the method is the server's answer; one by the gateway means that the
             // call never ran, and the change stays for the next attempt.
-            if (reply.ret() == 0)
+            if (reply.ret() == 0 && UserConfig::userId() == userId)
                 UnconfirmedChanges::confirm(top, sub, changedAtMs);
             if (const int failure = failureOf(reply); failure != 0) {
                 writeLog(LogWarning, kLogTag,
                          "push: request_id=%lld top=%d sub=%d result=failed reason=server_error "
                          "fun_ret=%d error=%s",
                          id(requestId), top, sub, failure, reply.err_msg().c_str());
-                if (done)
-                    done(false);
+                answered(false, done);
                 return;
             }
             writeLog(LogInfo, kLogTag, "push: request_id=%lld top=%d sub=%d result=success",
                      id(requestId), top, sub);
-            if (done)
-                done(true);
+            answered(true, done);
         },
-        [this, requestId, top, sub, sending, done](int code, const QString& message) {
-            m_sending.remove(sending);
+        [requestId, top, sub, done, answered](int code, const QString& message) {
             writeLog(LogWarning, kLogTag,
                      "push: request_id=%lld top=%d sub=%d result=failed reason=network_error "
                      "code=%d error=%s",
                      id(requestId), top, sub, code, qUtf8Printable(message));
-            if (done)
-                done(false);
+            answered(false, done);
         });
 }
 

@@ -5,6 +5,7 @@
 #include "net/WireFwd.h"
 #include "settings/sync/UnconfirmedChanges.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -81,7 +82,10 @@ private:
     bool m_fetchAttempted = false;
     /// The fetch in flight, dropped at logout.
     std::shared_ptr<Fetch> m_fetch;
-    /// The kept changes on their way to the server, so that none is sent twice at once.
+    /// The fields with a change on their way to the server: one at a time, so that the server
+    /// takes them in the order they were made.
     QSet<QString> m_sending;
+    /// The callbacks of the changes that wait for their field's upload to be answered.
+    QHash<QString, Done> m_waiting;
     bool m_weighing = false;
 };

@@ -525,6 +525,18 @@ void startKassoPay(KassoPayBridge& payBridge, QObject* context,
     bridge->buyGoods(params, options);
 }
 
+void KassoPayBridge::endPayment()
+{
+    if (const std::shared_ptr<Payment> payment = currentPayment().lock()) {
+        payment->cut();
+        writeLog(LogInfo, kServiceTag, "startKassoPay: 登出, 结束未完成的支付");
+        if (payment->onFailure)
+            payment->onFailure(kUserCancelled, QString::fromUtf8(kUserCancelledText));
+    }
+    m_isFinished = true;
+    teardown();
+}
+
 std::function<void(QObject* context, const std::map<std::string, std::string>& params,
                    std::function<void()> onSuccess,
                    std::function<void(int code, const QString& message)> onFailure)>

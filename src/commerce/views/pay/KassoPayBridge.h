@@ -69,6 +69,9 @@ public:
 
     void buyGoods(const std::map<std::string, std::string>& params, const KassoPayOptions& options);
     void sendBuyGoodsToJs();
+    /// For sign-out: the payment under way is told it was closed (-9001), and its cashier goes
+    /// without a signal, so that the next user neither sees it nor hears from its page.
+    void endPayment();
 
     /// The dialog of the payment under way; null when none.
     QDialog* payDialog() const { return m_payDialog; }
