@@ -187,8 +187,8 @@ void AppUpdateManager::onConfigReply(const QString& trigger, bool manual, bool o
     }
     m_resources.loadLatestWithId(
         kResourceId, progress,
-        [this, manual](bool loaded, const QString& path, const QJsonObject& extra) {
-            onFetchComplete(manual, loaded, path, extra);
+        [this, manual, ok](bool loaded, const QString& path, const QJsonObject& extra) {
+            onFetchComplete(manual, ok, loaded, path, extra);
         });
 }
 
@@ -200,7 +200,7 @@ void AppUpdateManager::progressPercent(float fraction)
     m_dialog->setProgressPercent(std::clamp(DesignScale::roundAway(fraction * 100.0), 0, 100));
 }
 
-void AppUpdateManager::onFetchComplete(bool manual, bool ok, const QString& path,
+void AppUpdateManager::onFetchComplete(bool manual, bool configOk, bool ok, const QString& path,
                                        const QJsonObject& fileExtra)
 {
     writeLog(LogInfo, kTag, "check: fetch complete, ok=%s path=%s fileExtra=%s", truth(ok),
@@ -221,6 +221,13 @@ void AppUpdateManager::onFetchComplete(bool manual, bool ok, const QString& path
     }
     const QByteArray fetchedText = fetched.toUtf8();
     if (lumiaro::install::compareVersionTexts(fetched.toStdString(), m_version) <= 0) {
+        // The package at hand may be an earlier one: without the server's answer nobody knows
+        // whether a newer version has been published.
+        if (!configOk) {
+            writeLog(LogWarning, kTag, "newest version unknown: realtime config failed, fetched=%s",
+                     fetchedText.data());
+            return showCheckFailed(manual);
+        }
         writeLog(LogInfo, kTag, "already up to date: fetched=%s current=%s", fetchedText.data(),
                  m_version.c_str());
         return showNothingToInstall(manual);

@@ -40,7 +40,9 @@ private:
     void onConfigReply(const QString& trigger, bool manual, bool ok, int version,
                        const QJsonObject& fileExtra);
     void progressPercent(float fraction);
-    void onFetchComplete(bool manual, bool ok, const QString& path, const QJsonObject& fileExtra);
+    /// `configOk`: the server told which version is the newest.
+    void onFetchComplete(bool manual, bool configOk, bool ok, const QString& path,
+                         const QJsonObject& fileExtra);
     void startCopy(const QString& fetched, const QString& packageFolder,
                    const QString& resourceRoot, bool forceUpdate, bool manual);
     void onCopyFinished(const QString& fetched, bool forceUpdate, bool manual, bool ok);

@@ -227,6 +227,22 @@ TEST_F(Downloader, RefusesWhatItCannotDo)
     EXPECT_THAT(requests("a.bin"), IsEmpty());
 }
 
+// What a stop between the two removals of a discard, or between recording a fresh start and
+// making its part file, leaves behind.
+TEST_F(Downloader, ResumeDataWhosePartFileIsGoneIsNoObstacleToItsOwnDownload)
+{
+    const QUrl url = host("a.bin");
+    leavePartial(url, "a.bin", "stale");
+    QFile::remove(folder.filePath("a.bin.part"));
+    leavePartial(QUrl("https://localhost/other/b.bin"), "b.bin", "foreign");
+    QFile::remove(folder.filePath("b.bin.part"));
+
+    expectWhole(submit(url));
+    EXPECT_EQ(finish(submit(host("b.bin"))).error, TargetPathConflict);
+    EXPECT_TRUE(QFile::exists(folder.filePath("b.bin.download.json")));
+    EXPECT_THAT(requests("b.bin"), IsEmpty());
+}
+
 TEST_F(Downloader, AKilledDownloadResumesInTheNextRun)
 {
     for (const bool etag : {true, false}) {

@@ -122,6 +122,24 @@ TEST_F(Updater, AManualCheckAtTheRunningVersionEndsInTheUpToDateNotice)
     EXPECT_EQ(log.count("already up to date: fetched=0.1.8.513 current=0.1.8.513"), 1);
 }
 
+TEST_F(Updater, AManualCheckThatCannotReachTheServerNeverSaysThatTheProgramIsNewest)
+{
+    publish(kRunning);
+    host.withChatPage = false;
+    start();
+    host.withChatPage = true;
+    updater.maybeCheck("manual");
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::UpToDate; }));
+
+    // The package of the first check is still at hand, but nobody can say now whether a newer one
+    // has been published.
+    server.kill();
+    updater.maybeCheck("manual");
+    ASSERT_TRUE(waitUntil([&] { return log.count("check: fetch complete") == 2; }));
+    EXPECT_EQ(toast(), "检查更新失败，请稍后再试");
+    EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
+}
+
 TEST_F(Updater, AForcedUpdateDownloadsAndWaitsBehindADialogWithoutAWayOut)
 {
     publish("0.1.9.600", {"--force-update"});

@@ -51,19 +51,31 @@ DiskPrepareResult prepareForName(const QString& url, const QString& urlKey,
         return result;
     }
 
-    const QFileInfo part(result.partPath);
-    if (!part.exists() && !QFileInfo::exists(result.metadataPath)) {
+    const auto startFresh = [&] {
         result.metadata.url = url;
         result.metadata.urlKey = urlKey;
         result.metadata.fileName = fileName;
         return result;
-    }
+    };
+    const QFileInfo part(result.partPath);
+    if (!part.exists() && !QFileInfo::exists(result.metadataPath))
+        return startFresh();
 
     const auto stored = readMetadata(result.metadataPath);
-    if (part.exists() && stored && stored->urlKey == urlKey && stored->fileName == fileName) {
+    const bool ours = stored && stored->urlKey == urlKey && stored->fileName == fileName;
+    if (part.exists() && ours) {
         result.metadata = *stored;
         result.partialBytes = part.size();
         return result;
+    }
+    // Its own resume data without the data it described, as a stop between the two removals of a
+    // discard, or between recording a fresh start and making its part file, leaves it: nothing
+    // is lost by starting over, and refusing would refuse this download for good.
+    if (ours) {
+        writeLog(LogInfo, kDownloadTag,
+                 "disk prepare: resume data without part, start over, final='%s'",
+                 qUtf8Printable(result.finalPath));
+        return startFresh();
     }
 
     writeLog(LogWarning, kDownloadTag, "disk prepare: partial path conflict, final='%s'",
@@ -83,7 +95,9 @@ DiskPrepareResult findEarlierAttempt(const QString& url, const QString& urlKey,
             || stored->fileName != sanitizeFileName(stored->fileName))
             continue;
         DiskPrepareResult result = prepareForName(url, urlKey, targetDir, stored->fileName);
-        if (result.status == Status::Ready || result.status == Status::Complete) {
+        // Only an attempt with data left names the file; the response names it otherwise.
+        const bool resumable = result.status == Status::Ready && QFileInfo::exists(result.partPath);
+        if (resumable || result.status == Status::Complete) {
             writeLog(LogInfo, kDownloadTag,
                      "disk prepare: restored filename from metadata, file='%s', partial=%lld",
                      qUtf8Printable(stored->fileName), result.partialBytes);
