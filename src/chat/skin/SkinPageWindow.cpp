@@ -688,11 +688,12 @@ void SkinPageWindow::showPoster(const QString& url, bool animate, const QPixmap&
     } else {
         setPosterScale(1.0);
     }
+    // The poster shows the skin asked for or nothing: never the picture of the skin before, nor
+    // one whose load ends after this call.
+    posterLoad_.cancel();
+    poster_->setPixmap(placeholder);
     if (url.isEmpty())
         return;
-    if (!placeholder.isNull())
-        poster_->setPixmap(placeholder);
-    posterLoad_.cancel();
     ImageRequest request = ImageRequest::fromSource(url);
     request.targetSize = rect().isEmpty() ? kFallbackPosterSize : size();
     const double ratio = devicePixelRatioF();
