@@ -204,6 +204,27 @@ TEST_F(SkinPage, EscapeLeavesThePreviewBeforeItClosesThePage)
     EXPECT_EQ(closed.size(), 1);
 }
 
+TEST_F(SkinPage, AnAnswerDuringThePreviewShowsItsButtonsOnlyWhenThePreviewEnds)
+{
+    clickCard("locked");
+    ASSERT_TRUE(page->buyButton()->isVisible());
+    QTest::mouseClick(page->previewButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->previewMode());
+
+    // The purchase is answered while the skin is shown alone.
+    SkinItemModel* model = page->cardList()->model();
+    model->setData(model->indexForSkinId(QStringLiteral("locked")), SKIN_STATE_UNLOCKED,
+                   SkinItemModel::StateRole);
+    page->refreshSelectedSkinPanel();
+    EXPECT_FALSE(page->purchaseButton()->isVisible());
+    EXPECT_FALSE(page->buyButton()->isVisible());
+
+    page->exitPreview();
+    EXPECT_TRUE(page->purchaseButton()->isVisible());
+    EXPECT_TRUE(page->purchaseButton()->button()->isEnabled());
+    EXPECT_FALSE(page->buyButton()->isVisible());
+}
+
 TEST_F(SkinPage, APressOnThePanelStaysAndOneBesideItCloses)
 {
     QSignalSpy closed(page, &SkinPageWindow::skinPageClosed);
