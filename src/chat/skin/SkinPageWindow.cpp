@@ -358,9 +358,9 @@ void SkinPageWindow::updateBuyButton(const SkinItem& item, bool isPlaceholder, b
                        && item.kind() != SkinPlaceholderKind::LimitGuide && isLocked;
     if (!isPlaceholder && hasSkin && (trial || other)) {
         buyButton_->setContent(QStringLiteral("解锁时刻"), price);
-        buyButton_->show();
+        setPartShown(buyButton_, true);
     } else {
-        buyButton_->hide();
+        setPartShown(buyButton_, false);
     }
 }
 
@@ -368,7 +368,7 @@ bool SkinPageWindow::updatePurchaseButton(const SkinItem& item, bool isPlacehold
 {
     const bool guide = item.kind() == SkinPlaceholderKind::LimitGuide;
     if (isPlaceholder || (!hasSkin && !guide)) {
-        purchaseButton_->hide();
+        setPartShown(purchaseButton_, false);
         return false;
     }
     if (item.material.skin_type() == SKIN_TYPE_INSPIRATION) {
@@ -377,7 +377,7 @@ bool SkinPageWindow::updatePurchaseButton(const SkinItem& item, bool isPlacehold
         const bool on = item.id() != appliedSkinId;
         purchaseButton_->setActive(on);
         purchaseButton_->setActionEnabled(on);
-        purchaseButton_->show();
+        setPartShown(purchaseButton_, true);
         return false;
     }
     if (!guide) {
@@ -385,17 +385,31 @@ bool SkinPageWindow::updatePurchaseButton(const SkinItem& item, bool isPlacehold
         const bool on = item.material.state() == SKIN_STATE_UNLOCKED && item.id() != appliedSkinId;
         purchaseButton_->setActive(on);
         purchaseButton_->setActionEnabled(on);
-        purchaseButton_->show();
+        setPartShown(purchaseButton_, true);
         return true;
     }
     purchaseButton_->setActive(true);
     purchaseButton_->setActionEnabled(true);
     purchaseButton_->setText(QString::fromUtf8(kSubscribeText));
-    purchaseButton_->show();
+    setPartShown(purchaseButton_, true);
     if (!std::exchange(subscribeButtonExposed_, true))
         report(ElementId::ToSubscriptionBtn, analyticsParams(), true);
     writeLog(LogInfo, kTag, "非订阅用户选中的灵感卡片占位Item");
     return false;
+}
+
+void SkinPageWindow::setPartShown(QWidget* part, bool shown)
+{
+    // The full-screen preview shows the skin alone: what the panel gains meanwhile, as an answer
+    // to an apply or a purchase, waits for the preview to end.
+    if (!previewMode_) {
+        part->setVisible(shown);
+        return;
+    }
+    hiddenForPreview_.removeAll(part);
+    if (shown)
+        hiddenForPreview_.append(part);
+    part->hide();
 }
 
 void SkinPageWindow::updateSummary()
@@ -404,12 +418,12 @@ void SkinPageWindow::updateSummary()
     writeLog(LogInfo, kTag, "选中皮肤总结: %s ", item.material.summary().c_str());
     const QString text = QString::fromStdString(item.material.summary());
     if (text.isEmpty()) {
-        summaryContainer_->hide();
+        setPartShown(summaryContainer_, false);
         return;
     }
     summary_ = text;
     summaryText_->setText(text);
-    summaryContainer_->show();
+    setPartShown(summaryContainer_, true);
 }
 
 void SkinPageWindow::onPurchaseConfirmed()
@@ -688,11 +702,12 @@ void SkinPageWindow::showPoster(const QString& url, bool animate, const QPixmap&
     } else {
         setPosterScale(1.0);
     }
+    // The poster shows the skin asked for or nothing: never the picture of the skin before, nor
+    // one whose load ends after this call.
+    posterLoad_.cancel();
+    poster_->setPixmap(placeholder);
     if (url.isEmpty())
         return;
-    if (!placeholder.isNull())
-        poster_->setPixmap(placeholder);
-    posterLoad_.cancel();
     ImageRequest request = ImageRequest::fromSource(url);
     request.targetSize = rect().isEmpty() ? kFallbackPosterSize : size();
     const double ratio = devicePixelRatioF();

@@ -126,6 +126,8 @@ private:
     void updateBuyButton(const SkinItem& item, bool isPlaceholder, bool hasSkin, bool isLocked);
     bool updatePurchaseButton(const SkinItem& item, bool isPlaceholder, bool hasSkin);
     void updateSummary();
+    /// Shows or hides a part of the panel, or, during the preview, what it does at its end.
+    void setPartShown(QWidget* part, bool shown);
     void onPurchaseConfirmed();
     void showSwitchToRandomConfirm(const SkinItem& item);
     void onBuyConfirmed();

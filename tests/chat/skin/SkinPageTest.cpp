@@ -204,6 +204,27 @@ TEST_F(SkinPage, EscapeLeavesThePreviewBeforeItClosesThePage)
     EXPECT_EQ(closed.size(), 1);
 }
 
+TEST_F(SkinPage, AnAnswerDuringThePreviewShowsItsButtonsOnlyWhenThePreviewEnds)
+{
+    clickCard("locked");
+    ASSERT_TRUE(page->buyButton()->isVisible());
+    QTest::mouseClick(page->previewButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->previewMode());
+
+    // The purchase is answered while the skin is shown alone.
+    SkinItemModel* model = page->cardList()->model();
+    model->setData(model->indexForSkinId(QStringLiteral("locked")), SKIN_STATE_UNLOCKED,
+                   SkinItemModel::StateRole);
+    page->refreshSelectedSkinPanel();
+    EXPECT_FALSE(page->purchaseButton()->isVisible());
+    EXPECT_FALSE(page->buyButton()->isVisible());
+
+    page->exitPreview();
+    EXPECT_TRUE(page->purchaseButton()->isVisible());
+    EXPECT_TRUE(page->purchaseButton()->button()->isEnabled());
+    EXPECT_FALSE(page->buyButton()->isVisible());
+}
+
 TEST_F(SkinPage, APressOnThePanelStaysAndOneBesideItCloses)
 {
     QSignalSpy closed(page, &SkinPageWindow::skinPageClosed);
@@ -422,6 +443,32 @@ TEST_F(SkinPage, ThePosterSettlesFromAnEnlargedStartAndRestartsOnAnotherCall)
     EXPECT_DOUBLE_EQ(page->posterScale(), SkinPageWindow::kPosterStartScale);
     page->hidePoster();
     EXPECT_FALSE(page->poster()->isVisible());
+}
+
+TEST_F(SkinPage, ThePosterShowsNothingOfTheSkinPreviewedBefore)
+{
+    const QString picture = QStringLiteral(":/Lumiaro/resources/chat_room_bg_2.png");
+    const auto posterEmpty = [&] { return page->poster()->pixmap().isNull(); };
+    page->showPoster(picture, false, {});
+    ASSERT_TRUE(test::waitUntil([&] { return !posterEmpty(); }));
+
+    // A skin with a video and no picture, then one whose thumbnail has not come yet.
+    page->showPoster({}, true, {});
+    EXPECT_TRUE(posterEmpty());
+    page->showPoster(picture, false, {});
+    page->showPoster(QStringLiteral(":/Lumiaro/resources/chat_room_bg_1.png"), true, {});
+    EXPECT_TRUE(posterEmpty());
+
+    // The picture asked for before a skin without one never lands once it is loaded.
+    page->showPoster(picture, false, {});
+    page->showPoster({}, true, {});
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(posterEmpty());
+
+    QPixmap thumbnail(8, 8);
+    thumbnail.fill(Qt::red);
+    page->showPoster({}, true, thumbnail);
+    EXPECT_EQ(page->poster()->pixmap().cacheKey(), thumbnail.cacheKey());
 }
 
 TEST_F(SkinPage, TheWallpaperSwitchIsStoredForTheUser)
