@@ -160,25 +160,57 @@ void BuddyPlayStatus::StartPlaying(QWidget*, const QString& requested, Done done
         return;
     bool isNumber = false;
     const int numericId = gameId.toInt(&isNumber);
-    // The play may end while the model is fetched (its game stopped): the start then goes no
-    // further, as one whose game ended while the user was asked.
-    const quint64 generation = m_startGeneration;
-    fetchModel(isNumber ? numericId : 0, [this, gameId, generation, done](bool ok) {
+    // The play may end while the model is fetched (its game stopped): the end answers the start
+    // then, so that a start of the game launched again is not held up behind the download.
+    const quint64 start = holdStart(gameId, false, std::move(done));
+    fetchModel(isNumber ? numericId : 0, [this, gameId, start](bool ok) {
         if (!ok)
             writeLog(LogWarning, kLogTag, "game=%s phase=model_fetch_failed continue_playing",
                      text(gameId).constData());
-        if (generation != m_startGeneration) {
-            writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=stopped_while_fetching",
-                     text(gameId).constData());
-            done(false);
+        const Done done = takeStart(start);
+        if (!done)
             return;
-        }
         // Another start may have begun play while this one fetched: it keeps its game as if
         // this start had come after it, so that no grant switches the game of a running session.
         if (keepsRunningSession(gameId, done))
             return;
         DoStartPlaying(nullptr, gameId, done);
     });
+}
+
+quint64 BuddyPlayStatus::holdStart(const QString& gameId, bool asking, Done done)
+{
+    const quint64 start = ++m_lastStart;
+    // Held even without an answer to give, so that taking it back tells it was not given.
+    if (!done)
+        done = [](bool) {};
+    m_heldStarts.emplace(start, HeldStart{gameId, asking, std::move(done)});
+    return start;
+}
+
+BuddyPlayStatus::Done BuddyPlayStatus::takeStart(quint64 start)
+{
+    const auto found = m_heldStarts.find(start);
+    if (found == m_heldStarts.end())
+        return {};
+    Done done = std::move(found->second.done);
+    m_heldStarts.erase(found);
+    return done;
+}
+
+void BuddyPlayStatus::answerHeldStarts()
+{
+    // Answered in the order they began; an answer may start or end play again.
+    std::map<quint64, HeldStart> held = std::exchange(m_heldStarts, {});
+    for (auto& [start, waiting] : held) {
+        const QByteArray game = text(waiting.gameId);
+        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=%s", game.constData(),
+                 waiting.asking ? "stopped_while_asking" : "stopped_while_fetching");
+        if (waiting.asking)
+            emit playLaunchStateChanged(false);
+        if (waiting.done)
+            waiting.done(false);
+    }
 }
 
 bool BuddyPlayStatus::keepsRunningSession(const QString& gameId, const Done& done)
@@ -214,33 +246,29 @@ void BuddyPlayStatus::DoStartPlaying(QWidget*, const QString& gameId, Done done)
     }
     m_starting = true;
     emit playLaunchStateChanged(true);
-    const quint64 generation = m_startGeneration;
+    // The game may end while the user decides: its end answers the start.
+    const quint64 start = holdStart(gameId, true, std::move(done));
     if (!m_vision) {
-        onPermission(int(PermissionStatus::Granted), gameId, generation, std::move(done));
+        onPermission(int(PermissionStatus::Granted), gameId, start);
         return;
     }
-    m_vision->requestPermission(gameId, this,
-                                [this, gameId, generation, done](PermissionStatus status) {
-                                    onPermission(int(status), gameId, generation, done);
-                                });
+    m_vision->requestPermission(gameId, this, [this, gameId, start](PermissionStatus status) {
+        onPermission(int(status), gameId, start);
+    });
 }
 
-void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 startGeneration,
-                                   Done done)
+void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 start)
 {
+    const Done done = takeStart(start);
+    // Play ended while the user was deciding, and its end answered this start already; a later
+    // start may be asking now.
+    if (!done)
+        return;
     m_starting = false;
     const QByteArray game = text(gameId);
     if (status != int(PermissionStatus::Granted)) {
         writeLog(LogInfo, kLogTag, "game=%s phase=perm_result granted=false status=%d",
                  game.constData(), status);
-        emit playLaunchStateChanged(false);
-        done(false);
-        return;
-    }
-    // The game may have ended while the user was deciding: its end stopped the play already.
-    if (startGeneration != m_startGeneration) {
-        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=stopped_while_asking",
-                 game.constData());
         emit playLaunchStateChanged(false);
         done(false);
         return;
@@ -362,13 +390,13 @@ void BuddyPlayStatus::StopPlaying()
     envelope::setCurrentGameId({});
     writeLog(LogInfo, kSessionTag, "game_sessionid 清空");
     m_starting = false;
-    ++m_startGeneration;
     if (m_playing) {
         writeLog(LogInfo, kLogTag, "SetPlaying: %s → %s", stateName(true), stateName(false));
         m_playing = false;
         emit playingChanged(false);
     }
     writeLog(LogInfo, kLogTag, "陪玩已结束");
+    answerHeldStarts();
 }
 
 void BuddyPlayStatus::stopCaptureLocked()

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,7 +104,8 @@ public:
     void beginSession(const QString& gameId);
     /// Emits `playingChanged` on a change; becoming true checks the user's energy.
     void SetPlaying(bool playing);
-    /// Safe when no session runs; also drops a start that waits for the permission.
+    /// Safe when no session runs; also answers false at once to every start still fetching its
+    /// model or waiting for the permission, which then goes no further.
     void StopPlaying();
     /// Binds the capture to `window`; true when capture runs on it.
     bool ensureCapturer(platform::WindowHandle window);
@@ -131,7 +133,13 @@ private:
 
     /// When a session plays, says why it goes on unchanged and answers `done` with true.
     bool keepsRunningSession(const QString& gameId, const Done& done);
-    void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
+    /// Keeps `done` of a start that waits for its model (or, when `asking`, for the permission)
+    /// until it is taken back by `takeStart` or answered by the end of play.
+    quint64 holdStart(const QString& gameId, bool asking, Done done);
+    /// The held answer of `start`, or nothing when the end of play has given it already.
+    Done takeStart(quint64 start);
+    void answerHeldStarts();
+    void onPermission(int status, const QString& gameId, quint64 start);
     void openSession(const QString& gameId);
     void checkEnergy(const QString& sessionId);
     void stopCaptureLocked();
@@ -146,8 +154,14 @@ private:
 
     std::atomic<bool> m_playing = false;
     bool m_starting = false;
-    /// Advanced by every end, so that a permission answered after it starts nothing.
-    quint64 m_startGeneration = 0;
+    /// A start that waits for its model or for the permission; the end of play answers it.
+    struct HeldStart {
+        QString gameId;
+        bool asking = false;
+        Done done;
+    };
+    std::map<quint64, HeldStart> m_heldStarts;
+    quint64 m_lastStart = 0;
     PlayVision* m_vision = nullptr;
     PlayEnergyCheck* m_energyCheck = nullptr;
     GameLookup m_games;

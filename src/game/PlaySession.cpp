@@ -526,7 +526,7 @@ void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<
 void PlaySession::stop(PlayOrigin origin)
 {
     m_origin = origin;
-    // A launch under way is ended by the record's own word, once the question it asked answers.
+    // A launch under way is ended by the record's own word: its end answers the start.
     const bool launching = m_state == PlayState::Preparing || m_state == PlayState::Starting;
     if (!launching)
         apply(PlayInput::StopAsked, m_status.currentGameId(), origin);

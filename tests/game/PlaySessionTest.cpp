@@ -249,22 +249,43 @@ TEST_F(PlaySession, AGrantAfterTheGameEndedStartsNothing)
     ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }));
     EXPECT_EQ(second, true);
 
+    QSignalSpy launching(&status, &BuddyPlayStatus::playLaunchStateChanged);
     status.StopPlaying();
+    EXPECT_EQ(outcome, false) << "the end answers the start that waits for the user";
+    ASSERT_EQ(launching.count(), 1);
+    EXPECT_FALSE(launching.at(0).at(0).toBool());
+
+    // The game starts again while the same question is open: the answer starts that one only.
+    const auto askedBefore = std::count(vision.calls.begin(), vision.calls.end(), "permission");
+    std::optional<bool> again;
+    const auto ended = std::exchange(vision.pending, {});
+    status.StartPlaying(nullptr, "4", [&](bool ok) { again = ok; });
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::count(vision.calls.begin(), vision.calls.end(), "permission") > askedBefore;
+    }));
+    ended(PermissionStatus::Granted);
+    EXPECT_FALSE(status.playing()) << "an answer to a start already ended starts nothing";
+    EXPECT_EQ(launching.count(), 2) << "nor tells the launch is over again";
     vision.pending(PermissionStatus::Granted);
+    EXPECT_EQ(again, true);
+    EXPECT_TRUE(status.playing());
     EXPECT_EQ(outcome, false);
-    EXPECT_FALSE(status.playing());
-    EXPECT_EQ(status.gameSessionId(), "");
 }
 
-TEST_F(PlaySession, AnEndWhileTheModelIsFetchedStartsNothing)
+TEST_F(PlaySession, AnEndWhileTheModelIsFetchedAnswersTheStartAndStartsNothing)
 {
     QSignalSpy launching(&status, &BuddyPlayStatus::playLaunchStateChanged);
-    std::optional<bool> outcome;
-    status.StartPlaying(nullptr, "5", [&](bool ok) { outcome = ok; });
-    ASSERT_FALSE(outcome.has_value()) << "the model's version is asked of the server first";
+    QSignalSpy downloaded(&status, &BuddyPlayStatus::resourceDownloadProgress);
+    std::vector<bool> answers;
+    status.StartPlaying(nullptr, "5", [&](bool ok) { answers.push_back(ok); });
+    ASSERT_TRUE(answers.empty()) << "the model's version is asked of the server first";
     status.StopPlaying();
-    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(outcome, false);
+    EXPECT_EQ(answers, std::vector<bool>{false}) << "answered by the end, not by the model";
+    // The fetch goes on to its end and answers nobody again.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !downloaded.isEmpty() && downloaded.last().at(2).toBool(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_FALSE(status.playing());
     EXPECT_EQ(status.gameSessionId(), "");
     EXPECT_EQ(launching.count(), 0);

@@ -427,3 +427,28 @@ TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers
                                       PlayState::Starting, PlayState::Playing}));
     play.StopPlaying();
 }
+
+TEST_F(GameEvents, AGameLaunchedAgainWhileItsFirstLaunchFetchesTheModelPlays)
+{
+    bool running = true;
+    const QObject page;
+    events.setStartPage({.owner = &page,
+                         .shown = [] { return true; },
+                         .windowVisible = {},
+                         .gameRunning = [&running](const QString&) { return running; }});
+    events.setAudioOutput({[] { return false; }, [] { return false; }});
+    events.onGameStarted("5");
+    ASSERT_EQ(events.state(), PlayState::Preparing) << "the model is asked of the server first";
+
+    // The game ends before its model has come, and is launched again.
+    running = false;
+    events.onGameStopped("5");
+    EXPECT_EQ(events.state(), PlayState::Idle);
+    EXPECT_FALSE(events.launchRequested());
+    running = true;
+    events.onGameStarted("5");
+    ASSERT_TRUE(test::waitUntil([&] { return play.playing(); }));
+    EXPECT_EQ(play.currentGameId(), "5");
+    EXPECT_EQ(events.state(), PlayState::Playing);
+    play.StopPlaying();
+}
