@@ -478,6 +478,8 @@ bool MainWindowManager::SwitchToAgent(const QString& agentId, QString* reason)
 
 void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room)
 {
+    // A switch made by any way supersedes a pick still waiting for its room.
+    ++m_agentPick;
     UserConfig::setCurrentAgentId(agentId);
     skins().setContext(UserSession::instance().userId(), agentId);
     if (UserConfig::isSkinDesktopSyncEnabled()) {
@@ -525,10 +527,24 @@ void MainWindowManager::openBotSelection()
     }
     writeLog(LogInfo, kTag, "openBotSelection: getChatRoomInfoWithAgentId");
     connect(page, &BotSelectionWindow::botSelected, this, [this](const QString& agentId) {
+        // Only the newest choice switches: the room of an earlier pick, created while the user
+        // picked again, arrives too late to be wanted.
+        const quint64 pick = ++m_agentPick;
         BotSelectionHelper::getChatRoomInfoWithAgentId(
-            agentId, [this, agentId](bool ok, const ChatRoomInfo& room) {
-                if (ok)
-                    ApplyAgentSwitch(agentId, room);
+            agentId, [self = QPointer(this), pick, agentId](bool ok, const ChatRoomInfo& room) {
+                if (!self || !ok)
+                    return;
+                if (pick != self->m_agentPick) {
+                    writeLog(LogWarning, kTag,
+                             "openBotSelection: room of an earlier pick dropped, agentId=%s",
+                             qUtf8Printable(agentId));
+                    // The stored character stays the one on show.
+                    if (RoomPage* shown = self->roomPage();
+                        shown && !shown->roomAgentId().isEmpty())
+                        UserConfig::setCurrentAgentId(shown->roomAgentId());
+                    return;
+                }
+                self->ApplyAgentSwitch(agentId, room);
             });
     });
 }

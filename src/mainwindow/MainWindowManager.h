@@ -235,6 +235,8 @@ private:
     QPointer<SettingsDialog> m_settingsDialog;
     bool m_shutDown = false;
     bool m_tearingDown = false;
+    /// Counts the character picks and switches; a pick's room switches only while it is the last.
+    quint64 m_agentPick = 0;
 };
 
 }

@@ -1,3 +1,5 @@
+#include "account/ChatRoomInfoDatabase.h"
+#include "account/UserDatabaseManager.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/room/ChatRoomViewModel.h"
@@ -15,6 +17,7 @@
 #include "settings/dialog/SettingsDialog.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QGuiApplication>
@@ -614,4 +617,54 @@ TEST_F(WindowManager, ARoomReadyAsItsPageShowsInAHostOnScreenIsStillTold)
     manager.openChatRoomWindow(roomOf("A2"));
     ASSERT_EQ(shownReady, 1) << "the page showed while it was mounted";
     EXPECT_EQ(ready.size(), 1) << "the room's first ready was told";
+}
+
+namespace {
+
+/// The navigator with stand-in room pages, the demo user signed in against the local server.
+class CharacterPick : public test::SignedIn {
+protected:
+    CharacterPick()
+    {
+        manager.setRoomPageKit(
+            {.create = [](const nexo::qz::common::ChatRoomInfo& room,
+                          QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
+             .clearVoiceWaves = [] {}});
+    }
+    ~CharacterPick() override { manager.shutdown(); }
+
+    lumiaro::botskin::DailySkinManager skins;
+    MainWindowManager manager;
+};
+
+}
+
+TEST_F(CharacterPick, TheRoomOfAnEarlierPickArrivingLateSwitchesNothing)
+{
+    constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
+    constexpr const char* kLan = "A03a809d63b42845fd1cab955c6942ac7";
+    constexpr const char* kKnown = "A-known";
+    test::startLogging();
+    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+    ASSERT_NE(database, nullptr);
+    database->insertOrUpdateBatch({roomOf(kKnown)});
+    manager.openChatRoomWindow(roomOf(kLin));
+    manager.openBotSelection();
+    auto* selection = qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    ASSERT_TRUE(selection);
+
+    // The first pick's room is still being made when the user picks a character already known.
+    server.fault("CreateChat", {.hold = true});
+    emit selection->botSelected(kLan);
+    server.waitFor("CreateChat");
+    emit selection->botSelected(kKnown);
+    ASSERT_EQ(manager.roomPage()->roomAgentId(), kKnown);
+
+    server.release("CreateChat");
+    // The room is stored as it arrives, and the answer is handled in the same turn.
+    ASSERT_TRUE(test::waitUntil([&] { return database->queryByAgentId(kLan).has_value(); }));
+    EXPECT_EQ(manager.roomPage()->roomAgentId(), kKnown);
+    EXPECT_NE(test::logText().find("openBotSelection: room of an earlier pick dropped, agentId="),
+              std::string::npos);
+    EXPECT_EQ(UserConfig::getCurrentAgentId(), kKnown) << "the character on show stays stored";
 }

@@ -291,14 +291,19 @@ void ChatSkinRoom::showSkinList(const QList<SkinItem>& items, const QString& app
         skinPage_->checkSkinExposure();
         skinPage_->reportBuyExposure();
         skinPage_->loadState()->setState(LoadStateWidget::State::Hidden);
-        skinPage_->cardList()->show();
+        skinPage_->setPartShown(skinPage_->cardList(), true);
         skinPage_->refreshSelectedSkinPanel();
     }
-    previewSkinId_ = appliedSkinId;
+    // The list's default preview is the applied skin; once the user has previewed a skin of their
+    // own, the background shows that one (or the skin of the day put up since), and so must the
+    // preview's id, for a click on the applied card to bring it back.
+    const bool userPreviewed = previewGeneration_ != 0;
+    if (!userPreviewed)
+        previewSkinId_ = appliedSkinId;
     writeLog(LogInfo, kTag,
              "普通皮肤列表准备就绪: 当前实际应用皮肤(列表创建时默认选中进行预览的皮肤)=\"%s\"",
              qUtf8Printable(appliedSkinId));
-    if (!skinPage_ || appliedSkinId.isEmpty())
+    if (!skinPage_ || appliedSkinId.isEmpty() || userPreviewed)
         return;
     const auto found = std::find_if(items.begin(), items.end(), [&](const SkinItem& item) {
         return item.id() == appliedSkinId;
@@ -308,7 +313,11 @@ void ChatSkinRoom::showSkinList(const QList<SkinItem>& items, const QString& app
     const QString image = botskin::skinBackgroundMedia(*found).second;
     if (!image.isEmpty())
         skinPage_->showPoster(image, false, skinPage_->thumbnailForSkinId(appliedSkinId));
-    QTimer::singleShot(kListPosterMs, skinPage_, [this] { clearPoster(); });
+    // A preview picked meanwhile owns the poster from then on.
+    QTimer::singleShot(kListPosterMs, skinPage_, [this, generation = previewGeneration_] {
+        if (previewGeneration_ == generation)
+            clearPoster();
+    });
 }
 
 void ChatSkinRoom::onSkinListFailed(const QString&)
@@ -326,13 +335,14 @@ void ChatSkinRoom::showSkinListFailed()
     if (!skinPage_)
         return;
     skinPage_->loadState()->setState(LoadStateWidget::State::Failed);
-    skinPage_->cardList()->hide();
-    skinPage_->buyButton()->hide();
+    skinPage_->setPartShown(skinPage_->loadState(), true);
+    skinPage_->setPartShown(skinPage_->cardList(), false);
+    skinPage_->setPartShown(skinPage_->buyButton(), false);
     botskin::SkinPurchaseButton* purchase = skinPage_->purchaseButton();
     purchase->setActive(false);
     purchase->setActionEnabled(false);
     purchase->setText(QStringLiteral("定格此刻"));
-    purchase->show();
+    skinPage_->setPartShown(purchase, true);
 }
 
 void ChatSkinRoom::onSkinItemPreview(const SkinItem& item)
@@ -505,6 +515,9 @@ void ChatSkinRoom::applySkinToMainBackground(const SkinItem& item, bool silent)
              qUtf8Printable(botskin::skinImageOf(item)), silent);
     if (const QString agent = host_.agentId(); !agent.isEmpty())
         botskin::saveCurrentSkinMaterial(agent, item);
+    // In the wardrobe the background is what the preview's id names.
+    if (open_)
+        previewSkinId_ = item.id();
     const auto [video, image] = botskin::skinBackgroundMedia(item);
     setMainBackgroundMedia(video, image);
 }

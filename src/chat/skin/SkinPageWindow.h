@@ -99,6 +99,9 @@ public:
 
     void enterPreview();
     void exitPreview();
+    /// Shows or hides a part of the page (the owner's too: the card list, the load state), or,
+    /// during the full-screen preview, what it does at the preview's end.
+    void setPartShown(QWidget* part, bool shown);
 
 signals:
     void itemPreview(lumiaro::botskin::SkinItem item);
@@ -126,8 +129,6 @@ private:
     void updateBuyButton(const SkinItem& item, bool isPlaceholder, bool hasSkin, bool isLocked);
     bool updatePurchaseButton(const SkinItem& item, bool isPlaceholder, bool hasSkin);
     void updateSummary();
-    /// Shows or hides a part of the panel, or, during the preview, what it does at its end.
-    void setPartShown(QWidget* part, bool shown);
     void onPurchaseConfirmed();
     void showSwitchToRandomConfirm(const SkinItem& item);
     void onBuyConfirmed();

@@ -11,6 +11,8 @@
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/room/ChatRoomViewModel.h"
+#include "chat/skin/PosterOverlayWidget.h"
+#include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
@@ -18,6 +20,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
+#include "core/config/UserConfig.h"
 #include "net/MainConnection.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
@@ -29,6 +32,7 @@
 
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -40,6 +44,29 @@
 namespace {
 
 using lumiaro::botskin::DailySkinManager;
+using lumiaro::botskin::SkinItem;
+
+/// Whether the preview was still under way each time the poster went.
+class PosterHides : public QObject {
+public:
+    PosterHides(QWidget* poster, std::function<bool()> busy)
+        : busy_(std::move(busy))
+    {
+        poster->installEventFilter(this);
+    }
+    QList<bool> busyAtHide;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            busyAtHide.append(busy_());
+        return false;
+    }
+
+private:
+    std::function<bool()> busy_;
+};
 using lumiaro::botskin::SkinPageWindow;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
@@ -82,14 +109,28 @@ protected:
 
     void apply(SkinPageWindow* wardrobe, const QString& skinId)
     {
-        lumiaro::botskin::SkinCardListView* view = wardrobe->cardList()->cardView();
-        const QModelIndex index = wardrobe->cardList()->model()->indexForSkinId(skinId);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        click(wardrobe, skinId);
         ASSERT_TRUE(wardrobe->purchaseButton()->button()->isEnabled()) << qPrintable(skinId);
         QTest::mouseClick(wardrobe->purchaseButton()->button(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil(
             [&] { return lumiaro::botskin::loadCurrentSkin(kLin).id() == skinId; }));
+    }
+
+    void click(SkinPageWindow* wardrobe, const QString& skinId)
+    {
+        lumiaro::botskin::SkinCardListView* view = wardrobe->cardList()->cardView();
+        const QModelIndex index = wardrobe->cardList()->model()->indexForSkinId(skinId);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
+    /// The list the manager fetches now, with every older one retired.
+    void refetch()
+    {
+        QSignalSpy answered(&skins, &DailySkinManager::skinListReady);
+        QSignalSpy failed(&skins, &DailySkinManager::skinListFailed);
+        skins.fetchForAgent(kLin);
+        ASSERT_TRUE(test::waitUntil([&] { return !answered.isEmpty() || !failed.isEmpty(); }));
     }
 
     QString selectedOnServer()
@@ -273,4 +314,56 @@ TEST_F(ChatPageSkins, TheFullScreenPreviewHidesTheWindowButtonsAndTheBalances)
     wardrobe->exitPreview();
     for (QWidget* widget : chrome)
         EXPECT_TRUE(widget->isVisible());
+}
+
+TEST_F(ChatPageSkins, AListThatArrivesDuringAPreviewLeavesThePreviewAsItIs)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    lumiaro::chatpage::ChatSkinRoom* room = page->skins();
+    lumiaro::botskin::SkinItemModel* model = wardrobe->cardList()->model();
+    const QString applied = model->appliedSkinId();
+    const auto itemOf = [&](const QString& id) {
+        return model->itemAt(model->indexForSkinId(id).row());
+    };
+    const QString withPicture = applied == "skin-lin-1" ? "skin-lin-3" : "skin-lin-1";
+    const QString withVideo = applied == "skin-lin-2" ? "skin-lin-4" : "skin-lin-2";
+    PosterHides hides(wardrobe->poster(), [room] { return room->previewBusy(); });
+
+    // A skin picked just after the list came keeps its poster until its own preview settles.
+    refetch();
+    click(wardrobe, withPicture);
+    ASSERT_TRUE(room->previewBusy());
+    ASSERT_TRUE(test::waitUntil([&] { return !room->previewBusy(); }));
+    EXPECT_FALSE(hides.busyAtHide.contains(true));
+
+    // After a list, the applied card still brings the applied skin back; with no skin of the day
+    // to put up, the list leaves the background to the preview.
+    const bool random = UserConfig::isRandomSkinEnabled();
+    UserConfig::setRandomSkinEnabled(false);
+    const auto restoreRandom = qScopeGuard([random] { UserConfig::setRandomSkinEnabled(random); });
+    click(wardrobe, withVideo);
+    const QString previewed = page->background()->backgroundVideo();
+    ASSERT_FALSE(previewed.isEmpty());
+    refetch();
+    EXPECT_EQ(room->previewSkinId(), withVideo);
+    EXPECT_EQ(page->background()->backgroundVideo(), previewed);
+    click(wardrobe, applied);
+    EXPECT_EQ(room->previewSkinId(), applied);
+    EXPECT_EQ(page->background()->backgroundVideo(),
+              lumiaro::botskin::skinBackgroundMedia(itemOf(applied)).first);
+
+    // The full-screen preview shows the skin alone, whatever the list's answer.
+    wardrobe->enterPreview();
+    refetch();
+    EXPECT_FALSE(wardrobe->cardList()->isVisible());
+    answerNextWithBytes("GetAgentSkinList", {}, -1);
+    refetch();
+    for (QWidget* part : std::initializer_list<QWidget*>{
+             wardrobe->cardList(), wardrobe->loadState(), wardrobe->purchaseButton()})
+        EXPECT_FALSE(part->isVisible()) << qPrintable(part->objectName());
+    wardrobe->exitPreview();
+    EXPECT_TRUE(wardrobe->loadState()->isVisible());
+    EXPECT_TRUE(wardrobe->purchaseButton()->isVisible());
+    EXPECT_FALSE(wardrobe->cardList()->isVisible());
+    EXPECT_FALSE(wardrobe->buyButton()->isVisible());
 }
