@@ -118,6 +118,8 @@ void MouthSubstituteService::stop()
         disconnect(capture_, &RawAudioCapture::rawDataReceived, mixer_,
                    &UplinkMixer::FeedMicCapture);
     mic_routed_ = false;
+    if (mouth_enabled_)
+        dropQueuedSpeech();
     // The mixer outlives the run; it must not write into a bridge the manager may delete now.
     if (mixer_)
         mixer_->setBridge(nullptr);
@@ -147,7 +149,15 @@ void MouthSubstituteService::setMouthEnabled(bool enabled)
     }
     mouth_enabled_ = enabled;
     applyMixMode();
+    if (!enabled)
+        dropQueuedSpeech();
     emit mouthEnabledChanged(enabled);
+}
+
+void MouthSubstituteService::dropQueuedSpeech()
+{
+    if (bridge_)
+        bridge_->ClearSamples();
 }
 
 bool MouthSubstituteService::voiceChangerOn() const
@@ -235,6 +245,7 @@ void MouthSubstituteService::onBotDisconnected()
     if (mouth_enabled_) {
         mouth_enabled_ = false;
         applyMixMode();
+        dropQueuedSpeech();
         emit mouthEnabledChanged(false);
     }
     emit errorOccurred(kBotDisconnected);

@@ -50,6 +50,9 @@ private:
     bool voiceChangerOn() const;
     void applyMicRouting();
     void applyMixMode();
+    /// The character's speech queued for the cable, which may be seconds ahead of what the game
+    /// hears, is not played once the mouth is off.
+    void dropQueuedSpeech();
 
     AudioBridgeManager& bridges_;
     bool running_ = false;

@@ -127,6 +127,24 @@ TEST_F(MouthSubstitute, SpeechOfBothRatesSoundsTheSameAndOtherFormatsAreDropped)
     EXPECT_EQ(log.count("feedBotTts(): unsupported channels 2, dropping"), 1);
 }
 
+TEST_F(MouthSubstitute, SwitchingTheMouthOffSilencesTheSpeechStillQueued)
+{
+    MouthSubstituteService service{bridges};
+    service.setMouthEnabled(true);
+    ASSERT_TRUE(service.isMouthEnabled());
+    waitForQuietCable();
+    sound::Recorder recorder("cable.monitor", voicetest::kMicRate);
+    // Streamed speech comes faster than it plays: three seconds of it wait in the cable at once.
+    service.feedBotTts(tonePcm(500, 3.0, 24000), 24000, 1);
+    test::runEventsFor(std::chrono::milliseconds(400));
+    service.setMouthEnabled(false);
+    test::runEventsFor(std::chrono::milliseconds(3000));
+    const std::vector<std::int16_t> heard = sound::audible(recorder.stop());
+    ASSERT_FALSE(heard.empty());
+    // What played before the switch and the sound server's own latency, not the rest.
+    EXPECT_LT(heard.size(), std::size_t(voicetest::kMicRate * 3 / 2));
+}
+
 TEST_F(MouthSubstitute, ALostCableStopsItAndSaysSoInOrder)
 {
     MouthSubstituteService service{bridges};

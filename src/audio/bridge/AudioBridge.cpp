@@ -189,6 +189,12 @@ void AudioBridge::MixSamples(const float* samples, std::uint32_t count)
     m_ring.mix({samples, count});
 }
 
+void AudioBridge::ClearSamples()
+{
+    std::lock_guard guard(m_ringMutex);
+    m_ring.reset();
+}
+
 void AudioBridge::render(std::span<float> samples)
 {
     std::lock_guard guard(m_ringMutex);

@@ -51,6 +51,8 @@ public:
     void WriteSamples(const float* samples, std::uint32_t count);
     /// Adds onto what the ring holds, appending the rest; nothing unless running.
     void MixSamples(const float* samples, std::uint32_t count);
+    /// Drops what the ring holds: the device hears silence until the next write.
+    void ClearSamples();
 
 signals:
     /// The device or the sound system went away while playing; emitted on the stream's thread.

@@ -64,4 +64,5 @@ void TtsMarkedAudioPlayer::onPlaybackStopped()
         m_currentElement = 0;
         emit playingElementChanged(0);
     }
+    emit playbackStopped();
 }

@@ -23,6 +23,9 @@ public:
 signals:
     /// The element audible now; 0 when none.
     void playingElementChanged(qlonglong elementMsgId);
+    /// Playback was stopped or its output given up: what played and what waited are gone, and
+    /// no `playbackFinished` follows for them.
+    void playbackStopped();
 
 protected:
     void onPlaybackStopped() override;

@@ -8,6 +8,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "chat/model/room/RoomVoice.h"
+#include "chat/model/voice/CallDeviceRecovery.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/EventIds.h"
@@ -139,7 +140,9 @@ void VoiceCallController::onUserVoiceAmplitude(double amplitude)
 
 void VoiceCallController::onVoiceCaptureError(const QString& message)
 {
-    const bool callWasRunning = !m_viewModel->voiceSessionId().isEmpty();
+    // A call whose microphone never opened did not run: its failure is what the user must hear.
+    const bool callWasRunning = !m_viewModel->voiceSessionId().isEmpty()
+                                && m_viewModel->voice()->voice().devices().isCallCaptureRunning();
     writeLog(LogWarning, kTag, "语音采集错误: %s", message.toUtf8().constData());
     stopVoiceCall();
     settleInput();

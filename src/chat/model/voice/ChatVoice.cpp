@@ -62,6 +62,9 @@ void ChatVoice::initVoiceObjects()
     connect(m_talkCapture, &TalkAudioCapture::captureError, this, &ChatVoice::voiceCaptureError);
     connect(m_replyPlayer, &RawAudioPlayer::outputDeviceFailed, m_devices,
             &CallDeviceRecovery::onOutputDeviceFailed);
+    // A reply cut off by a pause, by another voice or by a new output has ended too.
+    connect(m_replyPlayer, &TtsMarkedAudioPlayer::playbackStopped, m_playback,
+            &StreamedVoicePlayback::abandonVoiceReply);
 
     connect(m_devices, &CallDeviceRecovery::callAudioDeviceFailed, this,
             &ChatVoice::callAudioDeviceFailed);

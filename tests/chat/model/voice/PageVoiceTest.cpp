@@ -1,5 +1,6 @@
 #include "VoiceRoom.h"
 
+#include "audio/capture/DefaultAudioDevices.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
@@ -22,13 +23,30 @@ namespace {
 
 constexpr milliseconds kFallback{400};
 
+/// The program's devices, except that the call's capture finds no microphone.
+class NoCallMicrophone : public DefaultAudioDevices {
+public:
+    QAudioDevice defaultInputDevice() const override { return {}; }
+    QAudioDevice defaultOutputDevice() const override
+    {
+        return AudioDeviceWatcher::instance()->defaultOutputDevice();
+    }
+};
+
 /// A page with the chat input, the room's view model and the page's voice controller.
 class PageVoice : public VoiceTest {
 protected:
-    PageVoice()
+    /// Without `callMicrophone` the room's captures cannot open one, while the call button still
+    /// sees the microphone of the device cache.
+    explicit PageVoice(bool callMicrophone = true)
     {
         page.resize(1280, 720);
+        if (!callMicrophone) {
+            noCallMicrophone = std::make_unique<NoCallMicrophone>();
+            DefaultAudioDevices::setProcess(noCallMicrophone.get());
+        }
         viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, callVolume, globalVolume, &page);
+        DefaultAudioDevices::setProcess(nullptr);
         input = new lumiaro::ChatInputWidget(play, viewModel->callVolume(),
                                              viewModel->globalVolume(), &page);
         input->setGeometry(0, 520, 1280, 200);
@@ -54,10 +72,19 @@ protected:
         return count;
     }
 
+    std::unique_ptr<NoCallMicrophone> noCallMicrophone;
     QWidget page;
     lumiaro::ChatInputWidget* input;
     lumiaro::ChatRoomViewModel* viewModel;
     lumiaro::VoiceCallController* controller;
+};
+
+class PageVoiceWithoutCallMicrophone : public PageVoice {
+protected:
+    PageVoiceWithoutCallMicrophone()
+        : PageVoice(false)
+    {
+    }
 };
 
 }
@@ -89,6 +116,19 @@ TEST_F(PageVoice, ACaptureErrorOutsideACallShowsOneToastAndOneNotice)
     emit viewModel->voiceCaptureError(
         QStringLiteral("未检测到麦克风设备，请插入耳机或麦克风后重试"));
     EXPECT_EQ(systemRows(), before + 1);
+    EXPECT_NE(ToastWidget::current(), nullptr);
+}
+
+TEST_F(PageVoiceWithoutCallMicrophone, ACallWhoseMicrophoneCannotOpenEndsAndSaysWhy)
+{
+    const int before = systemRows();
+    input->setCallActive(true);
+    EXPECT_TRUE(viewModel->voiceSessionId().isEmpty());
+    EXPECT_FALSE(input->isCallActive());
+    ASSERT_EQ(systemRows(), before + 1);
+    const lumiaro::MessageListModel& model = *viewModel->messageModel();
+    EXPECT_EQ(model.messageAt(model.rowCount() - 1).text.text(),
+              "未检测到麦克风设备，请插入耳机或麦克风后重试");
     EXPECT_NE(ToastWidget::current(), nullptr);
 }
 

@@ -346,6 +346,33 @@ TEST_F(Playback, AVoiceBubbleReplaysFromItsAddressAndLaterStreamsKeepTheirOwnFor
     EXPECT_EQ(strongest(heard, 16000, {726, 1000, 1378}), 1000);
 }
 
+TEST_F(Playback, AReplyPausedOrCutOffEndsAndTheNextOneStartsAgain)
+{
+    QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceReplyStarted);
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    const auto streamSecond = [&](qint64 id) {
+        room.addRow(id);
+        for (int i = 0; i < 10; ++i)
+            playback().handleAudioStream(audioPacket(id, tone(500, 0.1), 16000),
+                                         common::MSG_EVENT_VOICE_GENERATING, "1");
+    };
+
+    // A click on the bubble that speaks pauses it: its reply has ended.
+    streamSecond(31);
+    ASSERT_TRUE(test::waitUntil([&] { return playback().animatedElementId() == 31; }, seconds(5)));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(31, false), lumiaro::VoiceReplay::Toggle::Paused);
+    EXPECT_EQ(finished.size(), 1);
+
+    // The next reply is announced again, and one cut off by an output rebuilt for a new device
+    // ends as well.
+    streamSecond(32);
+    ASSERT_TRUE(test::waitUntil([&] { return started.size() == 2; }, seconds(5)));
+    ASSERT_TRUE(voice->replyPlayer()->rebuildSink());
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_FALSE(playback().isVoiceReplyActive());
+}
+
 TEST_F(Playback, AnAddressThatFailsOrAMessageThatIsGoneEndsTheDownloadQuietly)
 {
     testing_support::LogCapture log;
