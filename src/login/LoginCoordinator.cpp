@@ -248,7 +248,8 @@ void LoginCoordinator::openBotSelectionWindow()
     m_botSelectionWindow = page;
     if (!page)
         return;
-    connect(page, &BotSelectionWindow::botSelected, this, &LoginCoordinator::onBotSelected);
+    connect(page, &BotSelectionWindow::botSelected, this,
+            [this, page](const QString& agentId) { onBotSelected(page, agentId); });
     connect(page, &BotSelectionWindow::userClosed, this, [this] {
         writeLog(LogInfo, kTag,
                  "bot selection window closed by user, destroying host and quitting");
@@ -256,15 +257,25 @@ void LoginCoordinator::openBotSelectionWindow()
     });
 }
 
-void LoginCoordinator::onBotSelected(const QString& agentId)
+void LoginCoordinator::onBotSelected(BotSelectionWindow* page, const QString& agentId)
 {
+    // One choice per page at a time: rooms and settings answer in their own order, and a second
+    // choice could open one character's room while the other is stored as the current one.
+    if (m_choosingOn && m_choosingOn == page) {
+        writeLog(LogInfo, kTag, "botSelected: agentId=%s ignored, an earlier choice is on its way",
+                 qUtf8Printable(agentId));
+        return;
+    }
     writeLog(LogInfo, kTag, "botSelected: agentId=%s", qUtf8Printable(agentId));
+    m_choosingOn = page;
     const quint64 epoch = m_sessionEpoch;
     BotSelectionHelper::getChatRoomInfoWithAgentId(
         agentId, [this, epoch, agentId](bool ok, const nexo::qz::common::ChatRoomInfo& room) {
             if (epoch != m_sessionEpoch)
                 return;
             if (!ok) {
+                // The user stays on the page and may choose again.
+                m_choosingOn.clear();
                 writeLog(LogWarning, kTag, "getChatRoomInfoWithAgentId failed");
                 return;
             }

@@ -73,7 +73,7 @@ private:
     void openLoginWindow();
     void openOnboardingWindow(bool needTutorial, bool needPassport);
     void openBotSelectionWindow();
-    void onBotSelected(const QString& agentId);
+    void onBotSelected(BotSelectionWindow* page, const QString& agentId);
     /// Fetches the user's settings once for the session, then shows the room, unless the session
     /// ended meanwhile.
     void openChatRoomAfterSettings(const nexo::qz::common::ChatRoomInfo& room, const char* line);
@@ -90,6 +90,9 @@ private:
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;
+    /// The selection page whose choice is being turned into an open room; it lets go when the
+    /// page goes with the room's opening or when the room could not be had.
+    QPointer<BotSelectionWindow> m_choosingOn;
     QString m_pendingToast;
     /// Moves on with every session that ends, so that work begun for one session does not open
     /// a page in the next, or after a logout.

@@ -17,6 +17,7 @@ public:
     }
     void showToast(const QString& text) override { toasts << text; }
     bool hasChatPage() const override { return chatPage; }
+    bool isSignedIn() const override { return signedIn; }
     QString currentAgentId() const override { return currentAgent; }
     bool switchToAgent(const QString& agentId, QString* reason) override
     {
@@ -55,6 +56,7 @@ public:
     void openFeedback() override { calls << QStringLiteral("feedback"); }
 
     bool chatPage = true;
+    bool signedIn = true;
     bool roomSceneRetained = true;
     bool screensBuilt = true;
     QString currentAgent = QStringLiteral("7");
@@ -156,6 +158,32 @@ TEST(NavRouter, RefusesWhatTheProgramCannotDo)
         EXPECT_EQ(router.dispatch(QString::fromLatin1(link), 0), NavRouter::Blocked) << link;
     EXPECT_EQ(target.calls, QStringList({"activate 0", "room scene", "activate 0",
                                          "energy scene=0 from=0", "activate 0", "settings 0"}));
+}
+
+TEST(NavRouter, ALinkWithNobodySignedInOnlyBringsTheLoginPageForward)
+{
+    const struct {
+        const char* link;
+        int result;
+        QStringList toasts;
+    } cases[] = {
+        {"vyr://open", NavRouter::Ok, {}},
+        {"vyr://settings?tab=play", NavRouter::Blocked, {}},
+        {"vyr://energy?scene=1", NavRouter::Blocked, {}},
+        {"vyr://feedback", NavRouter::Blocked, {}},
+        {"vyr://membership", NavRouter::Blocked, {}},
+        {"vyr://chat", NavRouter::Blocked, {"聊天页还没准备好，请稍后再试"}},
+        {"vyr://nowhere", NavRouter::LinkInvalid, {"链接已失效，已为你打开澜屿境"}},
+    };
+    for (const auto& [link, result, toasts] : cases) {
+        RecordingTarget target;
+        target.signedIn = false;
+        target.chatPage = false;
+        NavRouter router(target);
+        EXPECT_EQ(router.dispatch(QString::fromLatin1(link), 2), result) << link;
+        EXPECT_EQ(target.calls, QStringList{"activate 2"}) << link;
+        EXPECT_EQ(target.toasts, toasts) << link;
+    }
 }
 
 TEST(NavRouter, DropsOnlyARepeatOfASuccess)

@@ -663,6 +663,39 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     EXPECT_EQ(currentPage<ChatMainPage>()->agentId(), UserConfig::getCurrentAgentId());
 }
 
+TEST_F(LoginFlow, ASecondCharacterPickedWhileTheFirstRoomIsOnItsWayChangesNothing)
+{
+    UserConfig::setUserId(test::kDemoUser);
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setUserId({});
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    ASSERT_TRUE(selection->cards().at(1)->isUsable());
+
+    // The first room is slow to come; the user, seeing nothing happen, picks another character.
+    server.fault("CreateChat", {.times = 2, .hold = true});
+    selection->onCardUseBotClicked(0);
+    server.waitFor("CreateChat");
+    selection->onCardUseBotClicked(1);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    server.release("CreateChat");
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    // Time for a second room to replace the first, which it must not do.
+    test::runEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(server.record("CreateChat").size(), 1);
+    ASSERT_NE(currentPage<ChatMainPage>(), nullptr);
+    EXPECT_EQ(currentPage<ChatMainPage>()->agentId().toStdString(),
+              UserConfig::getCurrentAgentId().toStdString())
+        << "one character's room opened under the other's name";
+}
+
 TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
 {
     ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());

@@ -6,6 +6,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/UserSession.h"
 #include "roomscene/RoomScenePage.h"
 
 #include <QTimer>
@@ -53,6 +54,11 @@ void HostNavTarget::showToast(const QString& text)
 bool HostNavTarget::hasChatPage() const
 {
     return m_windows.chatPage() != nullptr;
+}
+
+bool HostNavTarget::isSignedIn() const
+{
+    return UserSession::instance().isLoggedIn();
 }
 
 QString HostNavTarget::currentAgentId() const

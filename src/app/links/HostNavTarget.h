@@ -29,6 +29,7 @@ public:
     void activateMainWindow(int source) override;
     void showToast(const QString& text) override;
     bool hasChatPage() const override;
+    bool isSignedIn() const override;
     QString currentAgentId() const override;
     bool switchToAgent(const QString& agentId, QString* reason) override;
     bool activateChatPage() override;

@@ -198,6 +198,13 @@ int NavRouter::invokeRoute(const NavLink& link, int source)
         m_target.showToast(kNoChatPageToast);
         return Blocked;
     }
+    // A card or a tray message can outlive the session it came in: with nobody signed in, the
+    // login page that the activation brought forward is all a link gets.
+    if (link.route != u"open" && !m_target.isSignedIn()) {
+        writeLog(LogWarning, kTag, "dispatch route=%s: nobody is signed in, nothing opened",
+                 qUtf8Printable(link.route));
+        return Blocked;
+    }
     const int result = runHandler(link.route, link, QUrlQuery(link.query));
     if (result == LinkInvalid)
         m_target.showToast(kInvalidLinkToast);

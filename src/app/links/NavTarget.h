@@ -14,6 +14,8 @@ public:
     /// A 3000 ms toast on whatever page is current.
     virtual void showToast(const QString& text) = 0;
     virtual bool hasChatPage() const = 0;
+    /// Whether a user is signed in, once the window has been brought forward.
+    virtual bool isSignedIn() const = 0;
     /// The signed-in user's current character; empty when nobody is signed in.
     virtual QString currentAgentId() const = 0;
     /// False with `reason` set when the chat cannot change to `agentId`.
