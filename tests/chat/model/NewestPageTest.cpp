@@ -75,14 +75,44 @@ TEST(NewestPage, WhatWasSaidWhileItLoadedStaysBelowItOnce)
           message(ChatMessageSender::Reminder, 0, kPageEnd + 10, "休息一下")},
          {}},
     };
-    for (const auto& [what, current, kept] : cases)
-        EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage(current, page)), kept) << what;
+    // The list did not change while the page travelled.
+    for (const auto& [what, current, kept] : cases) {
+        EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage(
+                      current, page, ChatHistoryPager::settledReplies(current))),
+                  kept)
+            << what;
+    }
+}
+
+TEST(NewestPage, AReplyThatEndedWhileItLoadedStaysBelowItOnce)
+{
+    const QList<ChatMessage> page = {
+        message(Bot, 11, kPageEnd - 5000, "早"),
+        message(Bot, 12, kPageEnd, "在吗"),
+    };
+    // When the page was asked for, 12 and 13 were streaming, 14 was not there yet and 9 had
+    // ended; all have ended since.
+    const QList<ChatMessage> asked = {
+        message(Bot, 9, kPageEnd + 100, "丢了"),
+        streaming(message(Bot, 12, kPageEnd, "在吗")),
+        streaming(message(Bot, 13, kPageEnd + 900, "我在")),
+    };
+    const QList<ChatMessage> now = {
+        message(Bot, 9, kPageEnd + 100, "丢了"),
+        message(Bot, 12, kPageEnd, "在吗"),
+        message(Bot, 13, kPageEnd + 900, "我在"),
+        message(Bot, 14, kPageEnd + 1200, "刚到"),
+    };
+    EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage(now, page,
+                                                          ChatHistoryPager::settledReplies(asked))),
+              (QStringList{"我在", "刚到"}));
 }
 
 TEST(NewestPage, AnEmptyListKeepsNothingAndAnEmptyPageKeepsWhatIsLive)
 {
     const QList<ChatMessage> sent = {message(User, 0, 5, "你好"),
                                      streaming(message(Bot, 3, 6, "嗨"))};
-    EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage({}, sent)), QStringList{});
-    EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage(sent, {})), (QStringList{"你好", "嗨"}));
+    EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage({}, sent, {})), QStringList{});
+    EXPECT_EQ(textsOf(ChatHistoryPager::rowsNewerThanPage(sent, {}, {})),
+              (QStringList{"你好", "嗨"}));
 }

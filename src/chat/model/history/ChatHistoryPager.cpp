@@ -136,10 +136,13 @@ void ChatHistoryPager::fetchRemoteMessage()
     m_historyState = State::Loading;
     const bool isInitial = m_historyCursor == 0;
     const quint64 generation = m_cursorGeneration;
+    // A reply that ends while the newest page travels may be stored after the page was read.
+    const QSet<qint64> settled = isInitial ? settledReplies(modelRows()) : QSet<qint64>();
     const QPointer<ChatHistoryPager> self(this);
     m_request->getChatHistory(
         chatRoomId, m_historyCursor,
-        [self, isInitial, chatRoomId, generation](const nexo::qz::e_connect_server::Reply& reply) {
+        [self, isInitial, chatRoomId, generation,
+         settled](const nexo::qz::e_connect_server::Reply& reply) {
             if (!self)
                 return;
             // The room was left while its page travelled: the page is not this room's.
@@ -156,7 +159,7 @@ void ChatHistoryPager::fetchRemoteMessage()
                          int(isInitial));
                 return;
             }
-            self->onChatHistoryReply(reply, isInitial);
+            self->onChatHistoryReply(reply, isInitial, settled);
         },
         [self, generation](int code, const QString& message) {
             if (!self)
@@ -169,7 +172,7 @@ void ChatHistoryPager::fetchRemoteMessage()
 }
 
 void ChatHistoryPager::onChatHistoryReply(const nexo::qz::e_connect_server::Reply& reply,
-                                          bool isInitial)
+                                          bool isInitial, const QSet<qint64>& settled)
 {
     if (reply.ret() != 0 || reply.fun_ret() != 0) {
         writeLog(LogWarning, kTag, "获取聊天历史返回错误: %s", reply.err_msg().c_str());
@@ -198,7 +201,7 @@ void ChatHistoryPager::onChatHistoryReply(const nexo::qz::e_connect_server::Repl
     const QList<ChatMessage> rows = rowsOfPage(page);
     if (!rows.isEmpty())
         writeLog(LogInfo, kTag, "last ChatMessage: %s", describeChatMessage(rows.last()).c_str());
-    applyPage(rows, isInitial);
+    applyPage(rows, isInitial, settled);
     // A page without a cursor is the oldest: asking again would bring the same page once more.
     m_historyState = page.next_max_time() > 0 ? State::Idle : State::NoMoreHistory;
 }
@@ -222,15 +225,22 @@ ChatHistoryPager::rowsOfPage(const nexo::qz::e_proxy::GetChatHistoryRsp& page) c
     return rows;
 }
 
-void ChatHistoryPager::applyPage(const QList<ChatMessage>& rows, bool isInitial)
+QList<ChatMessage> ChatHistoryPager::modelRows() const
+{
+    QList<ChatMessage> rows;
+    rows.reserve(m_model.rowCount());
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        rows.append(m_model.messageAt(row));
+    return rows;
+}
+
+void ChatHistoryPager::applyPage(const QList<ChatMessage>& rows, bool isInitial,
+                                 const QSet<qint64>& settled)
 {
     if (isInitial) {
         // What was said while the page was on its way is not in it yet: it stays below the page.
-        QList<ChatMessage> current;
-        current.reserve(m_model.rowCount());
-        for (int row = 0; row < m_model.rowCount(); ++row)
-            current.append(m_model.messageAt(row));
-        const QList<ChatMessage> rowsWithLive = rows + rowsNewerThanPage(current, rows);
+        const QList<ChatMessage> rowsWithLive =
+            rows + rowsNewerThanPage(modelRows(), rows, settled);
         m_model.clear();
         m_lastDividerTime = 0;
         m_room.removeSystemMessages();
@@ -277,8 +287,18 @@ bool sameContent(const ChatMessage& a, const ChatMessage& b)
 
 } // namespace
 
+QSet<qint64> ChatHistoryPager::settledReplies(const QList<ChatMessage>& rows)
+{
+    QSet<qint64> settled;
+    for (const ChatMessage& row : rows)
+        if (row.sender == ChatMessageSender::Bot && !row.streaming && row.elementMsgId > 0)
+            settled.insert(row.elementMsgId);
+    return settled;
+}
+
 QList<ChatMessage> ChatHistoryPager::rowsNewerThanPage(const QList<ChatMessage>& current,
-                                                       const QList<ChatMessage>& page)
+                                                       const QList<ChatMessage>& page,
+                                                       const QSet<qint64>& settled)
 {
     qint64 newest = 0;
     QSet<qint64> held;
@@ -302,12 +322,16 @@ QList<ChatMessage> ChatHistoryPager::rowsNewerThanPage(const QList<ChatMessage>&
         return false;
     };
 
-    // What the user sent from here, and replies still streaming. A finished row that the page
-    // lacks was lost on the server's side, and the page shows it so.
+    // What the user sent from here, and replies still streaming or that ended only after the
+    // page was asked for, which the server may have stored after it read the page. A reply that
+    // had ended before and that the page lacks was lost on the server's side, and the page shows
+    // it so.
     QList<ChatMessage> live;
     for (const ChatMessage& row : current) {
         const bool sentHere = row.sender == ChatMessageSender::User && row.elementMsgId == 0;
-        const bool streamingReply = row.sender == ChatMessageSender::Bot && row.streaming;
+        const bool streamingReply =
+            row.sender == ChatMessageSender::Bot
+            && (row.streaming || (row.elementMsgId > 0 && !settled.contains(row.elementMsgId)));
         if (!sentHere && !streamingReply)
             continue;
         if (sentHere ? storedCopyOf(row) : held.contains(row.elementMsgId))

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class NyoPbRequest;
@@ -70,20 +71,27 @@ public:
     static QList<ChatMessage> withTimeDividers(const QList<ChatMessage>& rows,
                                                qint64& lastDividerTime);
     /// The rows of `current` that the newest page `page` does not hold yet: what the user sent
-    /// and the replies still streaming while the page was on its way. A row the user sent counts
-    /// as held when the page has a message of the user with the same content from about the same
-    /// time.
+    /// and the replies still streaming, or ended, while the page was on its way. `settled` are the
+    /// replies that had ended before the page was asked for (`settledReplies` of the list then).
+    /// A row the user sent counts as held when the page has a message of the user with the same
+    /// content from about the same time; a reply when the page has its element.
     static QList<ChatMessage> rowsNewerThanPage(const QList<ChatMessage>& current,
-                                                const QList<ChatMessage>& page);
+                                                const QList<ChatMessage>& page,
+                                                const QSet<qint64>& settled);
+    /// The element ids of the character's replies in `rows` that have ended.
+    static QSet<qint64> settledReplies(const QList<ChatMessage>& rows);
 
     qint64 cursor() const { return m_historyCursor; }
     State state() const { return m_historyState; }
     qint64 lastDividerTime() const { return m_lastDividerTime; }
 
 private:
-    void onChatHistoryReply(const nexo::qz::e_connect_server::Reply& reply, bool isInitial);
+    /// `settled`: the replies that had ended when the newest page was asked for.
+    void onChatHistoryReply(const nexo::qz::e_connect_server::Reply& reply, bool isInitial,
+                            const QSet<qint64>& settled);
     QList<ChatMessage> rowsOfPage(const nexo::qz::e_proxy::GetChatHistoryRsp& page) const;
-    void applyPage(const QList<ChatMessage>& rows, bool isInitial);
+    void applyPage(const QList<ChatMessage>& rows, bool isInitial, const QSet<qint64>& settled);
+    QList<ChatMessage> modelRows() const;
 
     Room& m_room;
     MessageListModel& m_model;

@@ -227,6 +227,11 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
              local(info.agent_id()).constData(), local(info.chat_room_id()).constData(),
              local(m_roomInfo.chat_room_id()).constData());
     const quint64 generation = ++m_startGeneration;
+    // The speech files of another room are not said over this one, in that room's voice.
+    const bool anotherRoom = info.agent_id() != m_roomInfo.agent_id()
+                             || info.chat_room_id() != m_roomInfo.chat_room_id();
+    if (anotherRoom && m_voice != nullptr)
+        m_voice->dropTtsQueue();
     m_round->reset();
     m_history->resetCursor();
     m_messageModel->clear();

@@ -104,6 +104,11 @@ void RoomVoice::playTtsUrl(const QString& url)
     m_voice->playback().playTtsUrl(url);
 }
 
+void RoomVoice::dropTtsQueue()
+{
+    m_voice->playback().dropTtsQueue();
+}
+
 void RoomVoice::setMouthService(IMouthSubstituteService* service)
 {
     m_voice->playback().setMouthService(service);

@@ -35,6 +35,8 @@ public:
     void scheduleAudioDeviceRebuild(bool inputChanged, bool outputChanged);
     void talkReleaseAndSend(const QByteArray& pcm, const TalkAsrSendOptions& options);
     void playTtsUrl(const QString& url);
+    /// The speech files queued so far are not played; the one playing stops.
+    void dropTtsQueue();
     /// The character's speech goes to `service` too while its mouth is on; null for none. Not
     /// owned; it outlives the room or is taken away first.
     void setMouthService(IMouthSubstituteService* service);

@@ -341,6 +341,7 @@ void StreamedVoicePlayback::playNextTtsUrl()
     // second time beside it.
     m_ttsGap->stop();
     const QString url = m_ttsQueue.takeFirst();
+    const quint64 item = ++m_ttsItem;
     writeLog(LogInfo, kTag, "playTtsUrl: 正在播放: %s", url.toUtf8().constData());
     // Fetched by the program's own network stack, which trusts what the services name and
     // follows only safe redirects; the media player then plays the bytes.
@@ -349,7 +350,9 @@ void StreamedVoicePlayback::playNextTtsUrl()
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = sharedNetworkAccessManager(this)->get(request);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, item] {
+        if (item != m_ttsItem)
+            return;
         if (reply->error() != QNetworkReply::NoError) {
             writeLog(LogWarning, kTag, "playTtsUrl: 下载失败: %s, error=%d",
                      url.toUtf8().constData(), int(reply->error()));
@@ -368,6 +371,20 @@ void StreamedVoicePlayback::playNextTtsUrl()
         m_ttsPlayer->play();
         emit voiceReplyStarted(true);
     });
+}
+
+void StreamedVoicePlayback::dropTtsQueue()
+{
+    if (!m_ttsBusy && m_ttsQueue.isEmpty())
+        return;
+    writeLog(LogInfo, kTag, "playTtsUrl: 丢弃排队的语音 %d 条", int(m_ttsQueue.size() + m_ttsBusy));
+    m_ttsQueue.clear();
+    if (!m_ttsBusy)
+        return; // in the gap after a file: its turn finds the queue empty and ends it
+    ++m_ttsItem;
+    m_ttsPlayer->stop();
+    if (m_ttsBusy)
+        finishTtsItem();
 }
 
 void StreamedVoicePlayback::finishTtsItem()

@@ -56,6 +56,9 @@ public:
 
     /// Queues a speech file by address.
     void playTtsUrl(const QString& url);
+    /// Drops the queued speech files and stops the one being fetched or played; the queue then
+    /// ends as if it had played out.
+    void dropTtsQueue();
 
     void applyPlaybackVolume();
     void maybeShowLowVolumeHint();
@@ -142,6 +145,9 @@ private:
     QStringList m_ttsQueue;
     /// A speech file is being fetched or played.
     bool m_ttsBusy = false;
+    /// Counts the files taken from the queue: a fetch that ends after its file was dropped plays
+    /// nothing.
+    quint64 m_ttsItem = 0;
     QIODevice* m_ttsFile = nullptr;
     bool m_streamFormatApplied = false;
     nexo::qz::common::AudioParam m_streamAudioParam;

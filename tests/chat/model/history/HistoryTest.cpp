@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include <set>
@@ -199,6 +200,38 @@ TEST_F(History, AnOlderPageThatArrivesAfterTheListStartedOverIsDropped)
     scrollToTop();
     EXPECT_EQ(messageIds(), seeded);
     EXPECT_EQ(pager.state(), State::NoMoreHistory);
+}
+
+TEST_F(History, AReplyThatEndsWhileTheNewestPageTravelsStaysInTheList)
+{
+    const QList<qint64> seeded = seed(5);
+    loadNewest();
+    ASSERT_EQ(messageIds(), seeded);
+
+    // A reply streams as the connection comes back and the newest page is asked for.
+    lumiaro::ChatMessage reply;
+    reply.sender = ChatMessageSender::Bot;
+    reply.elementMsgId = 9'000'000'001;
+    reply.sendTime = QDateTime::currentMSecsSinceEpoch() + 1000;
+    reply.text.set_text("我在");
+    reply.streaming = true;
+    model.upsertMessage(reply);
+    server.fault("GetChatHistory", {.hold = true});
+    pager.resetCursor();
+    pager.fetchRemoteMessage();
+    server.waitFor("GetChatHistory", 2);
+
+    // It ends before the page, read without it, arrives.
+    reply.streaming = false;
+    model.upsertMessage(reply);
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return pager.state() != State::Loading; }));
+    EXPECT_EQ(messageIds(), seeded + QList<qint64>{reply.elementMsgId});
+
+    // The next newest page lacks it as well: having ended before that page was asked for, it
+    // was lost, and the list shows what the server holds.
+    loadNewest();
+    EXPECT_EQ(messageIds(), seeded);
 }
 
 TEST_F(History, ALiveMessageGetsADividerOnlyFiveMinutesAfterTheLastOne)

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QMediaPlayer>
 #include <QSignalSpy>
 
 using namespace voice_test;
@@ -118,6 +119,40 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
     EXPECT_EQ(interrupted.size(), 1);
     EXPECT_FALSE(viewModel.voiceSessionId().isEmpty());
     voice.endVoiceCall();
+}
+
+TEST_F(VoiceTest, AnotherCharactersRoomDropsTheSpeechQueuedForTheRoomBefore)
+{
+    QStringList urls;
+    for (const char* text :
+         {"第一句话说完了，我们再聊一会儿吧", "第二句话说完了", "第三句话说完了"})
+        urls << server.control("say", {{"text", text}}).value("url").toString();
+    nexo::qz::common::ChatRoomInfo other;
+    other.set_agent_id("A03a809d63b42845fd1cab955c6942ac7");
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "the first file plays" : "the first file is being fetched");
+        testing_support::LogCapture log;
+        lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, globalVolume, nullptr);
+        openRoom(viewModel);
+        QSignalSpy started(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyStarted);
+        QSignalSpy finished(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyFinished);
+        for (const QString& url : urls)
+            viewModel.voice()->playTtsUrl(url);
+        if (playing) {
+            ASSERT_TRUE(test::waitUntil([&] { return !started.isEmpty(); }, seconds(30)));
+        }
+
+        viewModel.startChat(other);
+        ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(5)));
+        // Time for a dropped file to begin, which it must not.
+        test::runEventsFor(std::chrono::milliseconds(1500));
+        EXPECT_EQ(log.count("playTtsUrl: 正在播放"), 1);
+        EXPECT_EQ(started.size(), playing ? 1 : 0);
+        EXPECT_EQ(finished.size(), 1);
+        const auto* player = viewModel.findChild<QMediaPlayer*>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
+    }
 }
 
 TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
