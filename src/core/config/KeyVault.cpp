@@ -54,10 +54,12 @@ std::optional<QByteArray> KeyVault::readSecret() const
     return secret;
 }
 
+// A secret that is there but may not be used opens nothing sealed under it any more; it is
+// replaced, else nothing sealed now would open at the next start either.
 std::optional<QByteArray> KeyVault::readOrCreateSecret() const
 {
-    if (QFile::exists(m_secretPath))
-        return readSecret();
+    if (auto secret = readSecret())
+        return secret;
     QByteArray secret(SecretSize, '\0');
     if (RAND_bytes(bytes(secret), SecretSize) != 1)
         return std::nullopt;

@@ -10,7 +10,8 @@
 /// secret, does not open.
 class KeyVault {
 public:
-    /// `secretPath` is made, with its folder, on the first `seal`.
+    /// `secretPath` is made, with its folder, on the first `seal`, and made afresh by a `seal` that
+    /// finds it unusable.
     explicit KeyVault(QString secretPath);
 
     /// Nothing when the secret cannot be made or written.

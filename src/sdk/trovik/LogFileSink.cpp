@@ -129,8 +129,13 @@ bool LogFileSink::openNext()
     if (m_key) {
         m_sealer = std::make_unique<LogSealer>(*m_key);
         const auto header = m_sealer->header();
-        if (!writeAll(header.data(), header.size()))
+        if (!writeAll(header.data(), header.size())) {
+            // Records behind a missing header could never be opened: the next write starts over.
+            const std::string failed = m_path;
+            close();
+            std::remove(failed.c_str());
             return false;
+        }
     }
     return true;
 }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,41 @@ TEST(ConfigStart, AKeySealedUnderAnotherSecretDoesNotOpen)
     const PeerRun run = runPeer({"get", "Probe"});
     EXPECT_EQ(run.output, "(none)");
     EXPECT_GE(lineOf(run.log, "QVST 密钥读取失败"), 0);
+}
+
+// A secret that may not be used is replaced together with the key it no longer opens, else every
+// start would make a key for that run only and lose what the run before stored.
+TEST(ConfigStart, ARefusedSecretIsReplacedSoTheNextKeyIsKept)
+{
+    const QString secret = QString::fromStdString(
+        (platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string());
+    const auto exposed = [&] {
+        QFile::setPermissions(secret, QFile::permissions(secret) | QFileDevice::ReadOther);
+    };
+    const auto cut = [&] {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.resize(7);
+    };
+    const std::function<void()> damages[] = {exposed, cut};
+    for (const auto& damage : damages) {
+        ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
+        ASSERT_TRUE(QFile::exists(secret));
+        damage();
+
+        const PeerRun first = runPeer({"set", "Probe", "again"});
+        ASSERT_EQ(first.exitCode, 0);
+        EXPECT_EQ(lineOf(first.log, "CryptProtectData 失败"), -1);
+        EXPECT_GE(lineOf(first.log, "QVST 密钥已生成并保存: "), 0);
+        EXPECT_EQ(QFileInfo(secret).permissions()
+                      & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                         | QFileDevice::WriteOther),
+                  0);
+
+        const PeerRun second = runPeer({"get", "Probe"});
+        EXPECT_EQ(second.output, "again");
+        EXPECT_EQ(lineOf(second.log, "QVST 密钥"), -1);
+    }
 }
 
 TEST(ConfigStore, WrappersAnswerDefaultsAndReportRefusals)

@@ -1,13 +1,17 @@
 #include "sdk/trovik/TrovikLogger.h"
 #include "LogFiles.h"
 #include "sdk/trovik/LogCipher.h"
+#include "sdk/trovik/LogFileSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace trovik_tests;
 using Trovik::ETrovikLogLevel;
@@ -241,4 +245,37 @@ TEST(TrovikLogger, AnswersItsLogFolderOnlyWhenItFits)
     ASSERT_TRUE(logger.getLogDir(buffer, sizeof buffer));
     EXPECT_EQ(std::string(buffer), folders.logs.string());
     EXPECT_FALSE(logger.getLogDir(buffer, folders.logs.string().size()));
+}
+
+// A disk that fills up as a new file begins must not leave a file without its header, as the
+// lines written into it once there is room again could never be opened.
+TEST(TrovikLogger, AFileWhoseHeaderFailedIsNotWrittenOn)
+{
+    const LoggerFolders folders("header");
+    const Trovik::KeyPair keys = Trovik::generateKeyPair();
+    TrovikLoggerConfig config = configFor(folders, keys.publicKeyHex);
+    config.maxFileBytes = 200;
+    Trovik::LogFileSink sink(config);
+    const std::string line(100, 'a');
+    ASSERT_TRUE(sink.write(line + "\n"));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool written = sink.write(line + "\n");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+
+    ASSERT_TRUE(sink.write(std::string("after the disk had room again\n")));
+    std::string text;
+    for (const auto& file : logFiles(folders.logs)) {
+        const auto opened = Trovik::openSealedLog(readBytes(file), keys.privateKeyHex);
+        ASSERT_TRUE(opened) << file;
+        text += opened->text;
+    }
+    EXPECT_EQ(text, line + "\nafter the disk had room again\n");
 }
