@@ -9,6 +9,7 @@
 #include "float/notify/DesktopNotifier.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/PushRouter.h"
+#include "net/UserSession.h"
 #include "proto/push_common.pb.h"
 #include "sdk/pharox/EventIds.h"
 
@@ -74,6 +75,9 @@ void linkDesktopNotifications(DesktopNotifier& notifier, MainWindowManager& wind
                          if (activate)
                              activate(int(HotLaunchTrigger::PushCard));
                      });
+    // A card belongs to the user who was signed in when it came: the next one must not answer it.
+    QObject::connect(&UserSession::instance(), &UserSession::aboutToLogout, &notifier,
+                     [&notifier] { notifier.withdrawCard(); });
     QObject::connect(&windows, &MainWindowManager::hostWindowCreated, &notifier,
                      [&notifier](QWidget* host) { notifier.setHostWindow(host); });
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &notifier,

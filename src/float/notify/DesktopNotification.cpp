@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -376,6 +377,9 @@ void DesktopNotification::dismiss()
 
 void DesktopNotification::onButtonClicked(bool confirm)
 {
+    // A card answers once: a second click, on either button, while it slides out does nothing.
+    if (std::exchange(answered_, true))
+        return;
     report("click", int(confirm ? ElementId::ConfirmBtn : ElementId::CancelBtn));
     // The callback may show a newer card; this one is already on its way out.
     const std::function<void()> callback = confirm ? data_.onConfirm : data_.onCancel;

@@ -84,4 +84,5 @@ private:
     QPointer<QTimer> close_timer_;
     int display_ms_ = 5000;
     bool dismissing_ = false;
+    bool answered_ = false;
 };

@@ -189,12 +189,17 @@ void DesktopNotifier::onToastFailed(quint64 id, quint32 code)
     showCard(data, kFallbackCardMs);
 }
 
+void DesktopNotifier::withdrawCard()
+{
+    if (DesktopNotification* card = current_card_) {
+        current_card_.clear();
+        card->dismiss();
+    }
+}
+
 void DesktopNotifier::showCard(const DesktopNotificationData& data, int displayMs)
 {
-    if (current_card_) {
-        current_card_->dismiss();
-        current_card_.clear();
-    }
+    withdrawCard();
     auto* card = new DesktopNotification(DesignScale::scale(host_window_.data()));
     DesktopNotificationData copy = data;
     if (!copy.onConfirm) {

@@ -48,6 +48,9 @@ public:
     /// Shows the card, replacing the one on screen; it closes by itself after `displayMs`, never
     /// for 0 or less.
     void showCard(const DesktopNotificationData& data, int displayMs);
+    /// Takes the card on screen away as a newer card would: it slides out and no longer counts as
+    /// the current card, so that it closes as pushed away, not as closed by the user.
+    void withdrawCard();
     /// The card's design scale follows this window.
     void setHostWindow(QWidget* window);
 

@@ -292,8 +292,14 @@ void TrayController::StopFlash(const char* reason)
 
 void TrayController::EvaluateFlashStop()
 {
-    if (flash && flash->IsFlashing() && watching())
+    if (!watching())
+        return;
+    if (flash && flash->IsFlashing())
         flash->Stop("enter_chat");
+    // A close holds back a repeat of what was closed only until the user has been back: else a
+    // message that always reads the same would never blink again.
+    if (previewModel)
+        previewModel->ForgetClose();
 }
 
 void TrayController::OnFlashStopped()

@@ -242,6 +242,12 @@ void TrayPreviewViewModel::MarkHidden()
     shownGeometry = QRect();
 }
 
+void TrayPreviewViewModel::ForgetClose()
+{
+    closedByUser = false;
+    closedContent.clear();
+}
+
 void TrayPreviewViewModel::OnHoverEntered()
 {
     guarded(kLogTag, "tray preview hover entered failed", [&] {

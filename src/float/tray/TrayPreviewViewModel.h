@@ -68,6 +68,8 @@ public:
     void OnGotoClicked();
     void OnCloseClicked();
     void MarkHidden();
+    /// The user has been back to the chat: what they closed no longer holds back a message.
+    void ForgetClose();
     QRect PreviewRect() const;
     /// The tray icon's rectangle, null when the preview must not show.
     QRect trayRect() const;

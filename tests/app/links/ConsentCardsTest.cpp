@@ -1,9 +1,12 @@
 #include "app/links/NotifierConsentCards.h"
+#include "app/links/NotifyLink.h"
 
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "mainwindow/MainWindowManager.h"
+#include "net/UserSession.h"
 #include "platform/desktop/SystemNotifications.h"
 #include "support/server/Wait.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
@@ -228,6 +231,33 @@ TEST(ConsentCard, PushedAwayByAnotherNotificationTheRequestHearsNoAndNothingIsSt
     }
     // The manager gone, its card goes without answering anybody.
     EXPECT_TRUE(test::waitUntil([] { return cardsShown() == 0; }));
+    EXPECT_EQ(answers, std::vector<PermissionStatus>{PermissionStatus::Denied});
+    EXPECT_FALSE(QvstConfig::instance().userStore().contains(userKey));
+    UserConfig::setUserId({});
+}
+
+TEST(ConsentCard, AtSignOutTheCardOnScreenGoesAsPushedAwayAndNobodyAnswersIt)
+{
+    UserConfig::setUserId("u1");
+    const QString userKey = UserConfig::scopedKey("permission_screen_record");
+    ASSERT_TRUE(QvstConfig::instance().userStore().isAvailable());
+    QvstConfig::instance().userStore().remove(userKey);
+    Notifier desktop;
+    lumiaro::MainWindowManager windows;
+    lumiaro::linkDesktopNotifications(desktop.notifier, windows, {});
+    std::vector<PermissionStatus> answers;
+    lumiaro::vision::ScreenRecordPermissionManager permission;
+    permission.setCards(std::make_unique<NotifierConsentCards>(desktop.notifier));
+    permission.requestPermission("3", [&](PermissionStatus s) { answers.push_back(s); });
+    QPointer<DesktopNotification> card = desktop.notifier.currentCard();
+    ASSERT_TRUE(card);
+
+    emit UserSession::instance().aboutToLogout();
+    EXPECT_EQ(desktop.notifier.currentCard(), nullptr);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->dismissing());
+    EXPECT_TRUE(test::waitUntil([&] { return card.isNull(); }));
+    // The request of the user who left hears no; nothing is stored for them.
     EXPECT_EQ(answers, std::vector<PermissionStatus>{PermissionStatus::Denied});
     EXPECT_FALSE(QvstConfig::instance().userStore().contains(userKey));
     UserConfig::setUserId({});

@@ -178,6 +178,12 @@ TEST(NotificationCard, ConfirmReportsItsClickThenClosesAndRunsItsActionOnce)
             button(*card, confirm ? "desktopNotificationConfirm" : "desktopNotificationClose"),
             Qt::LeftButton);
         EXPECT_TRUE(card->dismissing());
+        // The card answers once: the second click of a double click, or the other button,
+        // while it slides out does nothing.
+        if (confirm) {
+            QTest::mouseClick(button(*card, "desktopNotificationConfirm"), Qt::LeftButton);
+            QTest::mouseClick(button(*card, "desktopNotificationCancel"), Qt::LeftButton);
+        }
         EXPECT_EQ(confirmed, confirm ? 1 : 0);
         EXPECT_EQ(cancelled, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs));

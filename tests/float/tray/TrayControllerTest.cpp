@@ -162,6 +162,17 @@ TEST(TrayController, AClosedPreviewHoldsBackTheSameContent)
     host.skippedMs += 1010; // Past the second of the wall clock after which a push blinks again.
     host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
     EXPECT_TRUE(host.tray.flasher()->IsFlashing());
+
+    // Once the user has been back to the chat, the same text again is a message of its own.
+    host.tray.previewViewModel()->OnCloseClicked();
+    host.skippedMs += 1010;
+    host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing());
+    host.watching = true;
+    host.tray.EvaluateFlashStop();
+    host.watching = false;
+    host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
+    EXPECT_TRUE(host.tray.flasher()->IsFlashing());
 }
 
 TEST(TrayController, APreviewClickOpensItsLinkOrBringsBackTheHostWindow)
