@@ -333,7 +333,12 @@ void MessageMenuController::saveMessageImage(const MessageRef& ref)
         return;
     }
     dismiss();
-    switch (savePixmapWithDialog(picture, m_page)) {
+    // The save dialog runs an event loop of its own, in which the page and this controller may go.
+    const QPointer<MessageMenuController> self(this);
+    const ImageSaveResult saved = savePixmapWithDialog(picture, m_page);
+    if (!self)
+        return;
+    switch (saved) {
     case ImageSaveResult::Saved:
         toast(m_page, QStringLiteral("图片已保存"));
         break;
