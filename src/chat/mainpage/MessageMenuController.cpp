@@ -382,6 +382,12 @@ void MessageMenuController::confirmDelete(const MessageRef& ref)
                 ToastWidget::show(nullptr, QStringLiteral("删除失败"));
             });
     });
+    // The question covers the whole window; it goes with the page it asks for, rather than stay
+    // over the next character's page and confirm nothing.
+    connect(this, &QObject::destroyed, dialog, [dialog] {
+        dialog->close();
+        dialog->deleteLater();
+    });
     dialog->show();
     dialog->raise();
 }

@@ -193,6 +193,21 @@ TEST(ChatMessageMenu, DeleteActsOnTheMessageItWasOpenedForAfterRowsMoved)
     EXPECT_EQ(f.messages.index(f.room.deletedRows[0], 0).data(lumiaro::ElementMsgIdRole), 12);
 }
 
+TEST(ChatMessageMenu, TheDeleteQuestionGoesWithThePageItWasAskedFor)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.controller->showAt(f.bubbleCentre(3)));
+    f.controller->handleAction(MenuAction::Delete, f.controller->menu()->elementMsgId());
+    QPointer<QWidget> confirm = f.page.findChild<QWidget*>("confirmBtn");
+    ASSERT_TRUE(confirm && confirm->isVisible());
+
+    // The page goes (another character's page takes its place in the window).
+    delete f.controller;
+    EXPECT_TRUE(!confirm || !confirm->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return confirm.isNull(); }));
+    EXPECT_TRUE(f.room.deletedRows.isEmpty());
+}
+
 TEST(ChatMessageMenu, DeleteOfAMessageWithoutAnIdFollowsItsRow)
 {
     MenuFixture f;
