@@ -333,7 +333,12 @@ void MessageMenuController::saveMessageImage(const MessageRef& ref)
         return;
     }
     dismiss();
-    switch (savePixmapWithDialog(picture, m_page)) {
+    // The save dialog runs an event loop of its own, in which the page and this controller may go.
+    const QPointer<MessageMenuController> self(this);
+    const ImageSaveResult saved = savePixmapWithDialog(picture, m_page);
+    if (!self)
+        return;
+    switch (saved) {
     case ImageSaveResult::Saved:
         toast(m_page, QStringLiteral("图片已保存"));
         break;
@@ -376,6 +381,12 @@ void MessageMenuController::confirmDelete(const MessageRef& ref)
                 writeLog(LogWarning, kTag, "聊天记录删除失败: %d %s", code, qUtf8Printable(text));
                 ToastWidget::show(nullptr, QStringLiteral("删除失败"));
             });
+    });
+    // The question covers the whole window; it goes with the page it asks for, rather than stay
+    // over the next character's page and confirm nothing.
+    connect(this, &QObject::destroyed, dialog, [dialog] {
+        dialog->close();
+        dialog->deleteLater();
     });
     dialog->show();
     dialog->raise();

@@ -202,6 +202,27 @@ TEST_F(FeedbackPage, AnAnchorGoneBeforeTheAnswerGetsNoToastAndThePageCentresOnTh
     EXPECT_EQ(ToastWidget::current(), nullptr);
 }
 
+TEST_F(FeedbackPage, ThePageOfAUserWhoSignedOutIsNotShown)
+{
+    // An answer that comes after the sign-out opens nothing.
+    answerWith(QStringLiteral("late"), {.hold = true});
+    testing_support::LogCapture log;
+    FeedbackUtils::openFeedbackPage(window.get());
+    server.waitFor(QStringLiteral("GetFendoEncryptData"));
+    test::signOut();
+    server.release();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.count("反馈页数据返回时用户已退出登录，不再打开反馈页") == 1; }));
+    EXPECT_EQ(pageDialog(), nullptr);
+
+    // A page open at the sign-out closes with it.
+    ASSERT_TRUE(test::signIn(server).first);
+    FeedbackUtils::showFeedbackDialog(QUrl(QStringLiteral("about:blank")), window.get());
+    ASSERT_NE(pageDialog(), nullptr);
+    test::signOut();
+    EXPECT_EQ(pageDialog(), nullptr);
+}
+
 TEST_F(FeedbackPage, WithoutAnAnchorNoOverlayWindowShowsAndThePageCentresOnTheScreen)
 {
     answerWith(QStringLiteral("c1ph3r"), {.hold = true});

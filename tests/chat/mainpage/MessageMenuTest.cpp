@@ -7,7 +7,13 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/model/MessageListModel.h"
 #include "support/server/Wait.h"
+#include "ui/cache/BubblePixmapCache.h"
+#include "ui/files/FilePicker.h"
+#include "ui/toast/ToastWidget.h"
 
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +64,23 @@ ChatMessage picture(ChatMessageSender sender, qint32 type)
     message.msgType = type;
     return message;
 }
+
+/// Answers the save dialog with `answer`, running `whileOpen` as if during the dialog.
+struct SavePicker : FilePicker {
+    QString answer;
+    std::function<void()> whileOpen;
+
+    SavePicker() { install(this); }
+    ~SavePicker() override { install(nullptr); }
+    QString openFile(const Request&) override { return {}; }
+    QString chooseFolder(const Request&) override { return {}; }
+    QString saveFile(const Request&) override
+    {
+        if (whileOpen)
+            whileOpen();
+        return answer;
+    }
+};
 
 /// The menu's delays, short; the dialog still comes well after the menu has closed.
 constexpr MessageMenuController::Timings kQuickMenu{
@@ -170,6 +193,21 @@ TEST(ChatMessageMenu, DeleteActsOnTheMessageItWasOpenedForAfterRowsMoved)
     EXPECT_EQ(f.messages.index(f.room.deletedRows[0], 0).data(lumiaro::ElementMsgIdRole), 12);
 }
 
+TEST(ChatMessageMenu, TheDeleteQuestionGoesWithThePageItWasAskedFor)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.controller->showAt(f.bubbleCentre(3)));
+    f.controller->handleAction(MenuAction::Delete, f.controller->menu()->elementMsgId());
+    QPointer<QWidget> confirm = f.page.findChild<QWidget*>("confirmBtn");
+    ASSERT_TRUE(confirm && confirm->isVisible());
+
+    // The page goes (another character's page takes its place in the window).
+    delete f.controller;
+    EXPECT_TRUE(!confirm || !confirm->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return confirm.isNull(); }));
+    EXPECT_TRUE(f.room.deletedRows.isEmpty());
+}
+
 TEST(ChatMessageMenu, DeleteOfAMessageWithoutAnIdFollowsItsRow)
 {
     MenuFixture f;
@@ -230,4 +268,28 @@ TEST(ChatMessageMenu, APressOnTheMenuItselfActsOnItsMessageEvenLongAfterItOpened
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
                       like->mapTo(menu, like->rect().center()));
     EXPECT_EQ(f.room.toggled, (QList<std::pair<qint64, MenuAction>>{{12, MenuAction::Like}}));
+}
+
+TEST(ChatMessageMenu, SavingAPictureWhileThePageGoesStillSavesIt)
+{
+    MenuFixture f;
+    ChatMessage shown = picture(ChatMessageSender::Bot, 3);
+    shown.image.set_image_url("https://pictures.test/menu-save.png");
+    f.messages.upsertMessage(shown);
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::red);
+    BubblePixmapCache::instance().insert("https://pictures.test/menu-save.png", pixmap, pixmap);
+
+    QTemporaryDir folder;
+    SavePicker picker;
+    picker.answer = folder.filePath("saved.png");
+    // The page, and the menu with it, goes while the dialog is open.
+    QPointer<MessageMenuController> controller = f.controller;
+    picker.whileOpen = [&controller] { delete controller.data(); };
+    controller->handleAction(MenuAction::SaveAs, 77);
+    EXPECT_TRUE(controller.isNull());
+    EXPECT_TRUE(QFile::exists(picker.answer));
+    // Nothing is told in the name of a menu that went.
+    const ToastWidget* toast = ToastWidget::current();
+    EXPECT_TRUE(!toast || toast->text() != QStringLiteral("图片已保存"));
 }

@@ -137,10 +137,16 @@ void FeedbackUtils::openFeedbackPage(QWidget* anchor)
             loading->deleteLater();
         }
     };
+    // The page carries the asker's identity: once they have signed out it is nobody's to see.
+    const QString asker = UserSession::instance().userId();
     requestEncrypt(
         buildContext(),
-        [guardedAnchor, closeLoading](const QString& encrypted) {
+        [guardedAnchor, closeLoading, asker](const QString& encrypted) {
             closeLoading();
+            if (UserSession::instance().userId() != asker) {
+                writeLog(LogWarning, kTag, "反馈页数据返回时用户已退出登录，不再打开反馈页");
+                return;
+            }
             const QUrl address = pageAddress(encrypted);
             if (address.isEmpty()) {
                 writeLog(LogWarning, kTag, "%s",
@@ -219,6 +225,9 @@ void FeedbackUtils::showFeedbackDialog(const QUrl& address, QWidget* anchor)
     if (const auto centre = dialogCentre(anchor))
         dialog->move(*centre - QPoint(dialog->width() / 2, dialog->height() / 2));
     view->navigate(address);
+    // The page is the signed-in user's; it does not stay over the next session.
+    QObject::connect(&UserSession::instance(), &UserSession::aboutToLogout, dialog,
+                     &QDialog::close);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

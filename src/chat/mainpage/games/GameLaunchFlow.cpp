@@ -234,15 +234,18 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
         markSkillsGuideDone(true);
     const game::GameLaunchConfig config = buildGameLaunchConfig(card, launcher);
 
-    auto* tool = new game::GameLauncherTool(m_page);
+    // Where no launcher is found the tool asks the user for one, in dialogs with an event loop of
+    // their own, in which the page and this flow may go (the session ended meanwhile): the tool
+    // belongs to this call, not to the page, so that it lives to the end of its launch.
+    const auto tool = std::make_unique<game::GameLauncherTool>();
     tool->setGameConfig(config);
     if (m_pickers.file || m_pickers.folder)
         tool->setPickers(m_pickers);
     // The notice of a game that already runs stands on its own, not over the page.
-    connect(tool, &game::GameLauncherTool::gameAlreadyRunning, this,
+    connect(tool.get(), &game::GameLauncherTool::gameAlreadyRunning, this,
             [](const QString& notice) { ToastWidget::show(nullptr, notice, kRunningToastMs); });
     const auto finished = std::make_shared<bool>(false);
-    connect(tool, &game::GameLauncherTool::gameLaunchFinished, this,
+    connect(tool.get(), &game::GameLauncherTool::gameLaunchFinished, this,
             [this, gameId, finished](const game::GameLauncherTool::LaunchResult& result) {
                 *finished = true;
                 if (result.success) {
@@ -255,10 +258,15 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
                 }
                 emit launchFinished(result);
             });
-    const game::GameLauncherTool::LaunchResult result = tool->launch();
+    const QPointer<GameLaunchFlow> self(this);
     // The launch runs to its end before it returns, also where it tells no result (the game
     // already runs), so the tool is done with either way.
-    tool->deleteLater();
+    const game::GameLauncherTool::LaunchResult result = tool->launch();
+    if (!self) {
+        writeLog(LogInfo, kLogTag, "launchWithConfig: 页面已关闭，不再提示启动结果: gameId=%s",
+                 qUtf8Printable(gameId));
+        return;
+    }
     if (!*finished)
         emit launchFinished(result);
 }

@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -220,6 +221,31 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
     const auto result = finished.at(0).at(0).value<game::GameLauncherTool::LaunchResult>();
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "正在启动 CS2...");
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
+}
+
+TEST_F(Launching, APageGoneWhileTheUserPicksTheLauncherStillStartsTheOnePicked)
+{
+    const QString record = scratch("picked-after-page-started");
+    const QString picked = install("Picked/launcher.exe", record);
+    const std::string data =
+        R"({"process_names": ["gone-)" + std::to_string(::getpid())
+        + R"(.exe"], "launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
+    gameList.updateCache({gameInfo(3, "CS2", data)});
+
+    // The page goes while the picker's dialog is open, as when the session ends meanwhile.
+    auto* chatPage = new QWidget(&page);
+    QPointer<GameLaunchFlow> flow = new GameLaunchFlow(gameList, agents, chatPage);
+    flow->setPickers({[&chatPage, picked](const QString&, const QString&, const QString&) {
+                          delete std::exchange(chatPage, nullptr);
+                          return picked;
+                      },
+                      {}});
+    testing_support::LogCapture log;
+    flow->handleGameLaunch("3", "CS2");
+    EXPECT_TRUE(flow.isNull());
+    EXPECT_EQ(log.count("用户选择路径启动成功"), 1);
+    EXPECT_EQ(log.count("launchWithConfig: 页面已关闭，不再提示启动结果: gameId=3"), 1);
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
 }
 
