@@ -32,11 +32,13 @@ std::vector<uchar> checkerFrame(QSize size)
     return pixels;
 }
 
-/// A GIF of `frames` 1 × 1 frames, alternating black and white.
-QByteArray animatedGif(int frames)
+/// A GIF of `frames` 1 × 1 frames, alternating black and white, played once or for ever.
+QByteArray animatedGif(int frames, bool looping = false)
 {
     QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
     gif.append("\x00\x00\x00\xff\xff\xff", 6);
+    if (looping)
+        gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (int i = 0; i < frames; ++i) {
         gif.append("\x21\xf9\x04\x00\x02\x00\x00\x00", 8);
         gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
@@ -256,4 +258,41 @@ TEST(MovieFrameCache, RepaintsItsLiveViewsWhenAFrameChanges)
     const int before = view.paints;
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.paints > before + 1; }));
     cache.remove("blinking");
+}
+
+TEST(MovieFrameCache, RestsWhileNoViewIsShownAndGoesOnWhenOnePaints)
+{
+    // As the chat's bubbles do: a view registers itself each time it paints.
+    class PaintingView : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            MovieFrameCache::instance().registerView(this);
+            ++paints;
+        }
+    };
+
+    MovieFrameCache& cache = MovieFrameCache::instance();
+    PaintingView view;
+    view.resize(40, 40);
+    cache.registerView(&view);
+    ASSERT_TRUE(cache.ensure("resting", animatedGif(4, true)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cache.isTicking(); }))
+        << "the clock ticks for a view that is not shown";
+    EXPECT_FALSE(cache.isPlaying("resting")) << "a movie plays for a view that is not shown";
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(cache.isTicking());
+    EXPECT_TRUE(cache.isPlaying("resting"));
+    const int before = view.paints;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.paints > before + 2; }));
+
+    view.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cache.isTicking(); }));
+    EXPECT_FALSE(cache.isPlaying("resting"));
+    cache.remove("resting");
 }

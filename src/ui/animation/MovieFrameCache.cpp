@@ -77,8 +77,7 @@ bool MovieFrameCache::ensure(const QString& key, const QByteArray& bytes, const 
     entry.movie->start();
     m_entries.insert(key, std::move(entry));
     m_order.append(key);
-    if (!m_timer.isActive())
-        m_timer.start();
+    wake();
     return true;
 }
 
@@ -93,8 +92,10 @@ void MovieFrameCache::remove(const QString& key)
     delete found->buffer;
     m_entries.erase(found);
     m_order.removeOne(key);
-    if (m_entries.isEmpty())
+    if (m_entries.isEmpty()) {
         m_timer.stop();
+        m_resting = false;
+    }
 }
 
 std::optional<MovieFrameCache::Frame> MovieFrameCache::frame(const QString& key) const
@@ -105,10 +106,20 @@ std::optional<MovieFrameCache::Frame> MovieFrameCache::frame(const QString& key)
     return Frame{found->frame, found->naturalSize};
 }
 
+bool MovieFrameCache::isPlaying(const QString& key) const
+{
+    const auto found = m_entries.constFind(key);
+    return found != m_entries.constEnd() && found->movie->state() == QMovie::Running;
+}
+
 void MovieFrameCache::registerView(QWidget* view)
 {
-    if (view && !m_views.contains(view))
+    if (!view)
+        return;
+    if (!m_views.contains(view))
         m_views.append(view);
+    if (m_resting && view->isVisible())
+        wake();
 }
 
 void MovieFrameCache::onFrameChanged(const QString& key)
@@ -122,12 +133,43 @@ void MovieFrameCache::onFrameChanged(const QString& key)
 
 void MovieFrameCache::onTick()
 {
+    if (!anyViewShown()) {
+        rest();
+        return;
+    }
     if (!std::exchange(m_dirty, false))
         return;
+    for (const QPointer<QWidget>& view : std::as_const(m_views))
+        view->update();
+}
+
+bool MovieFrameCache::anyViewShown()
+{
+    bool shown = false;
     for (qsizetype i = m_views.size() - 1; i >= 0; --i) {
         if (QWidget* view = m_views.at(i))
-            view->update();
+            shown = shown || view->isVisible();
         else
             m_views.removeAt(i);
     }
+    return shown;
+}
+
+void MovieFrameCache::rest()
+{
+    m_timer.stop();
+    m_resting = true;
+    for (const Entry& entry : std::as_const(m_entries))
+        if (entry.movie->state() == QMovie::Running)
+            entry.movie->setPaused(true);
+}
+
+void MovieFrameCache::wake()
+{
+    m_resting = false;
+    for (const Entry& entry : std::as_const(m_entries))
+        if (entry.movie->state() == QMovie::Paused)
+            entry.movie->setPaused(false);
+    if (!m_timer.isActive())
+        m_timer.start();
 }

@@ -238,7 +238,9 @@ void BackgroundVideoController::setActive(bool active)
     m_active = active;
     if (resumed && canStart())
         m_player->play();
-    else if (!active && m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+    else if (!active && m_player && !m_player->source().isEmpty()
+             && m_player->playbackState() != QMediaPlayer::PausedState)
+        // Also while the video still loads: the player is stopped then, but starts once loaded.
         m_player->pause();
 }
 

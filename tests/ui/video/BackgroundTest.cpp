@@ -156,6 +156,15 @@ TEST(BackgroundVideoController, UnwantedItPausesWhereItStandsEvenWhenADownloadEn
     EXPECT_FALSE(background.playing()) << "a download that ended while unwanted played";
     background.controller.setActive(true);
     EXPECT_TRUE(waitUntil([&] { return background.playing(); }));
+
+    // Unwanted the moment a new video begins to load: it stays where it stands once loaded.
+    background.controller.setSource(":/clips/countdown.mp4");
+    background.controller.setActive(false);
+    test::runEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(background.playing()) << "a video that loaded while unwanted played";
+    EXPECT_EQ(background.player().position(), 0);
+    background.controller.setActive(true);
+    EXPECT_TRUE(waitUntil([&] { return background.playing(); }));
 }
 
 TEST(BackgroundVideoController, FallsBackOnceAndRetriesOnlyForANewSource)
