@@ -13,6 +13,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "net/UserSession.h"
 #include "platform/desktop/SystemNotifications.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
@@ -107,6 +108,27 @@ TEST(TrayLink, ARefusedPreviewLinkActivatesOnceAndAFailedFlashCheckIsLoggedAndKe
         std::chrono::seconds(5)));
     EXPECT_TRUE(flashing.tray.flasher()->IsFlashing());
     EXPECT_TRUE(flashing.stops.empty());
+}
+
+TEST(TrayLink, SigningOutStopsTheBlinkAndEmptiesThePreview)
+{
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
+    FlashingTray flashing;
+    flashing.tray.SetupPreview();
+    MainWindowManager windows;
+    ProgramEnd programEnd(nullptr);
+    linkTray(*qApp, flashing.tray, [](int) {}, windows, programEnd);
+    TrayPushContent push;
+    push.content = QStringLiteral("来看看");
+    push.jumpUrl = QStringLiteral("vyr://shop");
+    flashing.tray.NotifyInnerPush(push);
+    ASSERT_TRUE(flashing.tray.flasher()->IsFlashing());
+
+    emit UserSession::instance().aboutToLogout();
+    EXPECT_FALSE(flashing.tray.flasher()->IsFlashing());
+    EXPECT_EQ(flashing.stops, std::vector<std::string>{"logout"});
+    EXPECT_TRUE(flashing.tray.previewViewModel()->contentText().isEmpty());
+    EXPECT_TRUE(flashing.tray.previewViewModel()->jumpUrlText().isEmpty());
 }
 
 TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPreview)

@@ -11,6 +11,7 @@
 #include "float/tray/TrayGuard.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/UserSession.h"
 #include "proto/push_common.pb.h"
 #include "ui/window/FirstShownWindow.h"
 
@@ -122,6 +123,11 @@ void linkTray(QGuiApplication& app, TrayController& tray,
     });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &tray,
                      [&tray] { evaluateFlashStop(tray); });
+    // The blink and the preview are the message of the user who was signed in when it came.
+    QObject::connect(&UserSession::instance(), &UserSession::aboutToLogout, &tray, [&tray] {
+        guarded(tray::kLogTag, "forget tray message at sign-out failed",
+                [&] { tray.ForgetSignedOutUser(); });
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &tray, [&tray] {
         tray.StopFlash("app_exit");
         if (tray.icon())

@@ -302,6 +302,17 @@ void TrayController::EvaluateFlashStop()
         previewModel->ForgetClose();
 }
 
+void TrayController::ForgetSignedOutUser()
+{
+    StopFlash("logout");
+    if (!previewModel)
+        return;
+    // Also without a blink: a message held back by a close has no session, yet it still holds
+    // that user's text and link.
+    previewModel->EndSession();
+    previewModel->ForgetClose();
+}
+
 void TrayController::OnFlashStopped()
 {
     guarded(kLogTag, "tray preview stop failed", [&] {

@@ -93,6 +93,9 @@ public:
     void StartFlash();
     void StopFlash(const char* reason);
     void EvaluateFlashStop();
+    /// The user signs out: the blink stops and the preview closes, forgetting the message and
+    /// what the user closed, so that the next user at the desk neither sees nor opens it.
+    void ForgetSignedOutUser();
     void PlayNotifyCue();
     QRect TrayIconRect();
 

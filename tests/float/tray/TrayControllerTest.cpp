@@ -175,6 +175,52 @@ TEST(TrayController, AClosedPreviewHoldsBackTheSameContent)
     EXPECT_TRUE(host.tray.flasher()->IsFlashing());
 }
 
+TEST(TrayController, SigningOutEndsTheBlinkAndTheNextUserGetsNothingOfTheLastOnesMessage)
+{
+    Host host;
+    testing_support::LogCapture log;
+    TrayPushContent message = push(QStringLiteral("hello"));
+    message.avatarUrl = QStringLiteral("https://img.example/mira.png");
+    message.jumpUrl = QStringLiteral("vyr://shop?item=7");
+    host.tray.NotifyInnerPush(message);
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    lumiaro::TrayPreviewViewModel& preview = *host.tray.previewViewModel();
+    QSignalSpy hidden(&preview, &lumiaro::TrayPreviewViewModel::HideRequested);
+    preview.OnShown(QRect(100, 100, 240, 110));
+
+    host.tray.ForgetSignedOutUser();
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing());
+    EXPECT_EQ(log.count("tray flash stop: action=stop, reason=stop:logout"), 1);
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(preview.isShown());
+    EXPECT_FALSE(preview.isSessionActive());
+    EXPECT_TRUE(preview.contentText().isEmpty());
+    EXPECT_TRUE(preview.avatarUrlText().isEmpty());
+    EXPECT_TRUE(preview.jumpUrlText().isEmpty());
+
+    // A message held back by the last user's close keeps no session, yet its text and link; and
+    // that close must not hold back the same text from the next user.
+    host.tray.NotifyInnerPush(message);
+    preview.OnCloseClicked();
+    host.tray.NotifyInnerPush(message);
+    ASSERT_FALSE(host.tray.flasher()->IsFlashing());
+    ASSERT_EQ(preview.jumpUrlText(), message.jumpUrl);
+    host.tray.ForgetSignedOutUser();
+    EXPECT_TRUE(preview.contentText().isEmpty());
+    EXPECT_TRUE(preview.jumpUrlText().isEmpty());
+    EXPECT_FALSE(preview.isClosedByUser());
+
+    // The next user's message without a text or a link of its own shows and opens only theirs.
+    TrayPushContent bare;
+    bare.title = QStringLiteral("Mira");
+    host.tray.NotifyInnerPush(bare);
+    EXPECT_TRUE(host.tray.flasher()->IsFlashing());
+    EXPECT_TRUE(preview.contentText().isEmpty());
+    preview.OnGotoClicked();
+    ASSERT_EQ(host.links.size(), 1);
+    EXPECT_EQ(host.links[0].first, QStringLiteral("vyr://chat?src=tray_preview"));
+}
+
 TEST(TrayController, APreviewClickOpensItsLinkOrBringsBackTheHostWindow)
 {
     Host host;
