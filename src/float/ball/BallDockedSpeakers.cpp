@@ -92,6 +92,13 @@ void BallDockedSpeakers::takeHidden(double scale)
             return;
         }
         parts_.effect.setDockedWordsUp(false);
+        if (!parts_.model.minimized()) {
+            // Opened since, the ball shows who speaks in the room: the last docked words end only
+            // the speaking they showed, and the open effect follows.
+            parts_.speaking.set(parts_.speaking.asked());
+            emit speakerChanged();
+            return;
+        }
         parts_.speaking.set(SpeakingState::Idle);
         parts_.frames.stop();
         fit(scale);

@@ -23,6 +23,7 @@ BallSpeaking::BallSpeaking(QObject* parent)
     connect(&debounce_, &QTimer::timeout, this, [this] {
         const SpeakingState final =
             bot_speaking_ ? SpeakingState::BotSpeaking : SpeakingState::UserSpeaking;
+        asked_ = final;
         if (final == state_)
             return;
         state_ = final;
@@ -43,6 +44,7 @@ void BallSpeaking::request(SpeakingState next)
     // after the speech is long over.
     debounce_.stop();
     state_ = next;
+    asked_ = next;
     emit settled(next);
     writeLog(LogInfo, kTag, "SetSpeakingState: %d", int(next));
 }
@@ -70,6 +72,7 @@ bool BallSpeaking::cancelWaiting()
 void BallSpeaking::reset()
 {
     state_ = SpeakingState::Idle;
+    asked_ = SpeakingState::Idle;
     debounce_.stop();
 }
 

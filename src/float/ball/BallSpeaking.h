@@ -22,6 +22,8 @@ public:
     bool botSpeaking() const { return bot_speaking_; }
     /// A change to the user's speech is waiting.
     bool waiting() const { return debounce_.isActive(); }
+    /// Who speaks as the room last settled it, whatever words beside the docked ball show.
+    SpeakingState asked() const { return asked_; }
 
     /// Who speaks now, as the room says: `settled` follows at once, or after the wait.
     void request(SpeakingState next);
@@ -38,6 +40,7 @@ signals:
 
 private:
     SpeakingState state_ = SpeakingState::Idle;
+    SpeakingState asked_ = SpeakingState::Idle;
     bool bot_speaking_ = false;
     QTimer debounce_;
 };

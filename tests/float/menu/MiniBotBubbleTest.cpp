@@ -301,3 +301,28 @@ TEST_F(DockedBall, AChangeOfScaleLaysTheShownBubbleOutAgainBesideTheAvatarAndKee
     // The words still go when their time is up.
     EXPECT_TRUE(bot->hideTimer()->isActive());
 }
+
+TEST_F(DockedBall, WordsLeftBehindByOpeningTheBallEndOnlyTheSpeakingTheyShowed)
+{
+    using lumiaro::SpeakingState;
+    // The character's words beside the docked avatar, and the ball opened before they went.
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("see you in game"), 2);
+    ball.setMinimizedTransient(false);
+    ASSERT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
+    ASSERT_TRUE(ball.model()->miniChatPanelVisible());
+
+    // Their time runs out in the open ball: its speaking effect goes with them.
+    bot->onTimerTimeout();
+    EXPECT_EQ(ball.speakingState(), SpeakingState::Idle);
+    EXPECT_FALSE(ball.model()->miniChatPanelVisible());
+
+    // The character's voice heard in the open ball is not ended by docked words still timed.
+    ball.setMinimizedTransient(true);
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("one more round"), 2);
+    ball.setMinimizedTransient(false);
+    ball.setBotSpeaking(true);
+    ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
+    bot->onTimerTimeout();
+    EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
+    EXPECT_TRUE(ball.model()->miniChatPanelVisible());
+}
