@@ -185,7 +185,23 @@ void NyoPbRequest::authWithInvitationCode(const QString& code, ReplyCallback onS
              proto::redactedText(body).c_str());
     Request request = envelope::forCall(body);
     envelope::setBody(request, body);
-    fillAuthAndSendQzProxyRequest(std::move(request), std::move(onSuccess), std::move(onFailure));
+    // Signed with the tokens of the first step, which run out while the user looks for a code.
+    // Renew first, as for a signed-in call: an empty credential would only be refused.
+    if (UserAuth::instance().isAccessTokenValid()) {
+        fillAuthAndSendQzProxyRequest(std::move(request), std::move(onSuccess),
+                                      std::move(onFailure));
+        return;
+    }
+    writeLog(LogInfo, kTag, "authWithInvitationCode: accessToken过期，先刷新再发送");
+    UserAuth::instance().refreshToken(this, [this, request = std::move(request),
+                                             onSuccess = std::move(onSuccess),
+                                             onFailure = std::move(onFailure)](bool renewed) {
+        if (!renewed) {
+            callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
+            return;
+        }
+        fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
+    });
 }
 
 void NyoPbRequest::login(ReplyCallback onSuccess, FailureCallback onFailure)

@@ -41,6 +41,7 @@ public:
     /// The first step, by a messenger's code or by a phone's. `authType` is an `AuthType`.
     void auth(int authType, const QString& code, const QString& phoneNumber,
               ReplyCallback onSuccess, FailureCallback onFailure);
+    /// Signed with the first step's tokens, the access token renewed first when it has run out.
     void authWithInvitationCode(const QString& code, ReplyCallback onSuccess,
                                 FailureCallback onFailure);
     void login(ReplyCallback onSuccess, FailureCallback onFailure);

@@ -365,3 +365,33 @@ TEST_F(NetTest, ARenewalLeftFromAnUnfinishedSignInCannotEndTheNextOne)
 }
 
 }
+
+namespace {
+
+TEST_F(NetTest, AnInvitationCodeTypedAfterTheAccessTokenRanOutIsTakenAtTheFirstTry)
+{
+    // The user lingers on the invitation page past the access token of the first step.
+    setAccessLifetime(1000);
+    ASSERT_EQ(signIn(test::kUninvitedUser), std::pair(false, -3000012));
+    setAccessLifetime(7LL * 24 * 60 * 60 * 1000);
+    ASSERT_TRUE(test::waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
+    server.clearRecord();
+
+    std::optional<std::pair<bool, int>> answer;
+    UserSession::instance().authWithCode(common::AUTH_TYPE_INVITE_CODE, test::kInvitationCode, {},
+                                         [&](bool ok, int code) { answer.emplace(ok, code); });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+
+    EXPECT_EQ(*answer, std::pair(true, 0));
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+    QStringList calls;
+    for (const test::Arrival& arrival : server.record())
+        calls << arrival.name;
+    EXPECT_EQ(calls.mid(0, 3), QStringList({"RefreshToken", "Auth", "Login"}))
+        << "renewed before the code went out";
+    const QList<test::Arrival> auths = server.record("Auth");
+    ASSERT_EQ(auths.size(), 1);
+    EXPECT_EQ(auths[0].funRet, 0);
+}
+
+}
