@@ -48,10 +48,20 @@ void InputDraft::showOffline(bool offline)
             offline ? QString::fromUtf8(SendController::kOfflineNotice) : QString());
 }
 
-void InputDraft::attachPicture(const QString& path)
+bool InputDraft::attachPicture(const QString& path)
+{
+    return m_input && m_input->frame() && m_input->frame()->setImage(path);
+}
+
+void InputDraft::detachPicture()
 {
     if (m_input && m_input->frame())
-        m_input->frame()->setImage(path);
+        m_input->frame()->clearImage();
+}
+
+QString InputDraft::attachedPicture() const
+{
+    return m_input && m_input->frame() ? m_input->frame()->imagePath() : QString();
 }
 
 }

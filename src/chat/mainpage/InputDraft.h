@@ -21,8 +21,13 @@ public:
     void clearText() override;
     void setSendEnabled(bool enabled) override;
     void showOffline(bool offline) override;
-    /// Shows the picture at `path` in the input as the one to go with the next message.
-    void attachPicture(const QString& path);
+    /// Shows the picture at `path` in the input as the one to go with the next message. False,
+    /// and no picture shown, when the input cannot show that file.
+    bool attachPicture(const QString& path);
+    /// Takes the picture out of the input, as a sent message does.
+    void detachPicture();
+    /// The file of the picture the input shows; empty without one.
+    QString attachedPicture() const;
 
 private:
     QPointer<ChatInputWidget> m_input;

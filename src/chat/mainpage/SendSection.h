@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,7 +23,8 @@ class SendController;
 
 /// What the chat page's input sends to its room: the draft in the input, the room as the target,
 /// the controller that sends and keeps the send button's state, and the picture button's picker,
-/// which sends a picture up and attaches it to the draft.
+/// which sends a picture up and attaches it to the draft. A picture whose upload fails leaves the
+/// input again, so that the input shows the picture the next message carries.
 class SendSection : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,10 @@ public:
     PicturePicker* picker() const { return m_picker; }
 
 private:
+    void attachWhileItGoes(const QString& path);
+    void withdrawFailedPicture(const QString& path);
+
+    QPointer<ChatRoomViewModel> m_room;
     std::unique_ptr<InputDraft> m_draft;
     std::unique_ptr<RoomSendTarget> m_target;
     SendController* m_sender = nullptr;

@@ -2,6 +2,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/input/SpeakerAttachGroup.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/MessageListModel.h"
@@ -13,7 +14,9 @@
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "ui/files/FilePicker.h"
 
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -45,6 +48,27 @@ public:
 
     mutable int asks = 0;
 };
+
+/// Answers every question for a file with `answer`, for as long as it is installed.
+struct AnsweringPicker : FilePicker {
+    AnsweringPicker() { FilePicker::install(this); }
+    ~AnsweringPicker() override { FilePicker::install(nullptr); }
+    QString openFile(const Request&) override { return answer; }
+    QString saveFile(const Request&) override { return {}; }
+    QString chooseFolder(const Request&) override { return {}; }
+
+    QString answer;
+};
+
+/// A picture the input can show.
+QString writeShownPicture(const QTemporaryDir& folder, const QString& name)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
 
 /// The page over `viewModel`, filling `window`, shown.
 ChatMainPage* showPage(QWidget& window, lumiaro::ChatRoomViewModel& viewModel)
@@ -170,4 +194,66 @@ TEST(ChatMainPageWithServer, OneSendAsksWhetherTheConnectionIsUpOnce)
     EXPECT_TRUE(test::waitUntil([&] { return rowsOf(ChatMessageSender::Bot) > botRowsBefore; }));
     delete page;
     UserSession::instance().logout();
+}
+
+TEST(ChatMainPageWithServer, APictureThatDoesNotGoUpLeavesTheInput)
+{
+    test::LocalServer server;
+    test::startSession();
+    ASSERT_TRUE(test::signIn(server).first);
+
+    MainConnection connection;
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
+    QWidget window;
+    ChatMainPage* page = showPage(window, viewModel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Up first, since the connection coming up takes the notices away.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return connection.client()->isConnected() && !viewModel.roomInfo().chat_room_id().empty();
+    }));
+
+    lumiaro::chatinput::ChatInputFrame* frame = page->chatInput()->frame();
+    AnsweringPicker files;
+    QTemporaryDir folder;
+    auto pick = [&](const QString& path) {
+        files.answer = path;
+        QTest::mouseClick(frame->speakerAttachGroup()->attachButton(), Qt::LeftButton);
+        return test::waitUntil([&] { return !viewModel.uploading(); });
+    };
+    auto lastNotice = [&] {
+        lumiaro::MessageListModel* messages = viewModel.messageModel();
+        for (int row = messages->rowCount() - 1; row >= 0; --row) {
+            if (messages->messageAt(row).sender == ChatMessageSender::System)
+                return QString::fromStdString(messages->messageAt(row).text.text());
+        }
+        return QString();
+    };
+
+    // Alone: the input is empty again, so that text typed now goes without a picture.
+    server.fault("UploadFile", {.drop = true});
+    ASSERT_TRUE(pick(writeShownPicture(folder, "lost.png")));
+    EXPECT_FALSE(frame->hasImage());
+    EXPECT_TRUE(viewModel.pendingImages().isEmpty());
+    EXPECT_TRUE(lastNotice().startsWith("图片上传失败: ")) << lastNotice().toStdString();
+
+    // After a picture that went up: the input shows that one again, the one the send carries.
+    const QString earlier = writeShownPicture(folder, "earlier.png");
+    ASSERT_TRUE(pick(earlier));
+    ASSERT_EQ(frame->imagePath().toStdString(), earlier.toStdString());
+    server.fault("UploadFile", {.funRet = 1, .errMsg = "busy"});
+    ASSERT_TRUE(pick(writeShownPicture(folder, "refused.png")));
+    EXPECT_EQ(lastNotice(), "图片上传失败: busy");
+    EXPECT_EQ(frame->imagePath().toStdString(), earlier.toStdString());
+    ASSERT_EQ(viewModel.pendingImages().size(), 1);
+    EXPECT_EQ(viewModel.pendingImages()[0].localPath.toStdString(), earlier.toStdString());
+
+    // An upload that fails before the room's call returns never shows its picture.
+    UserSession::instance().logout();
+    ASSERT_TRUE(pick(writeShownPicture(folder, "signedout.png")));
+    EXPECT_EQ(lastNotice(), "图片上传失败: 用户未登录");
+    EXPECT_EQ(frame->imagePath().toStdString(), earlier.toStdString());
+    delete page;
 }

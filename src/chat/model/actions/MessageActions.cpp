@@ -319,7 +319,7 @@ bool MessageActions::uploadImage(const QString& filePath)
             writeLog(LogWarning, kTag,
                      "uploadImage: 上传失败(网络错误), code=%d, msg=%s, bytes=%d, filePath=%s",
                      code, qUtf8Printable(message), int(bytes), qUtf8Printable(filePath));
-            self->notice(QStringLiteral("图片上传失败: ") + message);
+            self->failUpload(filePath, QStringLiteral("图片上传失败: ") + message);
         });
     return true;
 }
@@ -331,7 +331,8 @@ void MessageActions::onUploadReply(const Reply& reply, const QString& filePath, 
         writeLog(LogWarning, kTag,
                  "uploadImage: 上传失败(业务错误), fun_ret=%d, err_msg=%s, bytes=%d, filePath=%s",
                  reply.fun_ret(), reply.err_msg().c_str(), int(bytes), qUtf8Printable(filePath));
-        notice(QStringLiteral("图片上传失败: ") + QString::fromStdString(reply.err_msg()));
+        failUpload(filePath,
+                   QStringLiteral("图片上传失败: ") + QString::fromStdString(reply.err_msg()));
         return;
     }
     nexo::qz::e_proxy::UploadFileRsp response;
@@ -339,7 +340,7 @@ void MessageActions::onUploadReply(const Reply& reply, const QString& filePath, 
         writeLog(LogWarning, kTag,
                  "uploadImage: UploadFileRsp 解析失败, bytes=%d, buffer_size=%d, filePath=%s",
                  int(bytes), int(reply.buffer().size()), qUtf8Printable(filePath));
-        notice(QStringLiteral("图片上传失败: UploadFileRsp 解析失败"));
+        failUpload(filePath, QStringLiteral("图片上传失败: UploadFileRsp 解析失败"));
         return;
     }
     const std::string oneLine = response.ShortDebugString();
@@ -348,7 +349,7 @@ void MessageActions::onUploadReply(const Reply& reply, const QString& filePath, 
     if (response.file_url().empty()) {
         writeLog(LogWarning, kTag, "uploadImage: 上传成功但 file_url 为空, rsp=%s, filePath=%s",
                  oneLine.c_str(), qUtf8Printable(filePath));
-        notice(QStringLiteral("图片上传失败: 上传成功但未获取到文件地址"));
+        failUpload(filePath, QStringLiteral("图片上传失败: 上传成功但未获取到文件地址"));
         return;
     }
     finishUpload(QString::fromStdString(response.file_url()), filePath);
@@ -359,6 +360,12 @@ void MessageActions::finishUpload(const QString& url, const QString& filePath)
     clearPendingImages();
     m_pendingImages.append({url, filePath});
     emit pendingImagesChanged();
+}
+
+void MessageActions::failUpload(const QString& filePath, const QString& text)
+{
+    notice(text);
+    emit imageUploadFailed(filePath);
 }
 
 void MessageActions::clearPendingImages()

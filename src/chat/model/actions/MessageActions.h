@@ -64,7 +64,8 @@ public:
     /// first: ids stay true while the list moves.
     void deleteMessagesByElementIds(const QList<qint64>& elementMsgIds, QObject* context,
                                     Done onSuccess, Failed onError);
-    /// Uploads a picture of at most 10 MB to send next. True when an upload started.
+    /// Uploads a picture of at most 10 MB to send next. True when an upload started; one that
+    /// started ends in `pendingImagesChanged` or in `imageUploadFailed`.
     bool uploadImage(const QString& filePath);
     void clearPendingImages();
     /// Writes a rating into the row of `elementMsgId`, when there is one.
@@ -78,6 +79,9 @@ signals:
     void feedbackUpdated(qlonglong elementMsgId, int newRating);
     void feedbackRolledBack(qlonglong elementMsgId, int oldRating);
     void pendingImagesChanged();
+    /// The upload of `filePath` that `uploadImage` started will not go: the pictures waiting are
+    /// as they were before it. It may come before `uploadImage` returns.
+    void imageUploadFailed(const QString& filePath);
 
 private:
     struct Callbacks {
@@ -93,6 +97,7 @@ private:
     void onUploadReply(const nexo::qz::e_connect_server::Reply& reply, const QString& filePath,
                        qsizetype bytes);
     void finishUpload(const QString& url, const QString& filePath);
+    void failUpload(const QString& filePath, const QString& text);
     void notice(const QString& text);
 
     Room& m_room;

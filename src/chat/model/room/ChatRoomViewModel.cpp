@@ -121,6 +121,8 @@ void ChatRoomViewModel::connectCollaborators()
             &ChatRoomViewModel::feedbackRolledBack);
     connect(m_actions, &MessageActions::pendingImagesChanged, this,
             &ChatRoomViewModel::pendingImagesChanged);
+    connect(m_actions, &MessageActions::imageUploadFailed, this,
+            &ChatRoomViewModel::imageUploadFailed);
     connect(m_voice, &RoomVoice::ttsQueueFinished, m_pushes, &PushDispatcher::onTtsQueueFinished);
     connect(m_voice, &RoomVoice::ttsQueueFailed, m_pushes, &PushDispatcher::onTtsQueueFailed);
     connect(m_voice, &RoomVoice::voiceCallEnded, m_pushes, &PushDispatcher::cancelEnergyHangup);

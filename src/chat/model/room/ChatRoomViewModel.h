@@ -193,6 +193,8 @@ signals:
     void sendFailed(const QString& text);
     void lowVolumeHintRequested(const QString& text);
     void pendingImagesChanged();
+    /// The picture that `uploadImage` started sending up will not go (`MessageActions`).
+    void imageUploadFailed(const QString& filePath);
     void floatTextUpdated(const nexo::qz::common::TextMsgContent& textContent, bool from_bot);
     void audioStreamTextReady(const QString& text);
     void voiceReplyStarted(bool isStreaming);

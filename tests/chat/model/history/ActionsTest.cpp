@@ -288,21 +288,34 @@ TEST_F(Actions, UploadProblemsAreNoticesInTheList)
     text.write("not a picture");
     text.close();
 
+    QSignalSpy failed(&actions, &MessageActions::imageUploadFailed);
     EXPECT_FALSE(actions.uploadImage(picture(0)));
     EXPECT_FALSE(actions.uploadImage(text.fileName() + ".missing"));
     EXPECT_FALSE(actions.uploadImage({}));
+    // A refusal is the answer of the call itself; an upload that started and failed is told.
+    EXPECT_TRUE(failed.isEmpty());
     ASSERT_TRUE(actions.uploadImage(text.fileName()));
     ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
     server.fault("UploadFile", {.drop = true});
-    ASSERT_TRUE(actions.uploadImage(picture(64)));
+    const QString lost = picture(64);
+    ASSERT_TRUE(actions.uploadImage(lost));
     ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
+    server.fault("UploadFile", {.buffer = std::string()});
+    const QString unaddressed = picture(96);
+    ASSERT_TRUE(actions.uploadImage(unaddressed));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
+    ASSERT_EQ(failed.size(), 3);
+    EXPECT_EQ(failed[0][0].toString(), text.fileName());
+    EXPECT_EQ(failed[1][0].toString(), lost);
+    EXPECT_EQ(failed[2][0].toString(), unaddressed);
 
     const QStringList shown = notices();
-    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(shown.size(), 5);
     EXPECT_EQ(shown[0], "图片文件为空");
     EXPECT_EQ(shown[1], "无法读取图片文件");
     EXPECT_EQ(shown[2], "图片上传失败: the file is not a picture");
     EXPECT_TRUE(shown[3].startsWith("图片上传失败: ")) << shown[3].toStdString();
+    EXPECT_EQ(shown[4], "图片上传失败: 上传成功但未获取到文件地址");
     EXPECT_TRUE(actions.pendingImages().isEmpty());
 }
 
