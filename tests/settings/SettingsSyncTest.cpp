@@ -10,6 +10,7 @@
 #include "settings/sync/SettingsSyncService.h"
 #include "settings/sync/SyncedSettings.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -454,4 +455,26 @@ TEST_F(SettingsSync, SendsTheChangesOfOneFieldOneAfterAnotherSoThatTheNewestStay
     UserConfig::setBotVoiceVolume(80);
     EXPECT_EQ(fetch(), true);
     EXPECT_EQ(UserConfig::getBotVoiceVolume(), 90);
+}
+
+// Two changes of one field made within one millisecond: the answer to the first does not stand
+// for the second, which goes after it.
+TEST_F(SettingsSync, TwoChangesOfOneFieldInTheSameMillisecondAreBothSent)
+{
+    holdNext("SetUserSettingInfo");
+    // At the start of a millisecond, so that both changes are likely made within it.
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    while (QDateTime::currentMSecsSinceEpoch() == start)
+        continue;
+    changeVolume(40, false);
+    std::optional<bool> second;
+    UserConfig::setBotVoiceVolume(70);
+    service->pushBotVoiceVolume(70, [&second](bool ok) { second = ok; });
+    server.waitFor("SetUserSettingInfo");
+
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }));
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(uploadedVolumes(), (QList<int>{40, 70}));
+    EXPECT_FALSE(keepsUnconfirmed());
 }

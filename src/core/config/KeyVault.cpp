@@ -38,28 +38,41 @@ KeyVault::KeyVault(QString secretPath)
 {
 }
 
-std::optional<QByteArray> KeyVault::readSecret() const
+std::optional<QByteArray> KeyVault::readSecret(bool* unusable) const
 {
+    if (unusable)
+        *unusable = false;
     QFile file(m_secretPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     // A secret that others may read protects nothing.
     if (file.permissions()
         & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-           | QFileDevice::WriteOther))
+           | QFileDevice::WriteOther)) {
+        if (unusable)
+            *unusable = true;
         return std::nullopt;
+    }
     QByteArray secret = file.readAll();
-    if (secret.size() != SecretSize)
+    if (secret.size() != SecretSize) {
+        // A read cut short by an error says nothing of the secret itself.
+        if (unusable)
+            *unusable = file.error() == QFileDevice::NoError;
         return std::nullopt;
+    }
     return secret;
 }
 
-// A secret that is there but may not be used opens nothing sealed under it any more; it is
-// replaced, else nothing sealed now would open at the next start either.
+// A secret that was read and may not be used opens nothing sealed under it any more; it is
+// replaced, else nothing sealed now would open at the next start either. One that is there but
+// could not be read now stays: it may open at the next start what was sealed under it.
 std::optional<QByteArray> KeyVault::readOrCreateSecret() const
 {
-    if (auto secret = readSecret())
+    bool unusable = false;
+    if (auto secret = readSecret(&unusable))
         return secret;
+    if (!unusable && QFile::exists(m_secretPath))
+        return std::nullopt;
     QByteArray secret(SecretSize, '\0');
     if (RAND_bytes(bytes(secret), SecretSize) != 1)
         return std::nullopt;

@@ -11,7 +11,7 @@
 class KeyVault {
 public:
     /// `secretPath` is made, with its folder, on the first `seal`, and made afresh by a `seal` that
-    /// finds it unusable.
+    /// reads it and finds it unusable.
     explicit KeyVault(QString secretPath);
 
     /// Nothing when the secret cannot be made or written.
@@ -20,7 +20,9 @@ public:
     std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& description) const;
 
 private:
-    std::optional<QByteArray> readSecret() const;
+    /// Nothing when the secret is missing, cannot be read, or may not be used; `unusable` then
+    /// tells the last, where a read found it too short or long, or open to others.
+    std::optional<QByteArray> readSecret(bool* unusable = nullptr) const;
     std::optional<QByteArray> readOrCreateSecret() const;
 
     QString m_secretPath;

@@ -277,9 +277,14 @@ void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done d
             done(false);
         return;
     }
+    // Each change of a field has a time of its own, also two made within one millisecond: the
+    // answer to the one on its way then confirms only that one, and the other is sent after it.
+    qint64 changedAtMs = QDateTime::currentMSecsSinceEpoch();
+    if (Change kept; UnconfirmedChanges::find(top, sub, &kept) && kept.changedAtMs >= changedAtMs)
+        changedAtMs = kept.changedAtMs + 1;
     Change change{.top = top,
                   .sub = sub,
-                  .changedAtMs = QDateTime::currentMSecsSinceEpoch(),
+                  .changedAtMs = changedAtMs,
                   .settingInfo = info.SerializeAsString()};
     // Kept before it leaves: a program killed on the way still has it at its next sign-in.
     UnconfirmedChanges::keep(change);

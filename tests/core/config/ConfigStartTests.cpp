@@ -1,6 +1,7 @@
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 
+#include "core/config/KeyVault.h"
 #include "core/config/QvstConfig.h"
 #include "platform/Folders.h"
 
@@ -8,8 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +157,37 @@ TEST(ConfigStart, ARefusedSecretIsReplacedSoTheNextKeyIsKept)
         EXPECT_EQ(second.output, "again");
         EXPECT_EQ(lineOf(second.log, "QVST 密钥"), -1);
     }
+}
+
+// Only a secret that was read and found unfit is replaced. One that is there but cannot be opened
+// at the moment stays, or a passing failure would lose for good everything sealed under it.
+TEST(KeyVault, ASecretThatCannotBeOpenedNowIsLeftInPlace)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("qvst.secret");
+    const KeyVault vault(path);
+    const auto sealed = vault.seal("kept", "probe");
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(QFile::rename(path, path + ".aside"));
+
+    // Nothing can open a socket as a file, whoever runs the case.
+    const int unopenable = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(unopenable, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    std::copy(native.begin(), native.end(), address.sun_path);
+    ASSERT_EQ(::bind(unopenable, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    EXPECT_FALSE(vault.seal("next", "probe"));
+    EXPECT_FALSE(QFileInfo(path).isFile());
+    ::close(unopenable);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(path + ".aside", path));
+    EXPECT_EQ(vault.open(*sealed, "probe"), QByteArray("kept"));
 }
 
 TEST(ConfigStore, WrappersAnswerDefaultsAndReportRefusals)
