@@ -308,8 +308,9 @@ void TrayController::ForgetSignedOutUser()
     if (!previewModel)
         return;
     // Also without a blink: a message held back by a close has no session, yet it still holds
-    // that user's text and link.
-    previewModel->EndSession();
+    // that user's text and link. Without any message there is nothing to hide.
+    if (previewModel->isSessionActive() || previewModel->unread() > 0)
+        previewModel->EndSession();
     previewModel->ForgetClose();
 }
 

@@ -179,6 +179,9 @@ TEST(TrayController, SigningOutEndsTheBlinkAndTheNextUserGetsNothingOfTheLastOne
 {
     Host host;
     testing_support::LogCapture log;
+    // A sign-out with no message, as at a start with nobody remembered, hides nothing.
+    host.tray.ForgetSignedOutUser();
+    EXPECT_EQ(log.count("action=preview_hide"), 0);
     TrayPushContent message = push(QStringLiteral("hello"));
     message.avatarUrl = QStringLiteral("https://img.example/mira.png");
     message.jumpUrl = QStringLiteral("vyr://shop?item=7");
