@@ -2,6 +2,7 @@
 #include "account/AgentInfoManager.h"
 #include "app/links/CommerceLink.h"
 #include "app/links/OpenNavUrl.h"
+#include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/volume/CallModeVolumeService.h"
@@ -32,6 +33,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "net/UserSession.h"
 #include "pet/skin/DailySkinManager.h"
 #include "pet/views/MainPetPanel.h"
 #include "pet/views/PetSwitchCard.h"
@@ -56,6 +58,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,36 @@ TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
     EXPECT_EQ(last.action(), common::CART_KELVO_END);
     EXPECT_EQ(QString::fromStdString(last.session_id()), session);
     EXPECT_EQ(last.agent_id(), kAgent);
+}
+
+TEST_F(FloatLink, ASignOutTellsTheServerOfTheEndOfItsPlayAndItsCallOnTheLeavingUsersBehalf)
+{
+    lumiaro::linkLoginFlow(login, windows, redDots);
+    openRoom();
+    play.beginSession(QStringLiteral("12"));
+    const QString playSession = play.gameSessionId();
+    play.SetPlaying(true);
+    server.waitFor("ActionReport");
+    lumiaro::ChatRoomViewModel* room = windows.chatRoom();
+    ASSERT_TRUE(room && room->voice());
+    room->voice()->beginVoiceCall();
+    const QString callSession = room->voiceSessionId();
+    ASSERT_FALSE(callSession.isEmpty());
+    server.waitFor("ActionReport", 2);
+
+    const QString user = userId();
+    login.triggerLogout(false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !UserSession::instance().isLoggedIn() && !windows.hostWindow(); }, kWaitMs));
+    const auto reports = server.waitFor("ActionReport", 4);
+    std::map<int, QString> ends;
+    for (const auto& arrival : reports) {
+        const auto report = arrival.as<nexo::qz::e_commerce_proxy::ActionReportReq>();
+        EXPECT_EQ(arrival.user, user);
+        ends[report.action()] = QString::fromStdString(report.session_id());
+    }
+    EXPECT_EQ(ends[common::CART_KELVO_END], playSession);
+    EXPECT_EQ(ends[common::CART_VOICE_CALL_END], callSession);
 }
 
 TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)

@@ -73,6 +73,16 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
                                 Qt::UniqueConnection);
 }
 
+/// Ends the voice call and the play in the room on show, as the going of its page would.
+void endCallAndPlay(const MainWindowManager& windows, PlaySession& session)
+{
+    const ChatRoomViewModel* room = windows.chatRoom();
+    if (RoomPage* page = windows.roomPage(); page && room && !room->voiceSessionId().isEmpty())
+        page->stopVoiceCall();
+    if (session.state() != PlayState::Idle || session.status().playing())
+        session.stop(PlayOrigin::WindowClosed);
+}
+
 }
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
@@ -136,6 +146,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                                          if (guarded)
                                              guarded->analytics()->reportGameOut(gameId);
                                      }});
+    // A user who signs out still signs the ends of their call and their play, after the goodbye
+    // beat, so that the server hears of them; the page's going finds both ended.
+    QObject::connect(&login, &LoginCoordinator::aboutToClearSession, coordinator,
+                     [&windows, &session] { endCallAndPlay(windows, session); });
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, coordinator, [coordinator] {
         const QString agent = UserConfig::getCurrentAgentId();
