@@ -248,8 +248,8 @@ protected:
         clickAt(link);
     }
 
-    /// The demo user, who has seen the first-run pages, signs in and picks the first character.
-    void enterTheFirstRoom()
+    /// The demo user, who has seen the first-run pages, signs in and is shown the characters.
+    void reachTheFirstSelection(BotSelectionWindow*& selection)
     {
         UserConfig::setUserId(test::kDemoUser);
         UserConfig::setTutorialCarouselShown();
@@ -261,8 +261,15 @@ protected:
         signInThroughPage(page, Messenger::YQ, test::kDemoUser);
         ASSERT_TRUE(emitted(success));
         ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
-        BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+        selection = currentPage<BotSelectionWindow>();
         ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    }
+
+    /// The same user then picks the first character.
+    void enterTheFirstRoom()
+    {
+        BotSelectionWindow* selection = nullptr;
+        ASSERT_NO_FATAL_FAILURE(reachTheFirstSelection(selection));
         click(selection->cards().first()->useButton());
         ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
     }
@@ -665,18 +672,8 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
 
 TEST_F(LoginFlow, ASecondCharacterPickedWhileTheFirstRoomIsOnItsWayChangesNothing)
 {
-    UserConfig::setUserId(test::kDemoUser);
-    UserConfig::setTutorialCarouselShown();
-    UserConfig::setPassportShown();
-    UserConfig::setUserId({});
-    LoginWindow* page = openLoginPage();
-    ASSERT_TRUE(page);
-    QSignalSpy success(page, &LoginWindow::loginSuccess);
-    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
-    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
-    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    BotSelectionWindow* selection = nullptr;
+    ASSERT_NO_FATAL_FAILURE(reachTheFirstSelection(selection));
     ASSERT_TRUE(selection->cards().at(1)->isUsable());
 
     // The first room is slow to come; the user, seeing nothing happen, picks another character.

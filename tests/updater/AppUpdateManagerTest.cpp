@@ -75,6 +75,17 @@ protected:
 
     AppUpdateDialog* dialog() { return AppUpdateDialog::find(host.dialogHost()); }
 
+    /// The running version is the newest published, and the user asks after the start's check.
+    void checkManuallyAtTheRunningVersion()
+    {
+        publish(kRunning);
+        host.withChatPage = false;
+        start();
+        host.withChatPage = true;
+        updater.maybeCheck("manual");
+        ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::UpToDate; }));
+    }
+
     static QString toast() { return ToastWidget::current() ? ToastWidget::current()->text() : ""; }
 
     LocalServer server;
@@ -113,23 +124,13 @@ TEST_F(Updater, AFailedManualCheckSaysItFailedAndNeverThatTheProgramIsNewest)
 
 TEST_F(Updater, AManualCheckAtTheRunningVersionEndsInTheUpToDateNotice)
 {
-    publish(kRunning);
-    host.withChatPage = false;
-    start();
-    host.withChatPage = true;
-    updater.maybeCheck("manual");
-    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::UpToDate; }));
+    ASSERT_NO_FATAL_FAILURE(checkManuallyAtTheRunningVersion());
     EXPECT_EQ(log.count("already up to date: fetched=0.1.8.513 current=0.1.8.513"), 1);
 }
 
 TEST_F(Updater, AManualCheckThatCannotReachTheServerNeverSaysThatTheProgramIsNewest)
 {
-    publish(kRunning);
-    host.withChatPage = false;
-    start();
-    host.withChatPage = true;
-    updater.maybeCheck("manual");
-    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::UpToDate; }));
+    ASSERT_NO_FATAL_FAILURE(checkManuallyAtTheRunningVersion());
 
     // The package of the first check is still at hand, but nobody can say now whether a newer one
     // has been published.

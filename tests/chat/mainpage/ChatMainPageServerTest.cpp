@@ -84,24 +84,29 @@ ChatMainPage* showPage(QWidget& window, lumiaro::ChatRoomViewModel& viewModel)
     return page;
 }
 
-}
-
-TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubble)
-{
+/// A signed-in user's chat page on the local server, over the program's own connection.
+struct PageOnServer {
     test::LocalServer server;
-    test::startSession();
-    ASSERT_TRUE(test::signIn(server).first);
-
+    bool signedIn = (test::startSession(), test::signIn(server).first);
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
     lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, globalVolume, nullptr};
     QWidget window;
     ChatMainPage* page = showPage(window, viewModel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+};
 
-    NyoWebSocketClient* socket = connection.client();
+}
+
+TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubble)
+{
+    PageOnServer on;
+    ASSERT_TRUE(on.signedIn);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&on.window));
+    ChatMainPage* page = on.page;
+
+    NyoWebSocketClient* socket = on.connection.client();
     ASSERT_TRUE(test::waitUntil([&] {
         return socket->isConnected() && !page->viewModel()->roomInfo().chat_room_id().empty();
     }));
@@ -198,18 +203,13 @@ TEST(ChatMainPageWithServer, OneSendAsksWhetherTheConnectionIsUpOnce)
 
 TEST(ChatMainPageWithServer, APictureThatDoesNotGoUpLeavesTheInput)
 {
-    test::LocalServer server;
-    test::startSession();
-    ASSERT_TRUE(test::signIn(server).first);
-
-    MainConnection connection;
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
-    QWidget window;
-    ChatMainPage* page = showPage(window, viewModel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PageOnServer on;
+    ASSERT_TRUE(on.signedIn);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&on.window));
+    test::LocalServer& server = on.server;
+    MainConnection& connection = on.connection;
+    lumiaro::ChatRoomViewModel& viewModel = on.viewModel;
+    ChatMainPage* page = on.page;
     // Up first, since the connection coming up takes the notices away.
     ASSERT_TRUE(test::waitUntil([&] {
         return connection.client()->isConnected() && !viewModel.roomInfo().chat_room_id().empty();
