@@ -110,6 +110,34 @@ TEST_F(Actions, ARefusedOrLostRatingIsTakenBack)
     }
 }
 
+TEST_F(Actions, ARefusalOfAnEarlierClickLeavesTheNewerRatingStanding)
+{
+    const QList<qint64> ids = seed(2);
+    loadNewest();
+    QSignalSpy rolledBack(&actions, &MessageActions::feedbackRolledBack);
+    testing_support::LogCapture log;
+
+    // A like, refused only after a dislike clicked at once was taken.
+    server.fault("MessageFeedBack", {.hold = true, .funRet = -1000001, .errMsg = "no"});
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    server.waitFor("MessageFeedBack");
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kDislike));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈成功") == 1; }));
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈失败") == 1; }));
+    EXPECT_EQ(ratingOf(ids[1]), 1);
+    EXPECT_EQ(rolledBack.size(), 0);
+
+    // Both of two quick clicks refused: the rating the server holds comes back.
+    server.fault("MessageFeedBack", {.times = 2, .funRet = -1000001, .errMsg = "no"});
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈失败") == 3; }));
+    EXPECT_EQ(ratingOf(ids[1]), 1);
+    ASSERT_EQ(rolledBack.size(), 1);
+    EXPECT_EQ(rolledBack.last().at(1).toInt(), 1);
+}
+
 TEST_F(Actions, ReasonsOfADislikeGoToTheMessageTheyWereChosenFor)
 {
     const QList<qint64> ids = seed(4);
