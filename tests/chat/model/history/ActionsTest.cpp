@@ -185,6 +185,7 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
     // The five newest messages stand under one divider; the one before them has neighbours.
     const QList<qint64> lastFive = ids.mid(115);
     const qint64 sibling = ids[112];
+    const qint64 lastFiveTime = model.messageAt(model.rowForElementId(ids[115])).sendTime;
     server.fault("DeleteMessages", {.hold = true});
     Outcome outcome;
     QObject page;
@@ -206,6 +207,12 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
     const auto sent = server.record("DeleteMessages").first().as<proxy::DeleteMessagesReq>();
     EXPECT_EQ(sent.element_msg_ids_size(), 6);
     EXPECT_EQ(sent.agent_id(), chattest::kAgentId);
+
+    // A message two minutes after the divider that went follows the one still standing, seven
+    // minutes before it: it gets a divider of its own.
+    pager.insertTimeDividerIfNeeded(lastFiveTime + 120000);
+    EXPECT_EQ(model.messageAt(model.rowCount() - 1).sender, ChatMessageSender::TimeDivider);
+    EXPECT_EQ(dividerCount(), dividers + 4);
 }
 
 TEST_F(Actions, ARefusedDeletionTellsTheCallerAndKeepsTheRows)
