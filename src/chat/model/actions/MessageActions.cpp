@@ -98,32 +98,55 @@ bool MessageActions::toggleFeedback(qint64 elementMsgId, int action)
         writeLog(LogWarning, kTag, "toggleFeedback: pbRequest 为空，跳过网络上报");
         return true;
     }
+    // A quick second click sends a second change before the first is answered: only the newest
+    // one's refusal takes the rating back, to what the server took last.
+    const quint64 serial = ++m_feedbackSerial;
+    FeedbackInFlight& inFlight = m_feedbackInFlight[elementMsgId];
+    if (inFlight.newest == 0)
+        inFlight.confirmed = oldRating;
+    inFlight.newest = serial;
     const QPointer<MessageActions> self(this);
     m_request->messageFeedBack(
         m_room.chatRoomId(), m_room.agentId(), msgId, elementMsgId, newRating,
         common::FT_PERFORMANCE, {},
-        [self, elementMsgId, oldRating](const Reply& reply) {
+        [self, elementMsgId, serial, newRating](const Reply& reply) {
             if (reply.fun_ret() == 0) {
                 writeLog(LogInfo, kTag, "消息反馈成功, elementMsgId=%lld", elementMsgId);
+                if (self)
+                    self->onFeedbackAnswered(elementMsgId, serial, newRating, true);
                 return;
             }
             writeLog(LogWarning, kTag, "消息反馈失败: fun_ret=%d, err_msg=%s", reply.fun_ret(),
                      reply.err_msg().c_str());
             if (self)
-                self->onFeedbackRefused(elementMsgId, oldRating);
+                self->onFeedbackAnswered(elementMsgId, serial, newRating, false);
         },
-        [self, elementMsgId, oldRating](int code, const QString& text) {
+        [self, elementMsgId, serial, newRating](int code, const QString& text) {
             writeLog(LogWarning, kTag, "消息反馈失败: %d %s", code, qUtf8Printable(text));
             if (self)
-                self->onFeedbackRefused(elementMsgId, oldRating);
+                self->onFeedbackAnswered(elementMsgId, serial, newRating, false);
         });
     return true;
 }
 
-void MessageActions::onFeedbackRefused(qint64 elementMsgId, int oldRating)
+void MessageActions::onFeedbackAnswered(qint64 elementMsgId, quint64 serial, int rating,
+                                        bool accepted)
 {
-    setFeedbackRating(elementMsgId, oldRating);
-    emit feedbackRolledBack(elementMsgId, oldRating);
+    const auto found = m_feedbackInFlight.find(elementMsgId);
+    if (found == m_feedbackInFlight.end())
+        return;
+    if (serial != found->newest) {
+        // A newer change is on its way and decides what shows.
+        if (accepted)
+            found->confirmed = rating;
+        return;
+    }
+    const int confirmed = found->confirmed;
+    m_feedbackInFlight.erase(found);
+    if (accepted)
+        return;
+    setFeedbackRating(elementMsgId, confirmed);
+    emit feedbackRolledBack(elementMsgId, confirmed);
 }
 
 void MessageActions::submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,

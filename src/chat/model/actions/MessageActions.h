@@ -4,6 +4,7 @@
 #include "net/WireFwd.h"
 #include "ui/files/UploadLimit.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -92,7 +93,8 @@ private:
         void fail(int code, const QString& message) const;
     };
 
-    void onFeedbackRefused(qint64 elementMsgId, int oldRating);
+    /// The server's answer to the rating change `serial` of the message.
+    void onFeedbackAnswered(qint64 elementMsgId, quint64 serial, int rating, bool accepted);
     void onDeleteConfirmed(const QList<qint64>& elementIds);
     void onUploadReply(const nexo::qz::e_connect_server::Reply& reply, const QString& filePath,
                        qsizetype bytes);
@@ -105,6 +107,14 @@ private:
     NyoPbRequest* m_request;
     QList<PendingImage> m_pendingImages;
     bool m_uploading = false;
+    /// The rating changes of a message still unanswered: the newest one's number, and the rating
+    /// the server last took, which a refusal of the newest brings back.
+    struct FeedbackInFlight {
+        quint64 newest = 0;
+        int confirmed = 0;
+    };
+    QHash<qint64, FeedbackInFlight> m_feedbackInFlight;
+    quint64 m_feedbackSerial = 0;
 };
 
 } // namespace lumiaro

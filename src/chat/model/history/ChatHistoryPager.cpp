@@ -348,6 +348,18 @@ void ChatHistoryPager::insertTimeDividerIfNeeded(qint64 timeMs)
 {
     if (timeMs <= 0)
         return;
+    if (m_lastDividerTime != 0) {
+        // A deletion may have taken the newest divider away with its last messages: the message
+        // then follows the divider that stands now, not the one gone.
+        m_lastDividerTime = 0;
+        for (int row = m_model.rowCount() - 1; row >= 0; --row) {
+            const ChatMessage& message = m_model.messageAt(row);
+            if (message.sender == ChatMessageSender::TimeDivider) {
+                m_lastDividerTime = message.sendTime;
+                break;
+            }
+        }
+    }
     if (m_lastDividerTime != 0 && timeMs - m_lastDividerTime <= kDividerGapMs)
         return;
     m_model.upsertMessage(buildTimeDividerMessage(formatMessageTime(timeMs), timeMs));

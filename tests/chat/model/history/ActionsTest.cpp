@@ -110,6 +110,34 @@ TEST_F(Actions, ARefusedOrLostRatingIsTakenBack)
     }
 }
 
+TEST_F(Actions, ARefusalOfAnEarlierClickLeavesTheNewerRatingStanding)
+{
+    const QList<qint64> ids = seed(2);
+    loadNewest();
+    QSignalSpy rolledBack(&actions, &MessageActions::feedbackRolledBack);
+    testing_support::LogCapture log;
+
+    // A like, refused only after a dislike clicked at once was taken.
+    server.fault("MessageFeedBack", {.hold = true, .funRet = -1000001, .errMsg = "no"});
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    server.waitFor("MessageFeedBack");
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kDislike));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈成功") == 1; }));
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈失败") == 1; }));
+    EXPECT_EQ(ratingOf(ids[1]), 1);
+    EXPECT_EQ(rolledBack.size(), 0);
+
+    // Both of two quick clicks refused: the rating the server holds comes back.
+    server.fault("MessageFeedBack", {.times = 2, .funRet = -1000001, .errMsg = "no"});
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    ASSERT_TRUE(actions.toggleFeedback(ids[1], kLike));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("消息反馈失败") == 3; }));
+    EXPECT_EQ(ratingOf(ids[1]), 1);
+    ASSERT_EQ(rolledBack.size(), 1);
+    EXPECT_EQ(rolledBack.last().at(1).toInt(), 1);
+}
+
 TEST_F(Actions, ReasonsOfADislikeGoToTheMessageTheyWereChosenFor)
 {
     const QList<qint64> ids = seed(4);
@@ -157,6 +185,7 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
     // The five newest messages stand under one divider; the one before them has neighbours.
     const QList<qint64> lastFive = ids.mid(115);
     const qint64 sibling = ids[112];
+    const qint64 lastFiveTime = model.messageAt(model.rowForElementId(ids[115])).sendTime;
     server.fault("DeleteMessages", {.hold = true});
     Outcome outcome;
     QObject page;
@@ -178,6 +207,12 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
     const auto sent = server.record("DeleteMessages").first().as<proxy::DeleteMessagesReq>();
     EXPECT_EQ(sent.element_msg_ids_size(), 6);
     EXPECT_EQ(sent.agent_id(), chattest::kAgentId);
+
+    // A message two minutes after the divider that went follows the one still standing, seven
+    // minutes before it: it gets a divider of its own.
+    pager.insertTimeDividerIfNeeded(lastFiveTime + 120000);
+    EXPECT_EQ(model.messageAt(model.rowCount() - 1).sender, ChatMessageSender::TimeDivider);
+    EXPECT_EQ(dividerCount(), dividers + 4);
 }
 
 TEST_F(Actions, ARefusedDeletionTellsTheCallerAndKeepsTheRows)
