@@ -76,25 +76,36 @@ void NyoPbRequest::sendQzProxyAuthRequestAsync(Request request, ReplyCallback on
         callIfSet(onFailure, kLocalFailure, QStringLiteral("用户未登录"));
         return;
     }
+    sendRenewingFirst(std::move(request), std::move(onSuccess), std::move(onFailure),
+                      {"sendQzProxyAuthRequestAsync: accessToken过期，等待刷新",
+                       "sendQzProxyAuthRequestAsync: 刷新token失败",
+                       "sendQzProxyAuthRequestAsync: 刷新token成功，继续发送请求"});
+}
+
+void NyoPbRequest::sendRenewingFirst(Request request, ReplyCallback onSuccess,
+                                     FailureCallback onFailure, const RenewalLines& lines)
+{
     if (UserAuth::instance().isAccessTokenValid()) {
         fillAuthAndSendQzProxyRequest(std::move(request), std::move(onSuccess),
                                       std::move(onFailure));
         return;
     }
-    writeLog(LogInfo, kTag, "sendQzProxyAuthRequestAsync: accessToken过期，等待刷新");
+    writeLog(LogInfo, kTag, "%s", lines.expired);
     // The connection made with this object as context drops the call with it, and brings the
     // result to this object's thread.
-    UserAuth::instance().refreshToken(this, [this, request = std::move(request),
-                                             onSuccess = std::move(onSuccess),
-                                             onFailure = std::move(onFailure)](bool renewed) {
-        if (!renewed) {
-            writeLog(LogWarning, kTag, "sendQzProxyAuthRequestAsync: 刷新token失败");
-            callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
-            return;
-        }
-        writeLog(LogInfo, kTag, "sendQzProxyAuthRequestAsync: 刷新token成功，继续发送请求");
-        fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
-    });
+    UserAuth::instance().refreshToken(
+        this, [this, request = std::move(request), onSuccess = std::move(onSuccess),
+               onFailure = std::move(onFailure), lines](bool renewed) {
+            if (!renewed) {
+                if (lines.failed)
+                    writeLog(LogWarning, kTag, "%s", lines.failed);
+                callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
+                return;
+            }
+            if (lines.renewed)
+                writeLog(LogInfo, kTag, "%s", lines.renewed);
+            fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
+        });
 }
 
 void NyoPbRequest::fillAuthAndSendQzProxyRequest(Request request, ReplyCallback onSuccess,
@@ -187,21 +198,8 @@ void NyoPbRequest::authWithInvitationCode(const QString& code, ReplyCallback onS
     envelope::setBody(request, body);
     // Signed with the tokens of the first step, which run out while the user looks for a code.
     // Renew first, as for a signed-in call: an empty credential would only be refused.
-    if (UserAuth::instance().isAccessTokenValid()) {
-        fillAuthAndSendQzProxyRequest(std::move(request), std::move(onSuccess),
-                                      std::move(onFailure));
-        return;
-    }
-    writeLog(LogInfo, kTag, "authWithInvitationCode: accessToken过期，先刷新再发送");
-    UserAuth::instance().refreshToken(this, [this, request = std::move(request),
-                                             onSuccess = std::move(onSuccess),
-                                             onFailure = std::move(onFailure)](bool renewed) {
-        if (!renewed) {
-            callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
-            return;
-        }
-        fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
-    });
+    sendRenewingFirst(std::move(request), std::move(onSuccess), std::move(onFailure),
+                      {"authWithInvitationCode: accessToken过期，先刷新再发送", nullptr, nullptr});
 }
 
 void NyoPbRequest::login(ReplyCallback onSuccess, FailureCallback onFailure)

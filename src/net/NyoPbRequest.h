@@ -158,5 +158,17 @@ private:
     void call(const google::protobuf::Message& body, ReplyCallback& onSuccess,
               FailureCallback& onFailure);
 
+    /// What a caller of `sendRenewingFirst` logs: each line is that caller's own; a null one is
+    /// left out.
+    struct RenewalLines {
+        const char* expired;
+        const char* failed;
+        const char* renewed;
+    };
+    /// Sends with the credential, renewing the access token first when it has run out; a failed
+    /// renewal fails the call with "刷新token失败".
+    void sendRenewingFirst(Request request, ReplyCallback onSuccess, FailureCallback onFailure,
+                           const RenewalLines& lines);
+
     NetworkClient* m_client;
 };
