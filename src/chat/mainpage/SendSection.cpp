@@ -6,10 +6,17 @@
 #include "chat/mainpage/RoomSendTarget.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/model/room/ChatRoomViewModel.h"
+#include "core/log/Log.h"
 
 #include <algorithm>
 
 namespace lumiaro::chatpage {
+
+namespace {
+
+constexpr char kTag[] = "ChatMainPage";
+
+}
 
 SendSection::SendSection(QWidget* page, ChatInputWidget* input, ChatRoomViewModel* room)
     : QObject(page)
@@ -28,6 +35,7 @@ SendSection::SendSection(QWidget* page, ChatInputWidget* input, ChatRoomViewMode
     connect(input, &ChatInputWidget::uploadImageRequested, m_picker, &PicturePicker::pick);
     connect(input, &ChatInputWidget::imagePreviewRemoved, room,
             &ChatRoomViewModel::clearPendingImages);
+    connect(room, &ChatRoomViewModel::pendingImagesChanged, this, &SendSection::dropUnshownPicture);
 }
 
 SendSection::~SendSection() = default;
@@ -58,6 +66,20 @@ void SendSection::withdrawFailedPicture(const QString& path)
     // again; one the input can no longer show goes no more than the failed one.
     if (!m_draft->attachPicture(pending.last().localPath))
         m_room->clearPendingImages();
+}
+
+void SendSection::dropUnshownPicture()
+{
+    // The user removed the picture or sent the message while it went up, or the input could not
+    // show it: kept, it would go unseen with the next message.
+    if (!m_room || m_room->uploading())
+        return;
+    const QList<PendingImage>& pending = m_room->pendingImages();
+    if (pending.isEmpty() || m_draft->attachedPicture() == pending.last().localPath)
+        return;
+    writeLog(LogInfo, kTag, "pending image dropped, no longer in the input: localPath=%s",
+             qUtf8Printable(pending.last().localPath));
+    m_room->clearPendingImages();
 }
 
 void SendSection::send(const QString& text)

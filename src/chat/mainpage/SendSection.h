@@ -24,7 +24,8 @@ class SendController;
 /// What the chat page's input sends to its room: the draft in the input, the room as the target,
 /// the controller that sends and keeps the send button's state, and the picture button's picker,
 /// which sends a picture up and attaches it to the draft. A picture whose upload fails leaves the
-/// input again, so that the input shows the picture the next message carries.
+/// input again, and one that went up after it had left the input does not wait for the next
+/// message, so that the input shows the picture the next message carries.
 class SendSection : public QObject {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
 private:
     void attachWhileItGoes(const QString& path);
     void withdrawFailedPicture(const QString& path);
+    void dropUnshownPicture();
 
     QPointer<ChatRoomViewModel> m_room;
     std::unique_ptr<InputDraft> m_draft;

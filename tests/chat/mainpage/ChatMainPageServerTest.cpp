@@ -2,7 +2,9 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/input/ImageThumbnailWidget.h"
 #include "chat/input/SpeakerAttachGroup.h"
+#include "chat/input/ThumbnailWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/MessageListModel.h"
@@ -165,7 +167,10 @@ TEST(ChatMainPageWithServer, OneSendAsksWhetherTheConnectionIsUpOnce)
 
     // A picture waits with the text, so that the send empties the pictures as well as the draft.
     QTemporaryDir folder;
-    ASSERT_TRUE(viewModel.uploadImage(writePicture(folder, "cat.png")));
+    AnsweringPicker files;
+    files.answer = writeShownPicture(folder, "cat.png");
+    QTest::mouseClick(page->chatInput()->frame()->speakerAttachGroup()->attachButton(),
+                      Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !viewModel.uploading(); }));
     ASSERT_EQ(viewModel.pendingImages().size(), 1);
     QPushButton* send = page->chatInput()->frame()->sendButton();
@@ -255,5 +260,65 @@ TEST(ChatMainPageWithServer, APictureThatDoesNotGoUpLeavesTheInput)
     ASSERT_TRUE(pick(writeShownPicture(folder, "signedout.png")));
     EXPECT_EQ(lastNotice(), "图片上传失败: 用户未登录");
     EXPECT_EQ(frame->imagePath().toStdString(), earlier.toStdString());
+    delete page;
+}
+
+TEST(ChatMainPageWithServer, APictureThatGoesUpAfterItLeftTheInputWaitsForNoMessage)
+{
+    PageOnServer on;
+    ASSERT_TRUE(on.signedIn);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&on.window));
+    test::LocalServer& server = on.server;
+    lumiaro::ChatRoomViewModel& viewModel = on.viewModel;
+    ChatMainPage* page = on.page;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return on.connection.client()->isConnected()
+               && !viewModel.roomInfo().chat_room_id().empty();
+    }));
+    lumiaro::chatinput::ChatInputFrame* frame = page->chatInput()->frame();
+    QPushButton* send = frame->sendButton();
+    AnsweringPicker files;
+    QTemporaryDir folder;
+    auto startHeld = [&](const QString& name) {
+        server.fault("UploadFile", {.hold = true});
+        files.answer = writeShownPicture(folder, name);
+        QTest::mouseClick(frame->speakerAttachGroup()->attachButton(), Qt::LeftButton);
+        return test::waitUntil([&] { return viewModel.uploading() && frame->hasImage(); });
+    };
+    int uploads = 0;
+    auto land = [&] {
+        // Let go only once it is held: a release before its arrival would hold it for good.
+        ++uploads;
+        if (server.waitFor("UploadFile", uploads).size() < uploads)
+            return false;
+        server.release("UploadFile");
+        return test::waitUntil([&] { return !viewModel.uploading(); });
+    };
+
+    // Removed with its badge while it goes up.
+    ASSERT_TRUE(startHeld("removed.png"));
+    QTest::mouseClick(frame->imageThumbnail()->thumbnail()->removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(frame->hasImage());
+    ASSERT_TRUE(land());
+    EXPECT_TRUE(viewModel.pendingImages().isEmpty());
+
+    // Sent while it goes up: the message goes with its text, and the picture does not follow with
+    // the next one.
+    ASSERT_TRUE(startHeld("sent.png"));
+    QInputMethodEvent typed;
+    typed.setCommitString("看这个");
+    QCoreApplication::sendEvent(frame->textEdit(), &typed);
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_FALSE(frame->hasImage());
+    ASSERT_TRUE(land());
+    EXPECT_TRUE(viewModel.pendingImages().isEmpty());
+    EXPECT_FALSE(send->isEnabled());
+
+    // One that the input still shows waits for the message as before.
+    ASSERT_TRUE(startHeld("kept.png"));
+    ASSERT_TRUE(land());
+    ASSERT_EQ(viewModel.pendingImages().size(), 1);
+    EXPECT_EQ(viewModel.pendingImages()[0].localPath, frame->imagePath());
     delete page;
 }
