@@ -288,6 +288,8 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
              loggable(m_source).constData(), error, qUtf8Printable(message), qUtf8Printable(state),
              static_cast<void*>(this), m_active);
     reportPlaybackFailure(m_source, error, message, state);
+    // Taken before the signal, whose receivers may already have moved on to another source.
+    const QString unplayable = std::exchange(m_downloadedFile, {});
     emit playbackFailed();
 
     const QString reason = QString("error=%1, message=[%2]").arg(error).arg(message);
@@ -302,8 +304,8 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
     }
     // A file in the cache counts as downloaded: kept, what cannot play (an error page in its
     // place) would stand for this video at every later start too.
-    if (!m_downloadedFile.isEmpty())
-        QFile::remove(std::exchange(m_downloadedFile, {}));
+    if (!unplayable.isEmpty())
+        QFile::remove(unplayable);
     ensurePlayer();
     if (m_videoOutput) {
         m_player->setVideoOutput(nullptr);

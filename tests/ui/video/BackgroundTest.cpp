@@ -225,6 +225,9 @@ TEST(BackgroundVideoController, ADownloadThatCannotPlayIsFetchedAgainByTheNextCo
             .toString();
     {
         Background first;
+        // As the desktop's wallpaper does, letting the video go as soon as it hears of the failure.
+        QObject::connect(&first.controller, &BackgroundVideoController::playbackFailed,
+                         &first.controller, [&first] { first.controller.setSource({}); });
         first.controller.setSource(address);
         ASSERT_TRUE(waitUntil([&] { return first.unavailable.count() > 0; }));
     }
