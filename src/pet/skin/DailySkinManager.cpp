@@ -241,6 +241,8 @@ void DailySkinManager::onSkinListReply(const QString& agentId,
     if (response.agent_skin_materials().empty()) {
         writeLog(LogWarning, kTag, "onSkinListReply 普通皮肤列表: 当前Bot皮肤列表为空 agentId=%s",
                  agent.constData());
+        // Told like any other list without this character: the wardrobe waits for an answer.
+        emit skinListFailed(QStringLiteral("empty_or_error"));
         return;
     }
     const auto entry = response.agent_skin_materials().find(agent.toStdString());

@@ -117,6 +117,9 @@ void SkinWallpaperHelper::applyToDesktop(const WallpaperSkin& skin, Done done)
         if (!hasImageSignature(result.path)) {
             writeLog(LogWarning, kTag, "SkinWallpaperHelper 原文件无图片签名 url=%s path=%s",
                      url.toUtf8().constData(), result.path.toUtf8().constData());
+            // A file already in the folder counts as downloaded: kept, this error page (a proxy's,
+            // a gateway's) would stand for the address's picture at every later try, for good.
+            QFile::remove(result.path);
             finish(false, QStringLiteral("背景图内容异常"));
             return;
         }

@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <utility>
 
 namespace lumiaro {
 
@@ -107,6 +110,7 @@ void BackgroundVideoController::setSource(const QString& source)
         return;
     }
     m_source = source;
+    m_downloadedFile.clear();
     if (m_fallback) {
         writeLog(LogInfo, kTag, "background video fallback reset (source changed): source='%s'",
                  loggable(source).constData());
@@ -173,6 +177,7 @@ void BackgroundVideoController::onDownloadFinished(const QString& requested,
     writeLog(LogInfo, kTag,
              "BackgroundVideoController download done: source='%s' local='%s' — start playback",
              loggable(requested).constData(), qUtf8Printable(result.path));
+    m_downloadedFile = result.path;
     startLocalPlayback(result.path);
 }
 
@@ -283,6 +288,8 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
              loggable(m_source).constData(), error, qUtf8Printable(message), qUtf8Printable(state),
              static_cast<void*>(this), m_active);
     reportPlaybackFailure(m_source, error, message, state);
+    // Taken before the signal, whose receivers may already have moved on to another source.
+    const QString unplayable = std::exchange(m_downloadedFile, {});
     emit playbackFailed();
 
     const QString reason = QString("error=%1, message=[%2]").arg(error).arg(message);
@@ -295,6 +302,10 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
         m_player->stop();
         m_player->setSource(QUrl());
     }
+    // A file in the cache counts as downloaded: kept, what cannot play (an error page in its
+    // place) would stand for this video at every later start too.
+    if (!unplayable.isEmpty())
+        QFile::remove(unplayable);
     ensurePlayer();
     if (m_videoOutput) {
         m_player->setVideoOutput(nullptr);

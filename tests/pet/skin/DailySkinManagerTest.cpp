@@ -287,6 +287,13 @@ TEST_F(DailySkin, FailuresOfTheListAreNamed)
     manager->fetchForAgent(kLin);
     ASSERT_TRUE(failed.wait(30'000));
     EXPECT_EQ(failed.at(2).at(0).toString(), QStringLiteral("not_found_agent_id"));
+
+    // A list with no character at all (here with a field of a newer server beside it) is a failure
+    // too: the wardrobe waiting for the list would go on turning its wheel for good.
+    answerNextWithBytes("GetAgentSkinList", std::string("\x10\x01", 2), 0);
+    manager->fetchForAgent(kLin);
+    ASSERT_TRUE(failed.wait(30'000));
+    EXPECT_EQ(failed.at(3).at(0).toString(), QStringLiteral("empty_or_error"));
 }
 
 TEST_F(DailySkin, AUserIdThatNamesNoFolderKeepsTheListsInMemory)

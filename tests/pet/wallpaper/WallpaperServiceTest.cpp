@@ -419,6 +419,19 @@ TEST(StaticWallpaper, AnErrorPageIsNoPictureAndACancelledJobNeverAnswers)
     ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
     EXPECT_EQ(*outcome.result, std::make_pair(false, QStringLiteral("背景图内容异常")));
 
+    // The error page is not kept as that address's picture: once the server is well again, the
+    // next try fetches the real one and hands it to the desktop.
+    {
+        const UnknownDesktop desktop;
+        hostFile(server, QStringLiteral("oops.jpg"),
+                 QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(64, 0), folder);
+        SkinWallpaperHelper again;
+        Outcome retried;
+        again.applyToDesktop({QStringLiteral("s"), {}, page.toString()}, retried.callback());
+        ASSERT_TRUE(waitUntil([&] { return retried.result.has_value(); }));
+        EXPECT_EQ(*retried.result, std::make_pair(false, QStringLiteral("当前桌面不支持设置壁纸")));
+    }
+
     // A newer request cancelled this one while its picture was on its way: the picture still
     // lands in the cache, but nothing is set and nobody is answered.
     const QUrl picture = hostFile(server, QStringLiteral("pic.png"),

@@ -212,6 +212,33 @@ TEST(BackgroundVideoController, DownloadsARemoteVideoIntoTheCacheAndPlaysIt)
     EXPECT_TRUE(background.showsFrames());
 }
 
+TEST(BackgroundVideoController, ADownloadThatCannotPlayIsFetchedAgainByTheNextController)
+{
+    // The server answered once with something that is no video (a gateway's error page); the
+    // program started again once the server was well must not take that answer from its cache.
+    FileHost files;
+    QTemporaryDir folder;
+    const QString address =
+        files.server
+            .control("host_file",
+                     {{"name", "flaky.mp4"}, {"source", clips::brokenFile(folder)}})["url"]
+            .toString();
+    {
+        Background first;
+        // As the desktop's wallpaper does, letting the video go as soon as it hears of the failure.
+        QObject::connect(&first.controller, &BackgroundVideoController::playbackFailed,
+                         &first.controller, [&first] { first.controller.setSource({}); });
+        first.controller.setSource(address);
+        ASSERT_TRUE(waitUntil([&] { return first.unavailable.count() > 0; }));
+    }
+    files.host("flaky.mp4");
+    Background next;
+    next.controller.setSource(address);
+    ASSERT_TRUE(waitUntil([&] { return next.playing() || next.unavailable.count() > 0; }));
+    EXPECT_TRUE(next.playing());
+    EXPECT_EQ(files.requests("flaky.mp4"), 2);
+}
+
 TEST(BackgroundVideoController, RepeatingAPendingOrFailedDownloadPlaysNothingOld)
 {
     FileHost files;
