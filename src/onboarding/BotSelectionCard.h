@@ -25,6 +25,7 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
     void setPreviewVisible(bool visible);
     void updateUseButtonIcon();
     void updatePreviewButtonIcon();

@@ -372,11 +372,10 @@ void BotSelectionWindow::onCardPreviewClicked(int cardIndex)
     if (info.previewAudioUrl.isEmpty())
         return;
     // Loading until the player starts or gives up; the player's answer clears every card.
-    m_cards[cardIndex]->setLoading(true);
-    playPreviewAudio(info.previewAudioUrl);
+    playPreviewAudio(info.previewAudioUrl, m_cards[cardIndex]);
 }
 
-void BotSelectionWindow::playPreviewAudio(const QString& url)
+void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* waiting)
 {
     writeLog(LogInfo, kTag, "Playing preview audio: %s", qUtf8Printable(url));
     if (!m_player) {
@@ -385,9 +384,13 @@ void BotSelectionWindow::playPreviewAudio(const QString& url)
         m_player->setAudioOutput(m_audioOutput);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                 &BotSelectionWindow::onPreviewPlaybackStateChanged);
+        // A voice that cannot be read never plays, nor stops: the spinner goes with the error.
+        connect(m_player, &QMediaPlayer::errorOccurred, this, &BotSelectionWindow::onPreviewError);
     }
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
         m_player->stop();
+    if (waiting)
+        waiting->setLoading(true);
     m_player->setSource(QUrl(url));
     m_audioOutput->setVolume(1.0);
     m_player->play();
@@ -397,6 +400,18 @@ void BotSelectionWindow::onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackSta
 {
     if (state == QMediaPlayer::PausedState)
         return;
+    clearPreviewLoading();
+}
+
+void BotSelectionWindow::onPreviewError(QMediaPlayer::Error error, const QString& message)
+{
+    writeLog(LogWarning, kTag, "Preview audio failed: error=%d %s", int(error),
+             qUtf8Printable(message));
+    clearPreviewLoading();
+}
+
+void BotSelectionWindow::clearPreviewLoading()
+{
     for (BotSelectionCard* card : m_cards)
         card->setLoading(false);
 }

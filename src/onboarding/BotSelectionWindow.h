@@ -99,8 +99,11 @@ private:
     void updateSelectBtnText();
     void showBotConfirmDialog(const QString& agentId, const QString& botName,
                               const QString& source);
-    void playPreviewAudio(const QString& url);
+    /// `waiting` shows its spinner from the stop of the voice before until the player answers.
+    void playPreviewAudio(const QString& url, BotSelectionCard* waiting);
     void onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackState state);
+    void onPreviewError(QMediaPlayer::Error error, const QString& message);
+    void clearPreviewLoading();
     void relayout();
     void layoutCards();
     void layoutBottomDecoration();

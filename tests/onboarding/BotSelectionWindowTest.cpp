@@ -13,15 +13,19 @@
 #include "ui/toast/ToastWidget.h"
 
 #include "onboarding/BotSelectionWindow.h"
+#include "proto/e_common.pb.h"
+#include "proto/e_proxy.pb.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <chrono>
 #include <filesystem>
@@ -180,6 +184,76 @@ TEST_F(SelectionWindow, ItsShowingThePreviewAndTheChoiceAreReportedUnderThePages
         EXPECT_EQ(event.param(paramKeyName(ReportParamKey::PageSession)), session) << event.code;
     }
     EXPECT_EQ(reported, expected);
+}
+
+namespace {
+
+/// `seconds` of silence, 16-bit mono at 16 kHz, as a WAV file at `path`.
+bool writeSilence(const QString& path, quint32 seconds)
+{
+    constexpr quint32 kRate = 16000;
+    const quint32 kBytes = kRate * 2 * seconds;
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            wav.append(char((value >> shift) & 0xff));
+    };
+    const auto u16 = [&wav](quint16 value) {
+        wav.append(char(value & 0xff));
+        wav.append(char(value >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + kBytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(kBytes);
+    wav.append(QByteArray(kBytes, '\0'));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+}
+
+TEST_F(SelectionWindow, APreviewShowsItsSpinnerUntilItPlaysOrCannotPlay)
+{
+    const QDir temp(QDir::tempPath());
+    const QString missing = temp.filePath(QStringLiteral("no-such-voice.wav"));
+    const QString longer = temp.filePath(QStringLiteral("preview-silence-long.wav"));
+    const QString shorter = temp.filePath(QStringLiteral("preview-silence-short.wav"));
+    QFile::remove(missing);
+    ASSERT_TRUE(writeSilence(longer, 10));
+    ASSERT_TRUE(writeSilence(shorter, 1));
+    nexo::qz::e_proxy::GetAgentListRsp list;
+    nexo::qz::common::AgentInfos* group = list.add_agent_list();
+    for (const QString& voice : {missing, longer, shorter}) {
+        nexo::qz::common::AgentInfo* agent = group->add_agent_info_list();
+        agent->set_agent_id("Apreview" + std::to_string(group->agent_info_list_size()));
+        agent->set_name(agent->agent_id());
+        agent->mutable_voice_info()->set_example_url(
+            QUrl::fromLocalFile(voice).toString().toStdString());
+    }
+    answerNext(QStringLiteral("GetAgentList"), list.SerializeAsString());
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 3; }));
+    const QList<BotSelectionCard*> cards = window->cards();
+
+    window->onCardPreviewClicked(0);
+    EXPECT_TRUE(test::waitUntil([&] { return !cards[0]->isLoading(); }))
+        << "the spinner stays on a voice that will never play";
+
+    window->onCardPreviewClicked(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !cards[1]->isLoading(); }));
+    // The first voice still plays: stopping it is no answer to the second.
+    window->onCardPreviewClicked(2);
+    EXPECT_TRUE(cards[2]->isLoading()) << "the stop of the voice before took the spinner away";
+    EXPECT_TRUE(test::waitUntil([&] { return !cards[2]->isLoading(); }));
 }
 
 TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
