@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace lumiaro {
 namespace {
 
@@ -26,6 +28,9 @@ bool BallPointer::press(const QMouseEvent& event)
 {
     if (event.button() != Qt::LeftButton)
         return false;
+    // A new press ends any earlier one, whose release went elsewhere: the window must not
+    // follow the pointer from a press long gone.
+    letGo();
     const QPoint at = event.position().toPoint();
     const QPoint global = event.globalPosition().toPoint();
     if (shownAt(parts_.avatar, at)) {
@@ -57,6 +62,11 @@ bool BallPointer::release(const QMouseEvent& event)
         return false;
     emit released(drag_.release(event.globalPosition().toPoint()));
     return true;
+}
+
+bool BallPointer::letGo()
+{
+    return std::exchange(drag_, BallDrag{}).active();
 }
 
 bool BallPointer::doubleClick(const QMouseEvent& event)

@@ -43,6 +43,9 @@ public:
 
     /// A left press holds the ball, dragged or not.
     bool held() const { return drag_.active(); }
+    /// Ends a press whose release will not reach the window (it went while the button was down),
+    /// telling no one; true when one was held.
+    bool letGo();
 
 signals:
     /// A press on the open avatar: the window may follow the pointer from now on.

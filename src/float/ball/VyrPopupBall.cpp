@@ -496,6 +496,10 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
     try {
         QWidget::hideEvent(event);
         showing_->setRunning(false);
+        // A press on the character when the ball went gets no release: it must not hold the
+        // panel open, nor drag the ball from where it was, once the ball is back.
+        if (pointer_ && pointer_->letGo())
+            setCursor(Qt::ArrowCursor);
         emit visibleChanged(false);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "hideEvent exception: %s", error.what());

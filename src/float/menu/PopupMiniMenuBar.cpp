@@ -624,6 +624,9 @@ void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
     guarded(kTag, "mousePressEvent: 异常", [&] {
         press_pos_ = event->position().toPoint();
         press_talk_active_ = false;
+        // A drag whose release went elsewhere (the bar hid under the pointer) ends here: a talk
+        // held on the call icon must not move the bar.
+        drag_armed_ = false;
         const QRect call = callIconRect();
         if (layoutState() != 3 && topStrip().contains(press_pos_) && press_pos_.x() >= call.left()
             && press_pos_.x() < call.left() + dp(kIconSize) && view_model_

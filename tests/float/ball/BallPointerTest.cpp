@@ -116,6 +116,33 @@ TEST_F(BallPointerTest, PressesOffTheAvatarOrNotLeftAreTheWindowsOwn)
     EXPECT_EQ(doubled.size(), 1);
 }
 
+// A press whose release went to another window (the ball hid while the button was down) ends
+// with the next press, wherever it lands, or when the window lets it go: the window never
+// follows the pointer from that old press, and nothing is told of it.
+TEST_F(BallPointerTest, APressWhoseReleaseNeverCameIsEndedByTheNextPressOrALetGo)
+{
+    const QPoint far(lumiaro::ballgeometry::kDragDistance * 4, 0);
+    ASSERT_TRUE(
+        pointer.press(mouse(QEvent::MouseButtonPress, kOnAvatar, Qt::LeftButton, Qt::LeftButton)));
+    EXPECT_FALSE(
+        pointer.press(mouse(QEvent::MouseButtonPress, kOffAvatar, Qt::LeftButton, Qt::LeftButton)));
+    EXPECT_FALSE(pointer.held());
+    EXPECT_FALSE(
+        pointer.move(mouse(QEvent::MouseMove, kOffAvatar, Qt::NoButton, Qt::LeftButton, far)));
+    EXPECT_FALSE(pointer.release(mouse(QEvent::MouseButtonRelease, kOffAvatar, Qt::LeftButton)));
+
+    ASSERT_TRUE(
+        pointer.press(mouse(QEvent::MouseButtonPress, kOnAvatar, Qt::LeftButton, Qt::LeftButton)));
+    EXPECT_TRUE(pointer.letGo());
+    EXPECT_FALSE(pointer.held());
+    EXPECT_FALSE(pointer.letGo());
+    EXPECT_FALSE(
+        pointer.move(mouse(QEvent::MouseMove, kOnAvatar, Qt::NoButton, Qt::LeftButton, far)));
+    EXPECT_FALSE(pointer.release(mouse(QEvent::MouseButtonRelease, kOnAvatar, Qt::LeftButton)));
+    EXPECT_EQ(grabbed.size(), 2);
+    EXPECT_EQ(followed.size() + released.size(), 0);
+}
+
 // The docked avatar keeps its place: a press on it never moves the window, and every move of
 // the docked form is used up.
 TEST_F(BallPointerTest, TheDockedAvatarIsOnlyEverClicked)

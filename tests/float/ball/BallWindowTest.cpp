@@ -291,6 +291,35 @@ TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
         EXPECT_FALSE(timer->isActive()) << timer->interval();
 }
 
+// The ball hidden while the character is pressed (a game going full screen) gets no release:
+// once it is back, its cursor is the arrow again, and a press beside the character does not drag
+// the ball from that old press.
+TEST_F(BallWindow, APressCutShortByHidingHoldsNothingOnceTheBallIsBack)
+{
+    const QWidget* avatar = ball->avatarPanel();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(ball->mapToGlobal(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(ball.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, avatar->geometry().center(), Qt::LeftButton);
+    ASSERT_EQ(ball->cursor().shape(), Qt::ClosedHandCursor);
+    ball->hide();
+    ball->show();
+    EXPECT_EQ(ball->cursor().shape(), Qt::ArrowCursor);
+
+    QPoint beside(-1, -1);
+    for (const QPoint corner : {ball->rect().topLeft(), ball->rect().topRight(),
+                                ball->rect().bottomLeft(), ball->rect().bottomRight()})
+        if (!avatar->geometry().contains(corner))
+            beside = corner;
+    ASSERT_NE(beside, QPoint(-1, -1));
+    const QPoint start = ball->pos();
+    send(QEvent::MouseButtonPress, beside, Qt::LeftButton);
+    send(QEvent::MouseMove, beside + QPoint(80, 40), Qt::LeftButton);
+    EXPECT_EQ(ball->pos(), start);
+}
+
 TEST(BallPlay, ThePlayFlagOfTheBallCarriesThePlaySessionsFlagAndRepeatsDoNothing)
 {
     lumiaro::buddy::BuddyPlayStatus play;

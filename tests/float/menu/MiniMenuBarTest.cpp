@@ -198,6 +198,28 @@ TEST_F(MenuBar, DraggingStoresTheSpotAndStopsBelowTheTopClearance)
     EXPECT_EQ(bar.y(), area.top() + 102);
 }
 
+// A drag cut short by the bar hiding under the pointer gets no release: once the bar is back, a
+// talk held on the call icon does not move it.
+TEST_F(MenuBar, ADragCutShortByHidingDoesNotMoveTheBarDuringALaterTalk)
+{
+    view_model.onDialogModeSelected(DialogMode::kKeypressTalk);
+    showStandalone();
+    const QPoint grip(bar.width() - 5, 20);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    bar.hide();
+    showStandalone();
+    const QPoint start = bar.frameGeometry().topLeft();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, callCentre());
+    ASSERT_EQ(view_model.callState(), CallState::Active);
+    QMouseEvent move(QEvent::MouseMove, QPointF(callCentre()),
+                     QPointF(start + callCentre() + QPoint(-40, 25)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, callCentre());
+    EXPECT_EQ(bar.frameGeometry().topLeft(), start);
+    EXPECT_EQ(view_model.callState(), CallState::Idle);
+}
+
 TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
 {
     lumiaro::game::GameListManager games;
