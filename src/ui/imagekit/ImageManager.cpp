@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -48,6 +49,18 @@ QByteArray shortKey(const QString& key)
 QByteArray printable(const QUrl& url)
 {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment).toUtf8();
+}
+
+bool isDownloaded(ImageSource source)
+{
+    return source == ImageSource::Network || source == ImageSource::DownloadedBefore;
+}
+
+/// A sound picture too large to decode, which a fresh download would not change.
+bool exceedsLimit(QSize natural, qint64 maxPixels)
+{
+    return maxPixels > 0 && natural.width() > 0 && natural.height() > 0
+           && qint64(natural.width()) * natural.height() > maxPixels;
 }
 
 ImageResult refusal()
@@ -356,6 +369,12 @@ void ImageManager::Impl::startDecode(const QString& key, const QString& path, Im
         Decoded decoded{key, path, source, ImageDecoder::decode(path, copy, limit)};
         const bool storable = decoded.output.error.isEmpty() && !decoded.output.image.isNull()
                               && !decoded.output.animated;
+        // The downloader counts a file that is there as done: a download that is no picture (an
+        // error page, a cut-off transfer) would otherwise fail every later load of the address.
+        if (!storable && isDownloaded(source) && !exceedsLimit(decoded.output.naturalSize, limit)
+            && QFile::remove(path))
+            writeLog(LogWarning, kTag, "undecodable download removed key=%s, path='%s'",
+                     shortKey(key).constData(), qUtf8Printable(path));
         const QImage image = decoded.output.image;
         const QByteArray format = decoded.output.sourceFormat;
         QMetaObject::invokeMethod(

@@ -439,6 +439,27 @@ TEST_F(ImageKit, RemoteGarbageAMissingFileAndABombEachFail)
     EXPECT_THAT(logText(), HasSubstr("download failed key="));
 }
 
+TEST_F(ImageKit, ADownloadThatIsNoPictureIsFetchedAgainByTheNextLoad)
+{
+    // An error page served as the picture, then the picture itself once the server is right.
+    LocalServer server;
+    const QUrl url = hostPicture(server, "avatar.png", garbage());
+    const ImageRequest request = ImageRequest::fromSource(url.toString());
+    EXPECT_EQ(finish(load(request)).error, ImageError::DecodeFailed);
+    hostPicture(server, "avatar.png", encoded(twoTone({16, 16}), "png"));
+    const ImageResult& again = finish(load(request));
+    EXPECT_TRUE(again.succeeded());
+    EXPECT_EQ(again.source, ImageSource::Network);
+    EXPECT_EQ(requestsFor(server, "avatar.png"), 2);
+
+    // A sound picture over the pixel limit stays where it is: a new download would not help.
+    const QUrl bomb = hostPicture(server, "bomb.png", decompressionBomb());
+    const ImageRequest large = ImageRequest::fromSource(bomb.toString());
+    EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
+    EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
+    EXPECT_EQ(requestsFor(server, "bomb.png"), 1);
+}
+
 TEST_F(ImageKit, CancelledCallersAndDeadContextsAreSkippedAndTheConfigurationCloses)
 {
     LocalServer server;
