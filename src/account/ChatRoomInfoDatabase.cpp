@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "proto/e_common.pb.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -31,6 +32,16 @@ std::optional<ChatRoomInfoDatabase::ChatRoomInfo> parseFromRecord(const QByteArr
     return room;
 }
 
+/// SQLite's answer for a file that is no database, or one whose pages do not hold together.
+bool saysDamaged(const QSqlError& error)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    return number && (code == kCorrupt || code == kNotADatabase);
+}
+
 }
 
 ChatRoomInfoDatabase::ChatRoomInfoDatabase()
@@ -50,10 +61,24 @@ bool ChatRoomInfoDatabase::open(const QString& path)
         writeLog(LogWarning, kLogTag, "数据库已打开，请勿重复打开");
         return true;
     }
+    m_damaged = false;
+    if (openLocked(path) || !m_damaged)
+        return m_opened;
+    // The rooms are the server's, which gives them again; a file that SQLite cannot read would
+    // fail every later open too, and the user could never switch characters again.
+    writeLog(LogWarning, kLogTag, "数据库文件已损坏，已删除并重建: %s", qUtf8Printable(path));
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1StringView(suffix));
+    return openLocked(path);
+}
+
+bool ChatRoomInfoDatabase::openLocked(const QString& path)
+{
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open()) {
         writeLog(LogError, kLogTag, "打开数据库失败: %s", qUtf8Printable(m_db.lastError().text()));
+        m_damaged = saysDamaged(m_db.lastError());
         closeLocked();
         return false;
     }
@@ -62,6 +87,8 @@ bool ChatRoomInfoDatabase::open(const QString& path)
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
         version = query.value(0).toInt();
+    else
+        m_damaged = saysDamaged(query.lastError());
     query.finish();
     writeLog(LogInfo, kLogTag, "数据库已打开, 当前版本: %d, 目标版本: %d, 路径: %s", version,
              kSchemaVersion, qUtf8Printable(path));
@@ -91,8 +118,10 @@ bool ChatRoomInfoDatabase::createTable()
         "CREATE TABLE IF NOT EXISTS %1(  chatRoomId TEXT PRIMARY KEY,  agentId TEXT,  name TEXT,  "
         "bgImg TEXT,  unreadCount INTEGER DEFAULT 0,  roomType INTEGER DEFAULT 0,  updateTime "
         "INTEGER DEFAULT 0,  protobuf_data BLOB)"));
-    if (!created)
+    if (!created) {
         writeLog(LogError, kLogTag, "建表失败: %s", qUtf8Printable(query.lastError().text()));
+        m_damaged = m_damaged || saysDamaged(query.lastError());
+    }
     return created;
 }
 
@@ -101,6 +130,7 @@ bool ChatRoomInfoDatabase::ensureColumns()
     QSqlQuery query(m_db);
     if (!query.exec(statement("PRAGMA table_info(%1)"))) {
         writeLog(LogError, kLogTag, "读取表结构失败: %s", qUtf8Printable(query.lastError().text()));
+        m_damaged = m_damaged || saysDamaged(query.lastError());
         return false;
     }
     while (query.next()) {
@@ -111,6 +141,7 @@ bool ChatRoomInfoDatabase::ensureColumns()
     if (!query.exec(statement("ALTER TABLE %1 ADD COLUMN bgImg TEXT"))) {
         writeLog(LogError, kLogTag, "新增 bgImg 列失败: %s",
                  qUtf8Printable(query.lastError().text()));
+        m_damaged = m_damaged || saysDamaged(query.lastError());
         return false;
     }
     writeLog(LogInfo, kLogTag, "已新增 bgImg 列");

@@ -24,7 +24,7 @@ public:
     ChatRoomInfoDatabase();
     ~ChatRoomInfoDatabase() override;
 
-    /// Creates the file or brings its schema up to date.
+    /// Creates the file or brings its schema up to date; a damaged file is made anew.
     bool open(const QString& path) override;
     void close() override;
 
@@ -36,6 +36,8 @@ public:
     int insertOrUpdateBatch(const std::vector<ChatRoomInfo>& rooms);
 
 private:
+    /// The caller holds the mutex.
+    bool openLocked(const QString& path);
     bool createTable();
     bool ensureColumns();
     /// The caller holds the mutex.
@@ -47,4 +49,6 @@ private:
     const QString m_connectionName;
     std::mutex m_mutex;
     bool m_opened = false;
+    /// The last open failed on a file that SQLite cannot read.
+    bool m_damaged = false;
 };

@@ -7,6 +7,7 @@
 #include "proto/e_common.pb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -134,6 +135,56 @@ TEST(ChatRoomDatabase, BringsEveryVersionOfTheFileToTheCurrentSchema)
         EXPECT_EQ(raw.value("PRAGMA user_version").toInt(), version);
         EXPECT_EQ(raw.columns(), columns);
     }
+}
+
+TEST(ChatRoomDatabase, ADamagedFileIsMadeAnewAndASoundOneIsLeftAlone)
+{
+    // What a power loss can leave of the cache: a file of zeros, or a file whose header is
+    // right but whose pages are not.
+    const QString zeros = databasePath("zeros.db");
+    {
+        QFile file(zeros);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\0'));
+    }
+    const QString torn = databasePath("torn.db");
+    {
+        {
+            RawFile raw(torn);
+            raw.exec(kVersion1Table);
+            raw.exec("PRAGMA user_version = 1");
+        }
+        QFile file(torn);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(100));
+        file.write(QByteArray(int(file.size()) - 100, '\x5a'));
+    }
+    for (const QString& path : {zeros, torn}) {
+        SCOPED_TRACE(path.toStdString());
+        testing_support::LogCapture log;
+        ChatRoomInfoDatabase database;
+        ASSERT_TRUE(database.open(path));
+        EXPECT_EQ(log.count("数据库文件已损坏，已删除并重建"), 1);
+        EXPECT_TRUE(database.updateRow(room("r1", "a1")));
+        EXPECT_TRUE(database.queryByAgentId("a1"));
+    }
+
+    // A sound file that this version cannot bring up to date is not damaged: it stays.
+    const QString foreign = databasePath("foreign.db");
+    {
+        RawFile raw(foreign);
+        raw.exec("CREATE TABLE rooms(id TEXT)");
+        raw.exec("CREATE VIEW ChatRoomInfo AS SELECT id AS chatRoomId FROM rooms");
+        raw.exec("PRAGMA user_version = 1");
+    }
+    {
+        testing_support::LogCapture log;
+        ChatRoomInfoDatabase database;
+        EXPECT_FALSE(database.open(foreign));
+        EXPECT_EQ(log.count("数据库文件已损坏，已删除并重建"), 0);
+    }
+    RawFile raw(foreign);
+    EXPECT_EQ(raw.value("PRAGMA user_version").toInt(), 1);
 }
 
 TEST(ChatRoomDatabase, WarnsOnASecondOpen)
