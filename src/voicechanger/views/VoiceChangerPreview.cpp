@@ -18,6 +18,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -150,10 +151,21 @@ QString VoiceChangerPreview::shortName(const VoicePresetParams& preset)
 VoiceChangerPreview* VoiceChangerPreview::startOrChoose(VoiceChanger& changer, QWidget* host)
 {
     if (!changer.currentPreset()) {
+        // A second request (the float menu stays at hand over a game) must not open a second
+        // page: each would play the microphone back, so the user would hear themselves twice.
+        // A page not closed counts also while what it covers is hidden, as it shows again with it.
+        static QPointer<VoiceChangerPreview> open;
+        if (open && !open->isHidden()) {
+            writeLog(LogInfo, kTag,
+                     "start requested without a preset: the voice selection is open");
+            open->raise();
+            return open;
+        }
         writeLog(LogInfo, kTag, "start requested without a preset: opening the voice selection");
         if (!host)
             return nullptr;
         auto* preview = new VoiceChangerPreview(changer, host);
+        open = preview;
         preview->show();
         preview->raise();
         return preview;

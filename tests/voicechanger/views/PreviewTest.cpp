@@ -222,7 +222,19 @@ TEST_F(Preview, StartingWithoutAVoiceOpensTheChoiceAndWithOneStartsAtOnce)
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->parentWidget(), &host);
     EXPECT_FALSE(changer.isEnabled());
+    // Asked again while it is open, the same page comes forward: a second would play the
+    // microphone back beside it.
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(changer, &host), chooser);
+    host.hide();
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(changer, &host), chooser);
+    host.show();
+    EXPECT_EQ(host.findChildren<VoiceChangerPreview*>().size(), 1);
+    const QPointer<VoiceChangerPreview> closed(chooser);
     chooser->close();
+    ASSERT_TRUE(test::waitUntil([&] { return closed.isNull(); }));
+    VoiceChangerPreview* again = VoiceChangerPreview::startOrChoose(changer, &host);
+    ASSERT_NE(again, nullptr);
+    again->close();
 
     changer.setAudioEffect(&kVoicePresets[0], 1.0f);
     EXPECT_EQ(VoiceChangerPreview::startOrChoose(changer, &host), nullptr);
