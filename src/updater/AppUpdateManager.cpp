@@ -347,6 +347,15 @@ void AppUpdateManager::closeDownloadingDialog()
 
 void AppUpdateManager::install(const QString& version)
 {
+    // An offer made earlier stays on screen while a later check copies a newer version: the
+    // launcher would start the version landed before, and this process, quitting, would still be
+    // writing the newer one while the new process starts copying it too.
+    if (m_copyInFlight) {
+        writeLog(LogInfo, kTag, "install: copy in flight, relaunch not started: version=%s",
+                 qUtf8Printable(version));
+        showUpdateToast(kBusyToast);
+        return;
+    }
     const QString root = installRoot();
     const QString destination = versionFolder(version);
     const QString launcher = launcherPath();

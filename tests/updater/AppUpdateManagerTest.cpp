@@ -13,6 +13,8 @@
 #include "updater/UpdateHost.h"
 
 #include <QProcess>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -28,14 +30,20 @@ const test::BetweenTests freshUpdater{[] { QDir(deliveryFolder({})).removeRecurs
 
 const QString kRunning = "0.1.8.513";
 
-/// The program's windows as the updater sees them, with a tip bar that only counts.
+/// The program's windows as the updater sees them, with a tip bar that counts its offers and, as
+/// the chat page's does while it stays on screen, keeps the install action of the first.
 class FakeHost : public UpdateHost {
 public:
     FakeHost() { window.resize(1280, 720); }
 
     QWidget* chatPage() const override { return withChatPage ? &window : nullptr; }
     QWidget* dialogHost() const override { return window.contentArea(); }
-    void showUpdateTip(std::function<void()>, std::function<void()>) override { ++tips; }
+    void showUpdateTip(std::function<void()>, std::function<void()> install) override
+    {
+        ++tips;
+        if (!installTip)
+            installTip = std::move(install);
+    }
     void hideUpdateTip() override {}
     bool isPlaying() const override { return playing; }
     std::string updatePageSession() const override { return "page-session"; }
@@ -46,6 +54,7 @@ public:
     bool withChatPage = true;
     bool playing = false;
     int tips = 0;
+    std::function<void()> installTip;
 };
 
 class Updater : public Test {
@@ -171,4 +180,37 @@ TEST_F(Updater, AFailedCopyOfAForcedUpdateLeavesNoDialogThatCannotBeClosed)
         waitUntil([&] { return log.count("worker copy failed for version 0.1.9.600") == 1; }));
     EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
     EXPECT_EQ(toast(), "更新安装失败，请稍后再试");
+}
+
+TEST_F(Updater, InstallingWhileANewerVersionIsStillBeingCopiedWaitsForTheCopy)
+{
+    publish("0.1.9.600");
+    start();
+    ASSERT_TRUE(waitUntil([&] { return host.tips == 1; }));
+
+    // The next check copies a newer version; the copy waits behind a task that holds the pool's
+    // only thread until the user has clicked.
+    publish("0.1.9.700");
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore clicked;
+    pool.start([&] { clicked.acquire(); });
+    updater.maybeCheck("periodic");
+    const bool copying = waitUntil([&] { return log.count("start copy in worker thread") == 2; });
+    if (copying)
+        host.installTip();
+    clicked.release();
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
+    ASSERT_TRUE(copying);
+
+    // Restarting now would start the earlier version while this process still writes the newer.
+    EXPECT_EQ(log.count("install: relaunch"), 0);
+    EXPECT_EQ(toast(), "更新下载中，请稍后再试");
+    ASSERT_TRUE(waitUntil([&] { return log.count("worker copy ok for version 0.1.9.700") == 1; }));
+
+    // The offer on screen still restarts; the launcher starts the newest version folder.
+    host.installTip();
+    EXPECT_EQ(log.count("install: relaunch version=0.1.9.600"), 1);
 }
