@@ -458,6 +458,18 @@ TEST_F(ImageKit, ADownloadThatIsNoPictureIsFetchedAgainByTheNextLoad)
     EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
     EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
     EXPECT_EQ(requestsFor(server, "bomb.png"), 1);
+
+    // An animation is no failure: its player reads the downloaded file, now and at every load.
+    const QUrl gif = hostPicture(server, "blink.gif", blinkingGif());
+    const ImageRequest animation = ImageRequest::fromSource(gif.toString());
+    const ImageResult& played = finish(load(animation));
+    ASSERT_TRUE(played.succeeded());
+    EXPECT_TRUE(played.animated);
+    EXPECT_TRUE(QFile::exists(played.localPath)) << played.localPath.toStdString();
+    const ImageResult& replayed = finish(load(animation));
+    EXPECT_TRUE(replayed.animated);
+    EXPECT_EQ(replayed.source, ImageSource::Memory);
+    EXPECT_EQ(requestsFor(server, "blink.gif"), 1);
 }
 
 TEST_F(ImageKit, CancelledCallersAndDeadContextsAreSkippedAndTheConfigurationCloses)
