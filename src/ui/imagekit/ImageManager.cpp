@@ -367,11 +367,11 @@ void ImageManager::Impl::startDecode(const QString& key, const QString& path, Im
     pool.start([this, key, path, source, copy = request->request, root = diskRoot,
                 limit = maxDecodePixels] {
         Decoded decoded{key, path, source, ImageDecoder::decode(path, copy, limit)};
-        const bool storable = decoded.output.error.isEmpty() && !decoded.output.image.isNull()
-                              && !decoded.output.animated;
+        const bool failed = !decoded.output.error.isEmpty() || decoded.output.image.isNull();
+        const bool storable = !failed && !decoded.output.animated;
         // The downloader counts a file that is there as done: a download that is no picture (an
         // error page, a cut-off transfer) would otherwise fail every later load of the address.
-        if (!storable && isDownloaded(source) && !exceedsLimit(decoded.output.naturalSize, limit)
+        if (failed && isDownloaded(source) && !exceedsLimit(decoded.output.naturalSize, limit)
             && QFile::remove(path))
             writeLog(LogWarning, kTag, "undecodable download removed key=%s, path='%s'",
                      shortKey(key).constData(), qUtf8Printable(path));

@@ -458,6 +458,16 @@ TEST_F(ImageKit, ADownloadThatIsNoPictureIsFetchedAgainByTheNextLoad)
     EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
     EXPECT_EQ(finish(load(large)).error, ImageError::DecodeFailed);
     EXPECT_EQ(requestsFor(server, "bomb.png"), 1);
+
+    // An animated picture decodes well though it is never stored: its download stays, for the
+    // label that plays it from there.
+    const QUrl gif = hostPicture(server, "blink.gif", blinkingGif());
+    const ImageResult& animated = finish(load(ImageRequest::fromSource(gif.toString())));
+    ASSERT_TRUE(animated.succeeded());
+    EXPECT_TRUE(animated.animated);
+    EXPECT_TRUE(QFile::exists(animated.localPath));
+    EXPECT_EQ(finish(load(ImageRequest::fromSource(gif.toString()))).source, ImageSource::Memory);
+    EXPECT_EQ(requestsFor(server, "blink.gif"), 1);
 }
 
 TEST_F(ImageKit, CancelledCallersAndDeadContextsAreSkippedAndTheConfigurationCloses)
