@@ -262,6 +262,10 @@ void BackgroundVideoController::play()
 void BackgroundVideoController::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
     writeLog(LogInfo, kTag, "QMediaPlayer mediaStatusChanged: status=%d", int(status));
+    // A file that loads is a video: a later error (its output, the device) does not make it one
+    // to fetch again.
+    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        m_downloadedFile.clear();
     // A safety net beside the infinite loop count.
     if (status == QMediaPlayer::EndOfMedia && m_active && !m_source.isEmpty()) {
         m_player->setPosition(0);

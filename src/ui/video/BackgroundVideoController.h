@@ -62,7 +62,8 @@ private:
 
     QMediaPlayer* m_player = nullptr;
     QString m_source;
-    /// The cached file the current remote source plays from; empty for a local source.
+    /// The cached file the current remote source plays from until it has loaded; empty for a
+    /// local source.
     QString m_downloadedFile;
     bool m_active = true;
     QPointer<QObject> m_videoOutput;

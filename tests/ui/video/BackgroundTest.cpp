@@ -239,6 +239,28 @@ TEST(BackgroundVideoController, ADownloadThatCannotPlayIsFetchedAgainByTheNextCo
     EXPECT_EQ(files.requests("flaky.mp4"), 2);
 }
 
+TEST(BackgroundVideoController, AVideoThatPlayedKeepsItsDownloadThroughALaterError)
+{
+    // What loaded and showed frames is the video: an error later in its playback (its output, the
+    // device) is no reason to fetch it again.
+    FileHost files;
+    const QString address = files.host("evening.mp4");
+    {
+        Background first;
+        first.controller.setSource(address);
+        ASSERT_TRUE(waitUntil([&] { return first.playing(); }));
+        ASSERT_TRUE(first.showsFrames());
+        emit first.player().errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("lost"));
+        ASSERT_EQ(first.unavailable.count(), 1);
+    }
+    EXPECT_TRUE(QFile::exists(QDir(BackgroundVideoController::cacheDir()).filePath("evening.mp4")));
+    Background next;
+    next.controller.setSource(address);
+    ASSERT_TRUE(waitUntil([&] { return next.playing() || next.unavailable.count() > 0; }));
+    EXPECT_TRUE(next.playing());
+    EXPECT_EQ(files.requests("evening.mp4"), 1);
+}
+
 TEST(BackgroundVideoController, RepeatingAPendingOrFailedDownloadPlaysNothingOld)
 {
     FileHost files;
