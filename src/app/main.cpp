@@ -109,6 +109,8 @@ int appMain(int argc, char** argv)
                              });
         }
         result = QApplication::exec();
+        // An ending copy takes no activation: a start from now on waits for its end and runs.
+        delete activation;
         updates.stopTriggers();
     } catch (const char* text) {
         writeLog(LogError, kTag, "%s", text);
@@ -119,22 +121,26 @@ int appMain(int argc, char** argv)
     return result;
 }
 
-/// A second start: the running copy comes to the front, or the user hears that it runs.
-int activateRunningCopy(int argc, char** argv)
+/// A start that found the lock taken. True when the copy that held it ended meanwhile, so that this
+/// one runs in its place; otherwise the running copy came to the front, or the user hears that it
+/// runs.
+bool takeOverFromRunningCopy(int argc, char** argv)
 {
-    bool delivered = false;
+    lumiaro::RunningCopy runningCopy = lumiaro::RunningCopy::Unreachable;
     {
         QCoreApplication core(argc, argv);
-        delivered = lumiaro::sendActivation();
+        runningCopy = lumiaro::reachRunningCopy(lumiaro::kHandOverTimeout);
     }
-    if (delivered)
-        return 0;
+    if (runningCopy == lumiaro::RunningCopy::Ended)
+        return true;
+    if (runningCopy == lumiaro::RunningCopy::Activated)
+        return false;
     QApplication gui(argc, argv);
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(kDisplayName),
                     QStringLiteral("澜屿境 已经在运行中。\r\n请使用已打开的窗口。"));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    return 0;
+    return false;
 }
 
 /// True when this process is the copy that runs.
@@ -152,8 +158,8 @@ bool takeSingleInstance()
 
 int main(int argc, char** argv)
 {
-    if (!takeSingleInstance())
-        return activateRunningCopy(argc, argv);
+    if (!takeSingleInstance() && !takeOverFromRunningCopy(argc, argv))
+        return 0;
     qunsetenv(lumiaro::kHandOverVariable);
     const int result = appMain(argc, argv);
     restoreQtMessageHandler();

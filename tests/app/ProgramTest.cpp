@@ -1,4 +1,6 @@
 #include "RunningProgram.h"
+#include "app/instance/SingleInstance.h"
+#include "platform/InstanceLock.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/server/LocalServer.h"
@@ -7,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 namespace apptest {
 namespace {
@@ -14,6 +17,23 @@ namespace {
 const QString kStarted = QStringLiteral("ScreenChangeDetector started at app process level");
 const QString kActivated = QStringLiteral("second instance launch → activate existing windows");
 const QString kVersionLine = QStringLiteral("Lumiaro version: 0.1.8.513");
+
+/// Takes the single-instance lock of `profile` here, as a copy of the program would.
+std::optional<platform::InstanceLock> holdLockOf(const Profile& profile)
+{
+    const QProcessEnvironment environment = profile.environment();
+    const char* names[] = {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
+    QByteArray saved[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        saved[i] = qgetenv(names[i]);
+        qputenv(names[i], environment.value(QString::fromLatin1(names[i])).toLocal8Bit());
+    }
+    std::optional<platform::InstanceLock> lock =
+        platform::InstanceLock::tryAcquire(lumiaro::singleInstanceLockName());
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        qputenv(names[i], saved[i]);
+    return lock;
+}
 
 TEST(SingleInstance, SecondStartRaisesTheFirstAndExitsWithZero)
 {
@@ -39,6 +59,27 @@ TEST(SingleInstance, StartAfterKillNineRunsAtOnce)
     RunningProgram next(profile);
     ASSERT_TRUE(next.waitForLog(kStarted, 2, std::chrono::seconds(10)));
     // It serves activations on the socket file the killed copy left behind.
+    RunningProgram third(profile);
+    EXPECT_EQ(third.waitForExit(), 0);
+    EXPECT_TRUE(next.waitForLog(kActivated));
+}
+
+/// A copy that is ending still holds the lock while it no longer takes activations: a start in
+/// that time waits for its end and then runs, where it would have asked the ending copy in vain.
+TEST(SingleInstance, AStartWhileTheRunningCopyEndsRunsOnceItHasEnded)
+{
+    const Profile profile = Profile::fresh();
+    std::optional<platform::InstanceLock> ending = holdLockOf(profile);
+    ASSERT_TRUE(ending && ending->guards());
+
+    RunningProgram next(profile);
+    EXPECT_EQ(next.waitForExit(std::chrono::milliseconds(1500)), -1);
+    EXPECT_EQ(profile.count(kVersionLine), 0);
+
+    ending.reset();
+    EXPECT_TRUE(next.waitForLog(kStarted, 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(next.running());
+    // It serves activations itself.
     RunningProgram third(profile);
     EXPECT_EQ(third.waitForExit(), 0);
     EXPECT_TRUE(next.waitForLog(kActivated));

@@ -110,6 +110,30 @@ TEST(TrayLink, ARefusedPreviewLinkActivatesOnceAndAFailedFlashCheckIsLoggedAndKe
     EXPECT_TRUE(flashing.stops.empty());
 }
 
+/// Started with the session, the program may ask for its tray before the desktop's panel has
+/// made one: the icon comes at a later ask, and closing the host window then keeps the program.
+TEST(TrayLink, ATrayThatComesAfterTheProgramGetsTheIconAtTheNextAsk)
+{
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
+    tray::TrayController tray;
+    MainWindowManager windows;
+    int quits = 0;
+    ProgramEnd programEnd(nullptr, [&] { ++quits; });
+    programEnd.follow(windows);
+    bool trayThere = false;
+    linkTray(*qApp, tray, [](int) {}, windows, programEnd, [&] { return trayThere; });
+
+    emit windows.hostWindowClosed();
+    EXPECT_EQ(quits, 1) << "nothing brings the window back";
+    EXPECT_EQ(tray.icon(), nullptr);
+
+    trayThere = true;
+    emit windows.hostWindowClosed();
+    ASSERT_NE(tray.icon(), nullptr);
+    EXPECT_TRUE(tray.icon()->isVisible());
+    EXPECT_EQ(quits, 1) << "the tray brings the window back";
+}
+
 TEST(TrayLink, SigningOutStopsTheBlinkAndEmptiesThePreview)
 {
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";

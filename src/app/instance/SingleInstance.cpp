@@ -91,6 +91,20 @@ bool sendActivation()
     return true;
 }
 
+RunningCopy reachRunningCopy(std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (sendActivation())
+            return RunningCopy::Activated;
+        if (acquireSingleInstanceMutex())
+            return RunningCopy::Ended;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return RunningCopy::Unreachable;
+        std::this_thread::sleep_for(kHandOverPoll);
+    }
+}
+
 ActivationServer::ActivationServer(QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))

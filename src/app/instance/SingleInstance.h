@@ -41,6 +41,18 @@ bool awaitHandedOverLock(std::chrono::milliseconds timeout);
 /// at most `kActivationTimeout`. False when that failed or the server runs as another user.
 bool sendActivation();
 
+/// What a start that found the lock taken made of the copy that holds it.
+enum class RunningCopy {
+    Activated, ///< It took the activation.
+    Ended, ///< It ended meanwhile, and the lock is this process's now.
+    Unreachable, ///< Neither within the patience.
+};
+
+/// A start that found the lock taken: asks the copy that holds it to come to the front and, while
+/// no copy listens (one that is still starting or already ending), keeps asking and waits for the
+/// lock, for at most `patience`.
+RunningCopy reachRunningCopy(std::chrono::milliseconds patience);
+
 /// The running copy's end of the activation socket. Every complete line from a client of this
 /// user that begins with "activate" emits `activateRequested`; clients of other users are cut off.
 class ActivationServer : public QObject {

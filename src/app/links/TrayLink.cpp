@@ -56,19 +56,18 @@ QString describeWatchState(const QWidget* host)
         .arg(int(hostCovered(host)));
 }
 
-/// Once, the first time something needs it: the tray's icon, its flashing and its preview, when
-/// the session has a tray.
-void ensureTrayIcon(TrayController& tray)
+/// Once, the first time something needs it while the desktop has a tray (`available`): the tray's
+/// icon, its flashing and its preview. A tray that comes after the program, both started with the
+/// session, gets them at the next ask.
+void ensureTrayIcon(TrayController& tray, const std::function<bool()>& available)
 {
-    static bool asked = false;
-    if (std::exchange(asked, true) || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (tray.icon() || !available())
         return;
-    if (!tray.icon()) {
-        tray.SetupTray();
-        tray.SetupFlash();
-        tray.SetupPreview();
-    }
-    tray.icon()->show();
+    tray.SetupTray();
+    tray.SetupFlash();
+    tray.SetupPreview();
+    if (tray.icon())
+        tray.icon()->show();
 }
 
 /// The blink stops when the user has the host window in front of them.
@@ -96,8 +95,10 @@ QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify
 
 void linkTray(QGuiApplication& app, TrayController& tray,
               std::function<void(int trigger)> activateMainWindow, MainWindowManager& windows,
-              ProgramEnd& programEnd)
+              ProgramEnd& programEnd, std::function<bool()> available)
 {
+    if (!available)
+        available = &QSystemTrayIcon::isSystemTrayAvailable;
     tray.isWatchingChat = [&windows] { return watchingChat(windows.hostWindow()); };
     tray.describeWatchState = [&windows] { return describeWatchState(windows.hostWindow()); };
     tray.mainWindowId = [&windows] {
@@ -134,15 +135,16 @@ void linkTray(QGuiApplication& app, TrayController& tray,
             tray.icon()->hide();
     });
     // With the tray there, closing the host window hides it there; the tray brings it back.
-    programEnd.addCloseKeepsRunning([&tray] {
-        ensureTrayIcon(tray);
+    programEnd.addCloseKeepsRunning([&tray, available] {
+        ensureTrayIcon(tray, available);
         return tray.icon() && tray.icon()->isVisible();
     });
     // Asking the session for its tray and putting the icon there take round trips to other
     // programs that the first page does not wait for; the icon comes once that page is on the
     // screen, with a push for it if one comes first, and a moment later when no window shows.
-    runAfterFirstWindowShown(&tray, [&tray] { ensureTrayIcon(tray); });
-    QTimer::singleShot(kTrayAtTheLatest, &tray, [&tray] { ensureTrayIcon(tray); });
+    runAfterFirstWindowShown(&tray, [&tray, available] { ensureTrayIcon(tray, available); });
+    QTimer::singleShot(kTrayAtTheLatest, &tray,
+                       [&tray, available] { ensureTrayIcon(tray, available); });
 }
 
 void stopTrayFlashAfterActivation(TrayController& tray)
@@ -173,7 +175,7 @@ void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifie
                          push.arrivalStatUrls = statUrls(notify, 5);
                          push.exposureStatUrls = statUrls(notify, 2);
                          push.clickStatUrls = statUrls(notify, 3);
-                         ensureTrayIcon(tray);
+                         ensureTrayIcon(tray, &QSystemTrayIcon::isSystemTrayAvailable);
                          tray.NotifyInnerPush(push);
                      });
 }

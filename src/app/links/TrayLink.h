@@ -21,11 +21,12 @@ class TrayController;
 /// `windows`, which outlives the tray's links, through `activateMainWindow` with the tray's
 /// trigger, its blink stops when the user comes back to the chat of `app`, its links go to the
 /// program's link router, and closing the host
-/// window keeps the program running there. Once at start-up; without a system tray nothing is
-/// created.
+/// window keeps the program running there. Once at start-up. The icon is made the first time
+/// something needs it while `available` (by default, whether the desktop has a system tray)
+/// answers true; until then nothing of the tray is created.
 void linkTray(QGuiApplication& app, tray::TrayController& tray,
               std::function<void(int trigger)> activateMainWindow, MainWindowManager& windows,
-              ProgramEnd& programEnd);
+              ProgramEnd& programEnd, std::function<bool()> available = {});
 
 /// The user has just brought the program to the front: on the next event-loop turn, once the
 /// activation has been handled, `tray` stops blinking, whether the host window took the focus

@@ -15,6 +15,18 @@ int countLines(const std::filesystem::path& path)
     return lines;
 }
 
+/// The last line lacks its end, as a stop in the middle of a write leaves it.
+bool endsWithinALine(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0)
+        return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    in.get(last);
+    return last != '\n';
+}
+
 }
 
 EventJournal::EventJournal(std::filesystem::path path, int maxEvents)
@@ -33,7 +45,11 @@ EventJournal::~EventJournal()
 
 void EventJournal::open()
 {
+    const bool torn = endsWithinALine(m_path);
     m_file = std::fopen(m_path.c_str(), "ab");
+    // The cut line stays as it is; the next event starts a line of its own.
+    if (m_file && torn)
+        std::fputc('\n', m_file);
 }
 
 // Keeps one older journal beside the current one.

@@ -285,3 +285,27 @@ TEST(PharoxClient, WritesOnTheReportingThreadAndRotatesAFullJournal)
     EXPECT_EQ(count(folder / "events.jsonl"), 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "device_id"));
 }
+
+namespace {
+
+/// A journal whose last line a kill cut short: the next run's events stay lines of their own.
+TEST(PharoxClient, AJournalCutShortByAKillKeepsTheNextEventsWhole)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "cut";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "events.jsonl", std::ios::binary) << "{\"seq\":1}\n{\"seq\":2,\"ev";
+    PharoxClient::InitSDK({"KEY", 1, folder.string(), false, 10000, 1000, "", false});
+    reportAppIn({});
+    PharoxClient::UninitSDK();
+
+    std::ifstream in(folder / "events.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "{\"seq\":2,\"ev");
+    EXPECT_EQ(json::parse(lines[2]).at("event_code").get<std::string>(), "appin#app");
+}
+
+}
