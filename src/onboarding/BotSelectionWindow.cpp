@@ -389,6 +389,10 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
     }
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
         m_player->stop();
+    // The player keeps a source it could not read and does not read the same one again: a voice
+    // that failed is loaded anew, or the second press would wait on it for good.
+    if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
+        m_player->setSource(QUrl());
     if (waiting)
         waiting->setLoading(true);
     m_player->setSource(QUrl(url));

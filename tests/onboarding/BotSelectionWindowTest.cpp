@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -223,11 +224,12 @@ bool writeSilence(const QString& path, quint32 seconds)
 
 TEST_F(SelectionWindow, APreviewShowsItsSpinnerUntilItPlaysOrCannotPlay)
 {
-    const QDir temp(QDir::tempPath());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir temp(folder.path());
     const QString missing = temp.filePath(QStringLiteral("no-such-voice.wav"));
     const QString longer = temp.filePath(QStringLiteral("preview-silence-long.wav"));
     const QString shorter = temp.filePath(QStringLiteral("preview-silence-short.wav"));
-    QFile::remove(missing);
     ASSERT_TRUE(writeSilence(longer, 10));
     ASSERT_TRUE(writeSilence(shorter, 1));
     nexo::qz::e_proxy::GetAgentListRsp list;
@@ -244,9 +246,12 @@ TEST_F(SelectionWindow, APreviewShowsItsSpinnerUntilItPlaysOrCannotPlay)
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 3; }));
     const QList<BotSelectionCard*> cards = window->cards();
 
-    window->onCardPreviewClicked(0);
-    EXPECT_TRUE(test::waitUntil([&] { return !cards[0]->isLoading(); }))
-        << "the spinner stays on a voice that will never play";
+    // The second press must try the voice again, not wait on the source that failed.
+    for (int press = 1; press <= 2; ++press) {
+        window->onCardPreviewClicked(0);
+        EXPECT_TRUE(test::waitUntil([&] { return !cards[0]->isLoading(); }))
+            << "the spinner stays on press " << press << " of a voice that will never play";
+    }
 
     window->onCardPreviewClicked(1);
     ASSERT_TRUE(test::waitUntil([&] { return !cards[1]->isLoading(); }));

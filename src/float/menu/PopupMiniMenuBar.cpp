@@ -752,6 +752,9 @@ void PopupMiniMenuBar::hideEvent(QHideEvent* event)
     if (topmost_timer_)
         topmost_timer_->stop();
     hover_active_ = false;
+    // The release of a drag under way goes elsewhere now: the bar must not follow the pointer from
+    // that press once it is back.
+    drag_armed_ = false;
     hidePopups();
     releasePressTalk("press talk: 强制复位（中断）");
 }

@@ -218,6 +218,18 @@ TEST_F(MenuBar, ADragCutShortByHidingDoesNotMoveTheBarDuringALaterTalk)
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, callCentre());
     EXPECT_EQ(bar.frameGeometry().topLeft(), start);
     EXPECT_EQ(view_model.callState(), CallState::Idle);
+
+    // Nor does a right button moved over it, which brings no left press to end the old drag.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    bar.hide();
+    showStandalone();
+    const QPoint back = bar.frameGeometry().topLeft();
+    QTest::mousePress(&bar, Qt::RightButton, {}, grip);
+    QMouseEvent right(QEvent::MouseMove, QPointF(grip), QPointF(back + grip + QPoint(-40, 25)),
+                      Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &right);
+    QTest::mouseRelease(&bar, Qt::RightButton, {}, grip);
+    EXPECT_EQ(bar.frameGeometry().topLeft(), back);
 }
 
 TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
