@@ -6,6 +6,7 @@
 #include "proto/e_proxy.pb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QVersionNumber>
@@ -24,6 +25,19 @@ constexpr char kGameUrlKey[] = "game_zip_url";
 QString fromStd(const std::string& value)
 {
     return QString::fromStdString(value);
+}
+
+/// Every recognition bundle starts with this mark, then the container's version, nonce and tag.
+constexpr char kBundleMark[] = "GRSD";
+constexpr qint64 kSmallestBundle = 33;
+
+/// False for what no key could open: a page a proxy or gateway answered in the bundle's place,
+/// an empty file.
+bool looksLikeBundle(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() >= kSmallestBundle
+           && file.read(qint64(sizeof kBundleMark) - 1) == kBundleMark;
 }
 
 }
@@ -329,6 +343,16 @@ void PlayModelFetch::downloadEncryptedBundles(int gameId, const QString& commonU
                     writeLog(LogWarning, kLogTag,
                              "downloadEncryptedBundles: 下载失败 %s error=%d status=%d",
                              qUtf8Printable(address), int(result.error), result.status);
+                    continue;
+                }
+                // A file already in the folder counts as downloaded: kept, it would stand for
+                // this address's bundle at every later play.
+                if (!looksLikeBundle(result.path)) {
+                    anyFailed = true;
+                    writeLog(LogWarning, kLogTag,
+                             "downloadEncryptedBundles: 不是识别包，已删除 %s path=%s",
+                             qUtf8Printable(address), qUtf8Printable(result.path));
+                    QFile::remove(result.path);
                     continue;
                 }
                 writeLog(LogInfo, kLogTag, "downloadEncryptedBundles: 下载完成 %s path=%s",

@@ -49,8 +49,9 @@ protected:
         return steps;
     }
 
-    /// Answers the oldest held download: every address a file on disk unless `failing`.
-    void answer(const QString& failing = {})
+    /// Answers the oldest held download: every address a bundle on disk unless `failing`, and
+    /// `page` a gateway's error page in the bundle's place.
+    void answer(const QString& failing = {}, const QString& page = {})
     {
         ASSERT_FALSE(held.empty());
         auto [urls, done] = std::move(held.front());
@@ -67,6 +68,9 @@ protected:
             } else {
                 QFile file(result.path);
                 EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(url.toString() == page
+                               ? QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>")
+                               : QByteArray("GRSD\x01").append(44, '\x5a'));
             }
             batch.results << result;
         }
@@ -169,4 +173,23 @@ TEST_F(BundleGate, RefusesASecondBatchWhileOneIsInFlightAndTheFirstStillComplete
     EXPECT_EQ(first, true);
     ASSERT_TRUE(fetch.bundles());
     EXPECT_EQ(fetch.bundles()->gameId, 5);
+}
+
+TEST_F(BundleGate, ABundleThatIsAPageInsteadIsRemovedAndFetchedAgainAtTheNextPlay)
+{
+    testing_support::LogCapture log;
+    common = "https://cdn.test/c.bin";
+    game = "https://cdn.test/g.zip";
+    EXPECT_EQ(fetchModel(7), std::nullopt);
+    answer({}, QString::fromStdString(game));
+    EXPECT_FALSE(fetch.bundles());
+    EXPECT_FALSE(QFile::exists(folder.filePath("g.zip")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("c.bin"))) << "the sound bundle stays";
+    EXPECT_EQ(log.count("downloadEncryptedBundles: 不是识别包，已删除 https://cdn.test/g.zip"), 1);
+
+    std::optional<bool> again;
+    fetch.fetchModel(7, [&again](bool ok) { again = ok; });
+    ASSERT_EQ(held.size(), 1u) << "the next play downloads again";
+    answer();
+    EXPECT_EQ(again, true);
 }

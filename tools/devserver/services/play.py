@@ -27,6 +27,7 @@ MODELS = {
     "5": [("3.2.0", proxy.MODEL_STATUS_ONLINE)],
 }
 BUNDLE_BYTES = 4096
+BUNDLE_MARK = b"GRSD\x01"
 ENERGY_TIP = "能量不足，陪玩已暂停。充值后可以继续陪你打游戏。"
 GAME_GUIDE = 15  # IntentAnswerType GAME_GUIDE
 
@@ -57,10 +58,12 @@ class Play:
             for version, _status in versions:
                 for name in (common_bundle(version), game_bundle(game, version)):
                     path = folder / name
-                    if not path.exists():
+                    # A recognition container's mark and version begin it; no key opens the rest.
+                    seed = hashlib.sha256(name.encode()).digest()
+                    content = (BUNDLE_MARK + seed * (BUNDLE_BYTES // len(seed) + 1))[:BUNDLE_BYTES]
+                    if not path.exists() or path.read_bytes() != content:
                         path.parent.mkdir(parents=True, exist_ok=True)
-                        seed = hashlib.sha256(name.encode()).digest()
-                        path.write_bytes((seed * (BUNDLE_BYTES // len(seed) + 1))[:BUNDLE_BYTES])
+                        path.write_bytes(content)
 
     def model_resource_config(self, _call, request):
         if request.action == proxy.MRAT_GET_VERSION:
