@@ -3,6 +3,7 @@
 #include "chat/model/MessageBuilders.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
+#include "mailbox/RedDotService.h"
 #include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
@@ -55,6 +56,9 @@ TEST_F(ChatRoom, ARoomWithoutAnIdIsCreatedAndItsNoticeGoesWhenTheSocketConnects)
     EXPECT_EQ(room->chatRound(), 1);
     EXPECT_FALSE(room->reqId().isEmpty());
     EXPECT_EQ(log.count("WebSocket 首次连接成功"), 1);
+    // The newest page came, or was on its way, when the socket connected: it is not asked twice.
+    EXPECT_EQ(log.count("开房时未取到最新历史"), 0);
+    EXPECT_EQ(server.record("GetChatHistory").size(), 1);
 }
 
 TEST_F(ChatRoom, EveryRoomThatConnectsRefreshesTheWalletAndKeepsOneHeartBeat)
@@ -378,6 +382,46 @@ TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
     EXPECT_EQ(textsOf(*model, ChatMessageSender::Bot), replies);
     ASSERT_GE(model->rowCount(), 3);
     EXPECT_EQ(model->messageAt(0).sender, ChatMessageSender::TimeDivider);
+}
+
+TEST_F(ChatRoom, ARoomOpenedWhileTheServerIsUnreachableLoadsItsHistoryAndRedDotsOnceItConnects)
+{
+    setPace(4, 10);
+    openRoom();
+    say("你好");
+    ASSERT_TRUE(replyFinished());
+    const nexo::qz::common::ChatRoomInfo info = room->roomInfo();
+    room.reset();
+    connection.reset();
+    // Mail that came while the program was closed.
+    server.control(
+        "red_dot",
+        {{"user", test::kDemoUser}, {"position", int(common::RED_POS_SITE_MSG)}, {"shown", true}});
+
+    // The program starts on its stored room while the network is down.
+    const int connects = log.count("WebSocket 首次连接成功");
+    server.kill();
+    connection = std::make_unique<MainConnection>(
+        nullptr, NyoWebSocketClient::Timeouts{.reconnect = std::chrono::milliseconds(200)});
+    mainWs = connection->client();
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), play, callVolume,
+                                                        globalVolume, nullptr);
+    RedDotService dots;
+    room->setRedDots(&dots);
+    dots.fetchRedDotInfo({});
+    room->startChat(info);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return log.count("获取聊天历史失败") == 1 && log.count("fetchRedDotInfo network error") == 1
+               && log.count("m_mainWsClient errorOccurred") >= 2;
+    }));
+    ASSERT_EQ(log.count("WebSocket 首次连接成功"), connects);
+
+    server.start();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
+    EXPECT_EQ(log.count("WebSocket 首次连接成功"), connects + 1);
+    EXPECT_EQ(log.count("开房时未取到最新历史，连接后补拉历史和红点"), 1);
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User), QStringList{"你好"});
+    EXPECT_TRUE(test::waitUntil([&] { return dots.hasRedDot(common::RED_POS_SITE_MSG); }));
 }
 
 TEST_F(ChatRoom, AReplyThatFailsModerationLeavesTheListAndDoesNotReturn)

@@ -356,6 +356,16 @@ void ChatRoomViewModel::onMainWsConnected()
     } else {
         writeLog(LogInfo, kTag, "WebSocket 首次连接成功");
         m_hasConnectedOnce = true;
+        // The room opened while the network was down: its newest page failed, and so did the red
+        // dots of the sign-in, and nothing would ask for them again. Idle at cursor 0 is a newest
+        // page that never came; one on its way is Loading.
+        if (!chatRoomId().isEmpty() && m_history->state() == ChatHistoryPager::State::Idle
+            && m_history->cursor() == 0) {
+            writeLog(LogInfo, kTag, "开房时未取到最新历史，连接后补拉历史和红点");
+            m_needRedDotResync = true;
+            m_history->resetCursor();
+            m_history->fetchRemoteMessage();
+        }
     }
     if (m_needRedDotResync && m_redDots) {
         m_needRedDotResync = false;
