@@ -252,7 +252,10 @@ void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
         wait();
         return;
     }
-    if (now - m_lastRefreshStartMs < kRenewalSpacingMs) {
+    // A start later than now was made before the clock was set back: it holds nothing back, or
+    // every renewal would be refused until the clock reached that start again.
+    const qint64 sinceLastStart = now - m_lastRefreshStartMs;
+    if (sinceLastStart >= 0 && sinceLastStart < kRenewalSpacingMs) {
         lock.unlock();
         if (done)
             done(false);

@@ -65,6 +65,27 @@ TEST_F(Renewal, AFailedRenewalFailsEveryWaitingCall)
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
 }
 
+TEST_F(Renewal, ARenewalStartedBeforeTheClockWasSetBackHoldsNoneBack)
+{
+    // The clock runs a day fast when a renewal starts and fails.
+    UserAuth::instance().setClock(
+        [] { return QDateTime::currentMSecsSinceEpoch() + 24LL * 60 * 60 * 1000; });
+    server.fault("RefreshToken", {.httpStatus = 503});
+    Outcome first;
+    request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return first.arrived(); }));
+    ASSERT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+
+    // Put right, it is a day behind that start: the next call renews and goes out.
+    UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
+    Outcome second;
+    request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return second.arrived(); }));
+    EXPECT_FALSE(second.failure.has_value()) << second.failure->second.toStdString();
+    EXPECT_EQ(server.record("RefreshToken").size(), 2);
+    EXPECT_EQ(server.record("GetAgentInfo").size(), 1);
+}
+
 TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
 {
     server.fault("RefreshToken", {.hold = true});

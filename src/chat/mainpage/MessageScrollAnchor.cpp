@@ -147,7 +147,9 @@ void MessageScrollAnchor::onScrollValueChanged(int value)
     if (bar->maximum() - bar->minimum() <= trigger || value - bar->minimum() > trigger)
         return;
     const qint64 current = now();
-    if (m_lastHistoryLoadMs >= 0 && current - m_lastHistoryLoadMs < kHistoryIntervalMs)
+    // A load later than now was asked before the clock was set back, and holds nothing back.
+    if (m_lastHistoryLoadMs >= 0 && current >= m_lastHistoryLoadMs
+        && current - m_lastHistoryLoadMs < kHistoryIntervalMs)
         return;
     m_lastHistoryLoadMs = current;
     writeLog(LogInfo, kTag, "触发上滑加载更多历史数据");

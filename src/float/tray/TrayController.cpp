@@ -238,8 +238,10 @@ void TrayController::NotifyInnerPush(const TrayPushContent& push)
         reportUrls("preview_stat_arrival", push.arrivalStatUrls);
         if (!watching()) {
             previewModel->OnPushArrived(push);
+            // A cue later than now sounded before the clock was set back, and holds none back.
+            const qint64 sinceCue = now() - lastCueAtMs;
             if (flash && flash->IsFlashing() && !previewModel->wasClicked()
-                && now() - lastCueAtMs >= kRenotifyAfterMs) {
+                && (sinceCue < 0 || sinceCue >= kRenotifyAfterMs)) {
                 PlayNotifyCue();
                 writeLog(LogInfo, kLogTag, "action=preview_renotify, reason=preview_renotify_push");
             }

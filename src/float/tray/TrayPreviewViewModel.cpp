@@ -186,7 +186,10 @@ void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)
         clickStatUrls = push.clickStatUrls;
         exposed = false;
         emit ContentChanged();
-        if (closedByUser && now() - closedAtMs >= kResumeAfterCloseMs && content != closedContent) {
+        // A close later than now was made before the clock was set back: it has lasted enough.
+        const qint64 sinceClose = now() - closedAtMs;
+        const bool closedLongEnough = sinceClose < 0 || sinceClose >= kResumeAfterCloseMs;
+        if (closedByUser && closedLongEnough && content != closedContent) {
             closedByUser = false;
             closedContent.clear();
             writeLog(LogDebug, kLogTag, "action=preview_resume, reason=new_push");

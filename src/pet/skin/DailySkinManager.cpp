@@ -323,6 +323,11 @@ bool DailySkinManager::applyTodaySkinIfValid()
     const qint64 expireMs = UserConfig::getSkinExpireMs(agentId_);
     if (expireMs < 1 || now() >= expireMs)
         return false;
+    // A day's skin ends by the next midnight at the latest: one that ends later was chosen while
+    // the clock ran ahead, and today has had no pick of its own yet.
+    if (UserConfig::getSkinExpireSource(agentId_) == static_cast<int>(SkinExpireSource::LocalDay)
+        && expireMs - now() > kLongestLocalDayMs)
+        return false;
     bool found = false;
     const SkinItem item = loadCurrentSkin(agentId_, &found);
     if (!found || (skinVideoOf(item).isEmpty() && skinImageOf(item).isEmpty()))

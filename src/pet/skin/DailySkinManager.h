@@ -44,6 +44,8 @@ public:
     static constexpr qint64 kMinTimerMs = 1'000;
     static constexpr qint64 kDebugDefaultSeconds = 30;
     static constexpr qint64 kDebugMaxSeconds = 86'400;
+    /// A local day lasts 25 h when the clocks go back.
+    static constexpr qint64 kLongestLocalDayMs = 25 * 3'600'000LL;
 
     explicit DailySkinManager(QObject* parent = nullptr);
     ~DailySkinManager() override;

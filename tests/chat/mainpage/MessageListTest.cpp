@@ -331,7 +331,7 @@ TEST(ChatMessageList, APageInFrontOfALongHistoryKeepsTheRowOnScreenAndMeasuresOn
 TEST(ChatMessageList, ReachingTheTopAsksForHistoryAtMostOncePerSecond)
 {
     ListFixture list;
-    qint64 now = 10'000;
+    qint64 now = 10'000'000;
     list.pane->anchor()->setClock([&now] { return now; });
     QSignalSpy wanted(list.pane->anchor(), &MessageScrollAnchor::olderHistoryWanted);
 
@@ -349,6 +349,10 @@ TEST(ChatMessageList, ReachingTheTopAsksForHistoryAtMostOncePerSecond)
     now += 5000;
     list.bar()->setValue(81);
     EXPECT_EQ(wanted.count(), 2);
+    // With the clock set back an hour, the last load lies ahead of it and holds nothing back.
+    now -= 3'600'000;
+    list.bar()->setValue(0);
+    EXPECT_EQ(wanted.count(), 3);
 }
 
 TEST(ChatMessageList, AShortListNeverAsksForHistory)

@@ -135,6 +135,23 @@ TEST(TrayController, ANotificationBlinksTheIconPlaysTheCueAndOpensAPreviewSessio
     EXPECT_EQ(host.tray.icon()->toolTip(), QStringLiteral("澜屿境"));
 }
 
+TEST(TrayController, ANewMessageSoundsAgainAfterTheClockWasSetBack)
+{
+    Host host;
+    qint64 now = 10'000'000;
+    host.tray.clock = [&now] { return now; };
+    testing_support::LogCapture log;
+    host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    now += TrayController::kRenotifyAfterMs;
+    host.tray.NotifyInnerPush(push(QStringLiteral("again")));
+    EXPECT_EQ(log.count("action=preview_renotify"), 1);
+    // The cue before lies an hour ahead of the clock now, and holds back none.
+    now -= 3'600'000;
+    host.tray.NotifyInnerPush(push(QStringLiteral("once more")));
+    EXPECT_EQ(log.count("action=preview_renotify"), 2);
+}
+
 TEST(TrayController, WhileTheUserWatchesOnlyTheArrivalIsReported)
 {
     Host host;

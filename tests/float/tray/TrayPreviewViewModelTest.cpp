@@ -180,6 +180,13 @@ TEST(TrayPreviewViewModel, AClosedPreviewResumesOnlyForDifferentContentASecondLa
     EXPECT_TRUE(f.model.isClosedByUser()) << "the same content as when closed";
     f.model.OnPushArrived(push(QStringLiteral("news")));
     EXPECT_FALSE(f.model.isClosedByUser());
+
+    // Closed again, then the clock is set back an hour: the close lies ahead of it, and holds
+    // back no new content.
+    f.model.OnCloseClicked();
+    skippedMs -= 3'600'000;
+    f.model.OnPushArrived(push(QStringLiteral("later")));
+    EXPECT_FALSE(f.model.isClosedByUser());
 }
 
 TEST(TrayPreviewViewModel, AClosedPreviewDoesNotOpenOnHoverAndAGotoClickHidesIt)

@@ -122,6 +122,21 @@ TEST_F(DailySkin, TheSameDayARestartKeepsTheSkinAndANewDayPicksAgain)
     EXPECT_EQ(UserConfig::getSkinExpireMs(kLin), localMidnightBefore(12));
 }
 
+TEST_F(DailySkin, ADayChosenWhileTheClockRanDaysAheadEndsWhenItIsPutRight)
+{
+    {
+        auto ahead = start(localTime(20, 9));
+        enter(*ahead);
+        ASSERT_EQ(UserConfig::getSkinExpireMs(kLin), localMidnightBefore(21));
+    }
+    testing_support::LogCapture log;
+    auto putRight = start(localTime(10, 9));
+    enter(*putRight);
+    EXPECT_EQ(log.count("当天首次随机"), 1);
+    EXPECT_EQ(UserConfig::getSkinExpireMs(kLin), localMidnightBefore(11));
+    EXPECT_EQ(putRight->expireTimerIntervalMs(), 15 * 3'600'000);
+}
+
 TEST_F(DailySkin, TheExpiryTickFetchesAndPicksForTheNewDay)
 {
     auto manager = start(localTime(10, 23));
