@@ -463,7 +463,17 @@ void LoginWindow::unlockHostWindow()
         return;
     if (!host->isResizable())
         host->setResizable(true);
-    host->setGeometry(m_savedHostGeometry);
+    QRect restored = m_savedHostGeometry;
+    // The monitor the host was on may have gone while the page held it: its size comes back on
+    // the screen it is on now.
+    if (const QScreen* screen = host->screen();
+        screen && !QGuiApplication::screenAt(restored.center())) {
+        const QRect available = screen->availableGeometry();
+        restored.setSize(restored.size().boundedTo(available.size()));
+        restored.moveTopLeft({available.left() + (available.width() - restored.width()) / 2,
+                              available.top() + (available.height() - restored.height()) / 2});
+    }
+    host->setGeometry(restored);
     if (m_hostWasMaximized)
         host->showMaximized();
     writeLog(LogInfo, kTag, "unlockHostWindow: host restored to %dx%d (maximized=%d)",

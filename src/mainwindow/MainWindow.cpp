@@ -82,6 +82,14 @@ void MainWindow::placeOnScreen()
     setGeometry(placement.geometry);
 }
 
+void MainWindow::keepOnScreen()
+{
+    if (isMaximized() || isFullScreen() || QGuiApplication::screenAt(frameGeometry().center()))
+        return;
+    writeLog(LogInfo, kLogTag, "host window on no screen at (%d,%d), placed again", x(), y());
+    placeOnScreen();
+}
+
 void MainWindow::rememberWindowSize()
 {
     if (!isResizable() || isMinimized() || isFullScreen() || isMaximized())

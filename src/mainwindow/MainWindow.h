@@ -33,6 +33,10 @@ public:
 
     MainWindow();
 
+    /// A window in its normal state whose middle lies on no screen any more, as after its
+    /// monitor went while it was hidden, is placed again as at start.
+    void keepOnScreen();
+
     /// Constructs `Page` from `arguments` and the window, its parent, and makes it current.
     /// Without back, every page mounted before is deleted and the history is cleared.
     template <typename Page, typename... Arguments>

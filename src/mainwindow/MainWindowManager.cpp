@@ -199,6 +199,7 @@ void MainWindowManager::raiseHostWindow()
         return;
     if (host->isMinimized())
         host->setWindowState(host->windowState() & ~Qt::WindowMinimized);
+    host->keepOnScreen();
     host->show();
     host->raise();
     host->activateWindow();

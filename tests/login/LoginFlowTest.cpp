@@ -354,6 +354,21 @@ TEST_F(LoginFlow, AMinimisedLoginPageKeepsTheHostHeldAndGivesItsSizeBackAfterSig
         << "the host has its size from before the page back";
 }
 
+TEST(LoginHost, AHostWhoseMonitorWentWhileThePageHeldItComesBackOntoTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowBase host;
+    // Where the host was when the page came: on a monitor unplugged while the page is shown.
+    const QSize size(900, 600);
+    host.setGeometry(QRect(QPoint(available.right() + 2000, available.top() + 100), size));
+    auto* page = new LoginWindow(QString(), &host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    page->hide();
+    EXPECT_TRUE(test::waitUntil([&] { return available.contains(host.geometry().center()); }));
+    EXPECT_EQ(host.size(), size) << "the host has its size from before the page back";
+}
+
 TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
 {
     LoginWindow* page = openLoginPage();

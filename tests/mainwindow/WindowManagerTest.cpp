@@ -332,6 +332,25 @@ TEST(Navigator, TheLobbyButtonSaysTheLobbyIsComingInsteadOfDoingNothing)
     manager.closeMainWs();
 }
 
+TEST(Navigator, AHostShownAgainWhereNoScreenIsAnyMoreComesBackOntoTheScreen)
+{
+    MainWindowManager manager;
+    lumiaro::MainWindow* host = manager.ensureHostWindow();
+    manager.raiseHostWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    const QSize size = host->size();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Closed to the tray on a monitor that is unplugged meanwhile, right of this one.
+    host->hide();
+    host->move(available.right() + 2000, available.top() + 100);
+    manager.raiseHostWindow();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return available.contains(host->frameGeometry().center()); }));
+    EXPECT_EQ(host->size(), size);
+
+    manager.closeMainWs();
+}
+
 TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)
 {
     QString reason;

@@ -102,6 +102,16 @@ void BallFormPlace::pinDocked()
     pinning_ = false;
 }
 
+void BallFormPlace::keepOnScreen()
+{
+    if (minimized())
+        return;
+    QWidget& window = parts_.window;
+    const QPoint kept = keepingVisible(window.frameGeometry().topLeft());
+    if (kept != window.frameGeometry().topLeft())
+        window.move(kept);
+}
+
 void BallFormPlace::moveDocked(QPoint topLeft)
 {
     parts_.window.move(topLeft);

@@ -53,6 +53,9 @@ public:
     /// area where the avatar then sticks out of it; nothing open, or while it already moves for
     /// that.
     void pinDocked();
+    /// The open window moves so that its character lies inside the screen under it, else the
+    /// primary one, as after a monitor went while it was hidden; nothing docked.
+    void keepOnScreen();
 
 private:
     bool minimized() const;

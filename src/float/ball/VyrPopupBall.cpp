@@ -473,7 +473,14 @@ void VyrPopupBall::setVisible(bool visible)
         showing_->leaveEmptyFrame();
     if (visible)
         bringDesktopPictureIn();
+    // The screen it was hidden on may have gone or shrunk meanwhile. The docked form is pinned
+    // once shown, when the window system knows where the window is.
+    const bool appearing = visible && !isVisible();
+    if (appearing)
+        form_place_->keepOnScreen();
     QWidget::setVisible(visible);
+    if (appearing)
+        form_place_->pinDocked();
     if (visible)
         showing_->present();
 }

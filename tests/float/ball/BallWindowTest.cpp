@@ -208,6 +208,29 @@ TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
     EXPECT_FALSE(mini->isVisible());
 }
 
+TEST_F(BallWindow, ShownAgainWhereNoScreenIsAnyMoreTheBallComesBackOntoTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Where the ball was hidden: on a monitor unplugged meanwhile, right of this one.
+    const QPoint gone(available.right() + 2000, available.top() + 100);
+    const QWidget* avatar = ball->avatarPanel();
+    ball->hide();
+    ball->move(gone);
+    ball->show();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return available.contains(QRect(avatar->mapToGlobal(QPoint()), avatar->size())); }));
+
+    ball->setMinimizedTransient(true);
+    const QWidget* mini = ball->miniAvatar();
+    const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
+        available, qRound(16 * ball->scale()), qRound(100 * ball->scale()));
+    ASSERT_TRUE(test::waitUntil([&] { return mini->mapToGlobal(QPoint()) == target; }));
+    ball->hide();
+    ball->move(gone);
+    ball->show();
+    EXPECT_TRUE(test::waitUntil([&] { return mini->mapToGlobal(QPoint()) == target; }));
+}
+
 TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
 {
     ASSERT_TRUE(RealPointer::available());
