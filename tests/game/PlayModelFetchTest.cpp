@@ -180,8 +180,10 @@ TEST_F(BundleGate, ABundleThatIsAPageInsteadIsRemovedAndFetchedAgainAtTheNextPla
     testing_support::LogCapture log;
     common = "https://cdn.test/c.bin";
     game = "https://cdn.test/g.zip";
-    EXPECT_EQ(fetchModel(7), std::nullopt);
+    std::optional<bool> first;
+    fetch.fetchModel(7, [&first](bool ok) { first = ok; });
     answer({}, QString::fromStdString(game));
+    EXPECT_EQ(first, false);
     EXPECT_FALSE(fetch.bundles());
     EXPECT_FALSE(QFile::exists(folder.filePath("g.zip")));
     EXPECT_TRUE(QFile::exists(folder.filePath("c.bin"))) << "the sound bundle stays";
