@@ -428,6 +428,17 @@ TEST_F(Downloader, ARedirectFromHttpsToHttpIsNotFollowed)
     EXPECT_EQ(requests("a.bin").size(), 1);
 }
 
+TEST_F(Downloader, AResponseThatNamesALongFileInAnotherScriptIsStillSaved)
+{
+    const QString name = QString(100, QChar(0x58A8)) + ".png";
+    const QString disposition =
+        "attachment; filename*=UTF-8''" + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    const QUrl url(host("long", {}, {{"disposition", disposition}}).toString() + '/');
+    const Download& download = submit(url);
+    expectWhole(download);
+    EXPECT_EQ(QFileInfo(download.result->path).fileName(), sanitizeFileName(name));
+}
+
 TEST_F(Downloader, AnAddressWithoutANameIsNamedByTheResponseAndStillResumes)
 {
     const QUrl nameless(host("plain").toString() + '/');

@@ -44,6 +44,33 @@ TEST(Naming, AnOutsideNameBecomesOneValidFileName)
         EXPECT_EQ(sanitizeFileName(hint), name);
 }
 
+TEST(Naming, ALongNameInAnyScriptStillFitsBesideItsPartialFiles)
+{
+    // A file system counts a name's bytes; the resume data's name is the longest of the three.
+    constexpr qsizetype kNameBytes = 255;
+    const QString sidecar = ".download.json";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        QString hint;
+        QString extension;
+    } cases[] = {
+        {QString(200, QChar(0x58A8)) + ".png", ".png"},
+        {QString(120, QChar(0x58A8)), ""},
+        {emoji.repeated(100) + ".jpg", ".jpg"},
+        {QString(70, QChar(0x58A8)) + QString(150, 'a'), ""},
+    };
+    for (const auto& [hint, extension] : cases) {
+        const QString name = sanitizeFileName(hint);
+        EXPECT_LE((name + sidecar).toUtf8().size(), kNameBytes) << name.size();
+        EXPECT_TRUE(name.endsWith(extension));
+        EXPECT_TRUE(hint.startsWith(name.chopped(extension.size())));
+        EXPECT_FALSE(name.chopped(extension.size()).back().isHighSurrogate());
+        EXPECT_GT(name.size(), extension.size() + 40);
+    }
+    const QString fits = QString(78, QChar(0x58A8)) + ".png";
+    EXPECT_EQ(sanitizeFileName(fits), fits);
+}
+
 TEST(Naming, ContentDispositionPrefersTheExtendedForm)
 {
     const std::pair<QByteArray, QString> cases[] = {

@@ -10,6 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kMaxNameLength = 180;
+/// The common file systems count a name's bytes, 255 at most, and the resume data's name is the
+/// download's with a suffix.
+constexpr qsizetype kMaxNameBytes = 255 - kMetadataSuffix.size();
 constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
 
@@ -19,15 +22,30 @@ bool isReservedDeviceName(const QString& name)
     return reservedDeviceNames.match(name.section(u'.', 0, 0).toUpper()).hasMatch();
 }
 
+qsizetype utf8Size(const QString& text)
+{
+    return text.toUtf8().size();
+}
+
+/// At most `units` code units and `bytes` bytes of `text`, never half a character.
+QString cut(QString text, qsizetype units, qsizetype bytes)
+{
+    text.truncate(units);
+    while (!text.isEmpty() && (utf8Size(text) > bytes || text.back().isHighSurrogate()))
+        text.chop(1);
+    return text;
+}
+
 QString shortened(const QString& name)
 {
-    if (name.size() <= kMaxNameLength)
+    if (name.size() <= kMaxNameLength && utf8Size(name) <= kMaxNameBytes)
         return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : name.mid(dot);
-    if (extension.size() >= kMaxNameLength)
-        return name.left(kMaxNameLength);
-    return name.left(kMaxNameLength - extension.size()) + extension;
+    const qsizetype stemBytes = kMaxNameBytes - utf8Size(extension);
+    if (extension.size() >= kMaxNameLength || stemBytes <= 0)
+        return cut(name, kMaxNameLength, kMaxNameBytes);
+    return cut(name.left(dot), kMaxNameLength - extension.size(), stemBytes) + extension;
 }
 
 QString parameterValue(const QRegularExpression& parameter, const QString& header)

@@ -12,9 +12,6 @@ using Status = DiskPrepareResult::Status;
 
 namespace {
 
-constexpr auto kPartSuffix = ".part"_L1;
-constexpr auto kMetadataSuffix = ".download.json"_L1;
-
 DiskPrepareResult withStatus(Status status)
 {
     DiskPrepareResult result;
