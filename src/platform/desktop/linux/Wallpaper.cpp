@@ -69,16 +69,17 @@ WallpaperChange setOnXfce(const QString& path)
     return runTool(QStringLiteral("xfconf-query"), calls);
 }
 
-WallpaperChange setOnPlasma(const QString& path)
+WallpaperChange setOnPlasma(const QString& uri)
 {
-    // The script is fixed; the path goes in as a JSON string literal, never as script text.
-    QString literal = path;
+    // The script is fixed; the address goes in as a JSON string literal, never as script text.
+    // The desktop reads an address, in which a name's "#" or "%" would mean something else.
+    QString literal = uri;
     literal.replace('\\', QLatin1String("\\\\")).replace('"', QLatin1String("\\\""));
     const QString script =
         QStringLiteral(
             "var all = desktops(); for (var i = 0; i < all.length; i++) { var d = all[i]; "
             "d.wallpaperPlugin = 'org.kde.image'; d.currentConfigGroup = ['Wallpaper', "
-            "'org.kde.image', 'General']; d.writeConfig('Image', 'file://' + \"%1\"); }")
+            "'org.kde.image', 'General']; d.writeConfig('Image', \"%1\"); }")
             .arg(literal);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
@@ -118,7 +119,7 @@ WallpaperChange setDesktopWallpaper(const QString& path)
         if (name == QLatin1String("xfce"))
             return setOnXfce(file);
         if (name == QLatin1String("kde"))
-            return setOnPlasma(file);
+            return setOnPlasma(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
         if (name == QLatin1String("lxde") || name == QLatin1String("lxqt")) {
             const QString tool =
                 QStandardPaths::findExecutable(QStringLiteral("pcmanfm-qt")).isEmpty()
