@@ -155,15 +155,20 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
         lumiaro::startAppUpdates(*g_updates, *g_windows, version);
 }
 
+std::filesystem::path crashDatabaseFolder()
+{
+    // The shared temporary folder is everyone's: another user could make the folder first, read
+    // the reports in it, or plant links where a report is about to be written.
+    const std::filesystem::path temporary = platform::runtimeFolder();
+    return temporary.empty() ? temporary : temporary / "Corvane";
+}
+
 bool initTrovikCrashAgent(const std::string& deviceId)
 {
     const std::filesystem::path folder = platform::programFolder();
     const std::filesystem::path handler =
         folder / platform::programFileName(Trovik::kCrashHandlerProgram);
-    std::filesystem::path database;
-    std::error_code error;
-    if (const auto temporary = std::filesystem::temp_directory_path(error); !error)
-        database = temporary / "Corvane";
+    const std::filesystem::path database = crashDatabaseFolder();
     // From the program's own folder alone, never from the working directory.
     if (!g_trovikAgent)
         g_trovikAgent = Trovik::loadTrovikAgent(folder);

@@ -2,6 +2,7 @@
 
 #include "sdk/tamsel/TamselApi.h"
 
+#include <filesystem>
 #include <string>
 
 class AppLaunchReporter;
@@ -27,6 +28,10 @@ void marshalTamselId(const Tamsel::TamselIdRecord* record);
 
 /// The deferred start: delivery kit, crash agent, diagnosis, analytics, held-back launch reports.
 void onTamselIdArrived(const Tamsel::TamselIdRecord* record);
+
+/// The crash agent's folder: "Corvane" in the user's own temporary folder, which nobody else may
+/// enter. Empty when the system gives none.
+std::filesystem::path crashDatabaseFolder();
 
 bool initTrovikCrashAgent(const std::string& deviceId);
 void initTrovikDiagnose(const std::string& deviceId);
