@@ -343,6 +343,11 @@ void BotSelectionWindow::rebuildCards()
     }
     layoutCards();
     updateSelectBtnText();
+    // A list of nothing that took the cards away would leave a page with nothing to press.
+    if (m_agents.empty()) {
+        writeLog(LogInfo, kTag, "fetchAgentList 没有可展示的Bot列表");
+        showListFailure(QStringLiteral("暂无可用Bot,请稍后再试"));
+    }
 }
 
 void BotSelectionWindow::updateSelectBtnText()

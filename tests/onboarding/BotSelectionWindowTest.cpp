@@ -8,6 +8,7 @@
 #include "onboarding/BotSelectionCard.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
+#include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -259,6 +260,25 @@ TEST_F(SelectionWindow, APreviewShowsItsSpinnerUntilItPlaysOrCannotPlay)
     window->onCardPreviewClicked(2);
     EXPECT_TRUE(cards[2]->isLoading()) << "the stop of the voice before took the spinner away";
     EXPECT_TRUE(test::waitUntil([&] { return !cards[2]->isLoading(); }));
+}
+
+TEST_F(SelectionWindow, AnEmptyListThatTakesTheStoredCardsAwayOffersARetry)
+{
+    {
+        auto first = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+        ASSERT_TRUE(test::waitUntil([&] { return first->cards().size() == 4; }));
+    }
+    // The stored list shows at once; the server then has no character to offer.
+    answerNext(QStringLiteral("GetAgentList"),
+               nexo::qz::e_proxy::GetAgentListRsp().SerializeAsString());
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+    EXPECT_EQ(window->cards().size(), 4);
+    auto* state = window->findChild<LoadStateWidget*>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return state->state() == LoadStateWidget::State::Failed; }))
+        << "an empty page with nothing to press";
+    EXPECT_TRUE(state->isVisible());
 }
 
 TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)

@@ -137,7 +137,9 @@ void VoiceReplay::playVoiceMessage(const ChatMessage& message)
 
     const common::AudioParam& own = message.voice.tts_param();
     auto format = RawAudioPlayer::makeFormat(own.sample_rate(), own.channels(), own.bit_depth());
-    if (!format.isValid()) {
+    // Audio that states a format of its own, such as a 24-bit file, is that format: played in
+    // the stream's it would only be noise.
+    if (!format.isValid() && !hasUsableFormat(own)) {
         const common::AudioParam& stream = m_playback->streamAudioParam();
         format =
             RawAudioPlayer::makeFormat(stream.sample_rate(), stream.channels(), stream.bit_depth());

@@ -346,6 +346,37 @@ TEST_F(Playback, AVoiceBubbleReplaysFromItsAddressAndLaterStreamsKeepTheirOwnFor
     EXPECT_EQ(strongest(heard, 16000, {726, 1000, 1378}), 1000);
 }
 
+TEST_F(Playback, StoredAudioInAFormatOfItsOwnThatCannotPlayIsNotPlayedInTheStreamsFormat)
+{
+    testing_support::LogCapture log;
+    room.addRow(24);
+    playback().handleAudioStream(audioPacket(24, tone(1000, 0.1), 16000),
+                                 common::MSG_EVENT_REPLY_FINISH, "1");
+    voice->replyPlayer()->stop();
+
+    // A 24-bit file's samples, and a row that names none: the first stays silent, the second
+    // borrows the stream's format.
+    const struct {
+        qint64 id;
+        int bitDepth;
+        int played;
+    } cases[] = {{25, 24, 0}, {26, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        room.addRow(c.id);
+        room.rows[c.id].voiceAudio = tone(1000, 0.1);
+        common::AudioParam& own = *room.rows[c.id].voice.mutable_tts_param();
+        own.set_sample_rate(16000);
+        own.set_channels(1);
+        own.set_bit_depth(c.bitDepth);
+        voice->replay().toggleVoicePlayback(c.id, false);
+        const std::string line = "playVoiceMessage: 播放 element_msg_id=" + std::to_string(c.id);
+        EXPECT_EQ(log.count(line), c.played);
+        voice->replyPlayer()->stop();
+    }
+    EXPECT_EQ(log.count("playVoiceMessage: 音频格式无效，无法回放 element_msg_id=25"), 1);
+}
+
 TEST_F(Playback, AReplyPausedOrCutOffEndsAndTheNextOneStartsAgain)
 {
     QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceReplyStarted);
