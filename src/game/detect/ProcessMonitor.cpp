@@ -26,9 +26,10 @@ QString stateKey(const QString& name)
 }
 
 /// Empty when the processes cannot be listed, which is not the same as none of them running.
-std::optional<QSet<QString>> scanRunning(const QStringList& names)
+std::optional<QSet<QString>> scanRunning(const QStringList& names,
+                                         const ProcessMonitor::ProcessList& list)
 {
-    const auto processes = platform::processes::list();
+    const auto processes = list ? list() : platform::processes::list();
     if (!processes) {
         writeLog(LogWarning, kLogTag, "EnumProcesses 失败, err=%lu", 0ul);
         return std::nullopt;
@@ -94,7 +95,7 @@ QStringList ProcessMonitor::monitoredProcesses() const
 
 QSet<QString> ProcessMonitor::findRunningProcesses(const QStringList& names)
 {
-    return scanRunning(names).value_or(QSet<QString>{});
+    return scanRunning(names, {}).value_or(QSet<QString>{});
 }
 
 void ProcessMonitor::setWindowSource(std::unique_ptr<DesktopWindowSource> source)
@@ -107,6 +108,11 @@ void ProcessMonitor::setWindowSource(std::unique_ptr<DesktopWindowSource> source
     connect(m_windows.get(), &DesktopWindowSource::windowActivated, this,
             &ProcessMonitor::onWindowAppeared);
     connect(m_windows.get(), &DesktopWindowSource::windowGone, this, &ProcessMonitor::onWindowGone);
+}
+
+void ProcessMonitor::setProcessList(ProcessList list)
+{
+    m_processList = std::move(list);
 }
 
 bool ProcessMonitor::startWindowEvents()
@@ -223,6 +229,7 @@ void ProcessMonitor::stopMonitoring()
     stopAllWatches();
     m_names.clear();
     m_running.clear();
+    m_changedAt.clear();
 }
 
 void ProcessMonitor::stopAllWatches()
@@ -254,6 +261,7 @@ void ProcessMonitor::onWindowAppeared(quint64 processId)
         const QMutexLocker lock(&m_mutex);
         if (!m_running.value(key, false)) {
             m_running.insert(key, true);
+            noteEventChange(key);
             started = true;
             if (!m_watches.contains(key))
                 startExitWatch(reported, processId);
@@ -314,6 +322,7 @@ void ProcessMonitor::onWindowGone(quint64 processId)
         const QMutexLocker lock(&m_mutex);
         if (m_running.value(key, false)) {
             m_running.insert(key, false);
+            noteEventChange(key);
             stopExitWatch(key);
             stopped = true;
         }
@@ -334,6 +343,7 @@ void ProcessMonitor::onProcessExit(const QString& processName)
             return;
         stopExitWatch(key);
         m_running.insert(key, false);
+        noteEventChange(key);
     }
     writeLog(LogInfo, kLogTag, "检测到进程退出: %s", qUtf8Printable(processName));
     emit processStopped(processName);
@@ -347,17 +357,24 @@ void ProcessMonitor::stopExitWatch(const QString& key)
     writeLog(LogInfo, kLogTag, "已停止进程退出监控: %s", qUtf8Printable(watch->reported));
 }
 
+void ProcessMonitor::noteEventChange(const QString& key)
+{
+    m_changedAt.insert(key, ++m_eventChanges);
+}
+
 void ProcessMonitor::checkProcessStatusFallback()
 {
     QStringList names;
+    quint64 changesBefore = 0;
     {
         const QMutexLocker lock(&m_mutex);
         names = m_names;
+        changesBefore = m_eventChanges;
     }
     if (names.isEmpty())
         return;
     // A list that could not be read says nothing of what ended.
-    const auto running = scanRunning(names);
+    const auto running = scanRunning(names, m_processList);
     if (!running)
         return;
 
@@ -371,6 +388,9 @@ void ProcessMonitor::checkProcessStatusFallback()
         const QMutexLocker lock(&m_mutex);
         for (const QString& name : std::as_const(m_names)) {
             const QString key = stateKey(name);
+            // A window or an exit seen while the list was read is newer than the list.
+            if (m_changedAt.value(key, 0) > changesBefore)
+                continue;
             const bool runs = runningKeys.contains(key);
             const bool known = m_running.value(key, false);
             if (runs && !known) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Processes.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -7,14 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QThread;
 class QTimer;
-
-namespace platform::processes {
-class ExitWatch;
-}
 
 namespace lumiaro::game {
 
@@ -51,6 +52,12 @@ public:
     /// The window source of the event path; the desktop's own unless a test gives another.
     void setWindowSource(std::unique_ptr<DesktopWindowSource> source);
 
+    using ProcessList =
+        std::function<std::optional<std::vector<platform::processes::RunningProcess>>()>;
+    /// The process list of the poll, read on the worker thread; the system's unless a test gives
+    /// another. Before `startMonitoring`.
+    void setProcessList(ProcessList list);
+
 signals:
     void processStarted(const QString& processName);
     void processStopped(const QString& processName);
@@ -70,6 +77,8 @@ private:
     /// With the mutex held.
     void stopExitWatch(const QString& key);
     void stopAllWatches();
+    /// With the mutex held: the event path has just set the state of `key`.
+    void noteEventChange(const QString& key);
     void schedulePoll(int delayMs);
     bool startWindowEvents();
 
@@ -78,6 +87,11 @@ private:
     /// Keyed by the name with ".exe", in lower case, so that spellings share one state.
     QHash<QString, bool> m_running;
     QHash<QString, std::shared_ptr<Watch>> m_watches;
+    /// Counts the event path's changes of state; for each key, the count at its last change. A
+    /// poll leaves a state alone that changed after it began to read the processes.
+    quint64 m_eventChanges = 0;
+    QHash<QString, quint64> m_changedAt;
+    ProcessList m_processList;
 
     std::unique_ptr<DesktopWindowSource> m_windows;
     QThread* m_thread = nullptr;

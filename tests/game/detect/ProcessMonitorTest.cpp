@@ -3,12 +3,17 @@
 
 #include "game/detect/ProcessMonitor.h"
 #include "game/launch/GameLauncherTool.h"
+#include "platform/Processes.h"
 
 #include "support/server/Wait.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -193,6 +198,78 @@ TEST_F(Monitor, ANewNameListKeepsWhatIsKnownAndPollsAtOnce)
     monitor.updateMonitoredProcesses({imageName()});
     ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }, 5s));
     EXPECT_EQ(started.count(), 1);
+}
+
+namespace {
+
+/// The system's process list, which holds the poll that armed it between its read and its answer
+/// until it is let go.
+class HeldProcessList {
+public:
+    ProcessMonitor::ProcessList list()
+    {
+        return [this] {
+            auto processes = platform::processes::list();
+            std::unique_lock lock(m_mutex);
+            if (std::exchange(m_armed, false)) {
+                m_holding = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_holding; });
+            }
+            return processes;
+        };
+    }
+
+    void arm()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_armed = true;
+    }
+
+    bool holding()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_holding;
+    }
+
+    void letGo()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_holding = false;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_holding = false;
+};
+
+}
+
+TEST_F(Monitor, AnExitSeenWhileAPollReadsTheProcessesIsNotUndoneByThatPoll)
+{
+    HeldProcessList processes;
+    monitor.setProcessList(processes.list());
+    monitor.startMonitoring({imageName()}, kSlowPollMs);
+    test::runEventsFor(kSettle);
+    auto running = std::make_unique<test::FakeGame>(game());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+
+    // The poll has read the game among the processes when the game ends.
+    processes.arm();
+    monitor.updateMonitoredProcesses({imageName(), otherName()});
+    ASSERT_TRUE(test::waitUntil([&] { return processes.holding(); }));
+    running.reset();
+    const bool ended = test::waitUntil([&] { return stopped.count() == 1; });
+    processes.letGo();
+    ASSERT_TRUE(ended);
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(started.count(), 1) << "the poll's older list started the ended game again";
+    EXPECT_EQ(stopped.count(), 1);
 }
 
 TEST_F(Monitor, AGameThatAnotherProgramStartedIsNotTheTestsToSee)
