@@ -20,6 +20,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace nexo::qz;
@@ -495,4 +497,18 @@ TEST(MembershipUserInfoBar, AMemberGetsTheLitBadgeAndTheExpiryLine)
     EXPECT_EQ(bar.height(), 56);
     bar.setVipActive(false);
     EXPECT_EQ(bar.height(), 32);
+}
+
+TEST(MembershipUserInfoBar, ANicknameThatLooksLikeMarkupIsShownAsTyped)
+{
+    DesignWindow window;
+    MembershipUserInfoBar bar(&window);
+    const QString typed = QStringLiteral("<Big Boss>");
+    bar.setNickname(typed);
+    const QList<QLabel*> shown = bar.findChildren<QLabel*>();
+    const auto nickname = std::ranges::find(shown, typed, &QLabel::text);
+    ASSERT_NE(nickname, shown.end());
+    EXPECT_GE((*nickname)->sizeHint().width(),
+              QFontMetrics((*nickname)->font()).horizontalAdvance(QStringLiteral("Big Boss")))
+        << "read as a tag, the name would take no room at all";
 }

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,6 +34,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -83,14 +86,19 @@ QString hostPicture(test::LocalServer& server, const QTemporaryDir& folder, cons
     return server.control("host_file", {{"name", name}, {"source", path}})["url"].toString();
 }
 
-/// Saves the signed-in user's avatar address, as another screen would.
-void saveAvatar(const QString& url)
+/// Saves the signed-in user's profile as `edit` changes it, as another screen would.
+void saveProfile(const std::function<void(UserSession::UserInfo&)>& edit)
 {
     UserSession::UserInfo info = UserSession::instance().userInfo();
-    info.set_avatar(url.toStdString());
+    edit(info);
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&saved] { saved = true; }, {});
     ASSERT_TRUE(test::waitUntil([&saved] { return saved; }));
+}
+
+void saveAvatar(const QString& url)
+{
+    saveProfile([&url](UserSession::UserInfo& info) { info.set_avatar(url.toStdString()); });
 }
 
 /// The colour in the middle of what the label shows; empty without a picture.
@@ -189,6 +197,20 @@ TEST_F(GeneralPage, AnAvatarThatArrivesAfterANewerOneIsDropped)
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     ASSERT_FALSE(late.isNull());
     EXPECT_EQ(middleColour(page.avatarLabel()), "#00ff00");
+}
+
+TEST_F(GeneralPage, ANicknameThatLooksLikeMarkupIsShownAsTyped)
+{
+    const std::string before = UserSession::instance().userInfo().name();
+    SettingsCommonPage page{host};
+    const QString typed = QStringLiteral("<Big Boss>");
+    saveProfile([&typed](UserSession::UserInfo& info) { info.set_name(typed.toStdString()); });
+    const QLabel* nickname = page.nicknameLabel();
+    ASSERT_TRUE(test::waitUntil([&] { return nickname->text() == typed; }));
+    EXPECT_GE(nickname->sizeHint().width(),
+              QFontMetrics(nickname->font()).horizontalAdvance(QStringLiteral("Big Boss")))
+        << "read as a tag, the name would take no room at all";
+    saveProfile([&before](UserSession::UserInfo& info) { info.set_name(before); });
 }
 
 TEST_F(GeneralPage, ThePetSwitchGoesThroughTheFloatWindowAndFollowsIt)

@@ -73,6 +73,8 @@ QLabel* makeLabel(QWidget* parent, const QString& text, int style, int pixelSize
                   double letterSpacing, const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
+    // The nickname is the user's own text, shown as typed.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(StyleSheet::label(colour));
     QFont font = FontManager::font(style, std::max(10, pixelSize));
     if (letterSpacing > 0)

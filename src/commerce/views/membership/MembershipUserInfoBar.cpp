@@ -30,6 +30,8 @@ MembershipUserInfoBar::MembershipUserInfoBar(QWidget* parent)
     , m_inactiveBadge(uiutils::LegacyImageLoader::loadLocalCached(kInactiveBadge))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The user's own text, shown as typed.
+    m_nicknameLabel->setTextFormat(Qt::PlainText);
     m_nicknameLabel->setStyleSheet(MembershipStyle::userNickname());
     m_badgeLabel->setAlignment(Qt::AlignCenter);
     m_badgeLabel->setStyleSheet(MembershipStyle::userBadge());
