@@ -96,7 +96,9 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     m_nameShadow->setStyleSheet(
         StyleSheet::label(Palette::withAlpha(Palette::kWhite, kNameShadowAlpha)));
     m_name->setStyleSheet(StyleSheet::label(Palette::kWhite));
+    // The name is the server's text, shown as sent.
     for (QLabel* label : {m_nameShadow, m_name}) {
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

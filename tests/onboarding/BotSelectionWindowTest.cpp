@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -330,6 +331,24 @@ TEST(SelectionCard, ItsButtonsKeepTheirPlaceUnderThePointerAndThePreviewWaitsFor
         ++names;
         EXPECT_TRUE(label->wordWrap());
         EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    }
+    EXPECT_EQ(names, 2) << "the name and its shadow";
+}
+
+TEST(SelectionCard, ANameThatLooksLikeMarkupIsShownAsTheServerSentIt)
+{
+    BotSelectionCard card(0);
+    card.resize(576, 804);
+    const QString sent = QStringLiteral("<Big Boss>");
+    card.setName(sent);
+    int names = 0;
+    for (QLabel* label : card.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text() != sent)
+            continue;
+        ++names;
+        EXPECT_GE(label->sizeHint().width(),
+                  QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Boss")))
+            << "read as a tag, the name would take no room at all";
     }
     EXPECT_EQ(names, 2) << "the name and its shadow";
 }
