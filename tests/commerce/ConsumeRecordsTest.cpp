@@ -10,6 +10,7 @@
 #include "proto/commerce_proxy.pb.h"
 #include "ui/controls/LoadStateWidget.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -220,4 +221,39 @@ TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDi
     for (const QPoint corner : kIndicatorCorners)
         EXPECT_EQ(at(dialog.panel(), corner), QColor(0x6B, 0x49, 0x12))
             << corner.x() << "," << corner.y();
+}
+
+TEST(ConsumeRecordRows, TextsThatLookLikeMarkupAreShownAsTheServerSentThem)
+{
+    QWidget host;
+    host.resize(kDesignWindow);
+    const std::string sent = "<Big Boss>";
+    ConsumeRecordTabConsume consumes(&host);
+    google::protobuf::RepeatedPtrField<nexo::qz::common::ConsumeRecordDetail> spent;
+    spent.Add()->set_agent_name(sent);
+    spent[0].set_desc(sent);
+    consumes.appendRecords(spent);
+    ConsumeRecordTabCharge charges(&host);
+    google::protobuf::RepeatedPtrField<nexo::qz::common::ChargeRecordDetail> paid;
+    paid.Add()->set_desc(sent);
+    charges.appendRecords(paid);
+
+    const struct {
+        const ConsumeRecordTabBase* tab;
+        int cells;
+    } cases[] = {{&consumes, 2}, {&charges, 1}};
+    for (const auto& [tab, cells] : cases) {
+        int shown = 0;
+        for (const QWidget* row : tab->rows()) {
+            for (const QLabel* label : row->findChildren<QLabel*>()) {
+                if (label->text() != QString::fromStdString(sent))
+                    continue;
+                ++shown;
+                EXPECT_GE(label->sizeHint().width(),
+                          QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Big Boss")))
+                    << "read as a tag, the text would take no room at all";
+            }
+        }
+        EXPECT_EQ(shown, cells) << "the character's name and the description of a consumption";
+    }
 }

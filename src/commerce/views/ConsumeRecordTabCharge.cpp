@@ -43,7 +43,10 @@ QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordD
                  {record.amount_display(), Palette::kInk}};
     int column = 0;
     for (const auto& cell : cells) {
-        auto* label = new QLabel(QString::fromStdString(cell.text), row);
+        // The server's texts, shown as sent.
+        auto* label = new QLabel(row);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromStdString(cell.text));
         label->setFont(font);
         label->setStyleSheet(ShopStyle::recordChargeCell(cell.colour));
         label->adjustSize();

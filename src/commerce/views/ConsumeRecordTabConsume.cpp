@@ -47,7 +47,10 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     const int badge = std::max(px(kBadge), kSmallestBadge);
     const std::string* texts[] = {&record.timestamp(), &record.agent_name(), &record.desc()};
     for (int column = 0; column < 3; ++column) {
-        auto* label = new QLabel(QString::fromStdString(*texts[column]), row);
+        // The server's texts, the character's name among them, shown as sent.
+        auto* label = new QLabel(row);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromStdString(*texts[column]));
         label->setFont(font);
         label->setStyleSheet(ShopStyle::recordConsumeCell());
         label->adjustSize();
