@@ -56,3 +56,26 @@ TEST(DiskWorker, ResumesOnlyAPartFileThatStillHasTheSizeTheRangeWasAskedFrom)
         EXPECT_EQ(QFile::exists(prepared.partPath), !c.left.isEmpty());
     }
 }
+
+TEST(DiskWorker, ADownloadOfTheLongestNameResumes)
+{
+    // Resuming replaces the resume data beside the part file, which takes a temporary name of
+    // its own first.
+    const QDir folder = scratchDir();
+    const QString name = sanitizeFileName(QString(200, QChar(0x58A8)) + ".png");
+    const QUrl url(kUrl);
+    VyrDownloadDiskWorker disk;
+    const DiskPrepareResult fresh =
+        disk.prepare(url.toString(), normalizedUrlKey(url), folder.path(), name);
+    ASSERT_TRUE(disk.open(1, fresh, fresh.metadata, false).ok);
+    ASSERT_TRUE(disk.write(1, "first half").ok);
+    ASSERT_TRUE(disk.close(1).ok);
+
+    const DiskPrepareResult resumable =
+        disk.prepare(url.toString(), normalizedUrlKey(url), folder.path(), name);
+    ASSERT_EQ(resumable.status, DiskPrepareResult::Status::Ready);
+    ASSERT_EQ(resumable.partialBytes, 10);
+    EXPECT_TRUE(disk.open(2, resumable, resumable.metadata, true).ok);
+    EXPECT_TRUE(disk.write(2, " second").ok);
+    EXPECT_EQ(contentsOf(resumable.partPath), "first half second");
+}

@@ -46,9 +46,10 @@ TEST(Naming, AnOutsideNameBecomesOneValidFileName)
 
 TEST(Naming, ALongNameInAnyScriptStillFitsBesideItsPartialFiles)
 {
-    // A file system counts a name's bytes; the resume data's name is the longest of the three.
+    // A file system counts a name's bytes; the longest name beside a download is the temporary
+    // one that replacing its resume data takes.
     constexpr qsizetype kNameBytes = 255;
-    const QString sidecar = ".download.json";
+    const QString sidecar = ".download.json.XXXXXX";
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const struct {
         QString hint;
@@ -67,7 +68,7 @@ TEST(Naming, ALongNameInAnyScriptStillFitsBesideItsPartialFiles)
         EXPECT_FALSE(name.chopped(extension.size()).back().isHighSurrogate());
         EXPECT_GT(name.size(), extension.size() + 40);
     }
-    const QString fits = QString(78, QChar(0x58A8)) + ".png";
+    const QString fits = QString(76, QChar(0x58A8)) + ".png";
     EXPECT_EQ(sanitizeFileName(fits), fits);
 }
 

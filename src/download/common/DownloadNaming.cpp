@@ -10,9 +10,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kMaxNameLength = 180;
-/// The common file systems count a name's bytes, 255 at most, and the resume data's name is the
-/// download's with a suffix.
-constexpr qsizetype kMaxNameBytes = 255 - kMetadataSuffix.size();
+/// The common file systems count a name's bytes, 255 at most. The resume data's name is the
+/// download's with a suffix, and replacing that file writes a temporary one first, named after it
+/// with a dot and six letters more.
+constexpr qsizetype kReplacementTemporaryBytes = 7;
+constexpr qsizetype kMaxNameBytes = 255 - kMetadataSuffix.size() - kReplacementTemporaryBytes;
 constexpr int kHttpPort = 80;
 constexpr int kHttpsPort = 443;
 
