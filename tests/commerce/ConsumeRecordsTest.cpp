@@ -232,6 +232,7 @@ TEST(ConsumeRecordRows, TextsThatLookLikeMarkupAreShownAsTheServerSentThem)
     google::protobuf::RepeatedPtrField<nexo::qz::common::ConsumeRecordDetail> spent;
     spent.Add()->set_agent_name(sent);
     spent[0].set_desc(sent);
+    spent[0].set_amount_display(sent);
     consumes.appendRecords(spent);
     ConsumeRecordTabCharge charges(&host);
     google::protobuf::RepeatedPtrField<nexo::qz::common::ChargeRecordDetail> paid;
@@ -241,7 +242,7 @@ TEST(ConsumeRecordRows, TextsThatLookLikeMarkupAreShownAsTheServerSentThem)
     const struct {
         const ConsumeRecordTabBase* tab;
         int cells;
-    } cases[] = {{&consumes, 2}, {&charges, 1}};
+    } cases[] = {{&consumes, 3}, {&charges, 1}};
     for (const auto& [tab, cells] : cases) {
         int shown = 0;
         for (const QWidget* row : tab->rows()) {
@@ -254,6 +255,7 @@ TEST(ConsumeRecordRows, TextsThatLookLikeMarkupAreShownAsTheServerSentThem)
                     << "read as a tag, the text would take no room at all";
             }
         }
-        EXPECT_EQ(shown, cells) << "the character's name and the description of a consumption";
+        EXPECT_EQ(shown, cells)
+            << "the character's name, the description and the amount of a consumption";
     }
 }

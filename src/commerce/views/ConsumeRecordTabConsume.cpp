@@ -59,7 +59,9 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
 
     auto* box = new QWidget(row);
     box->setStyleSheet(ShopStyle::recordAmountBox());
-    auto* amount = new QLabel(QString::fromStdString(record.amount_display()), box);
+    auto* amount = new QLabel(box);
+    amount->setTextFormat(Qt::PlainText);
+    amount->setText(QString::fromStdString(record.amount_display()));
     amount->setFont(font);
     amount->setStyleSheet(ShopStyle::recordConsumeAmount());
     amount->adjustSize();
