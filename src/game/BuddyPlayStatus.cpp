@@ -1,5 +1,7 @@
 #include "game/BuddyPlayStatus.h"
 
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
 #include "core/log/Log.h"
 #include "download/VyrDownloadManager.h"
 #include "game/BuddyPlayFileSaveHelper.h"
@@ -43,6 +45,27 @@ QByteArray text(const QString& value)
     return value.toUtf8();
 }
 
+/// The bundle files of every game, one line each, as the fetch last made them ready.
+QHash<int, QStringList> storedBundleRecords()
+{
+    const QvstStore& store = QvstConfig::instance().globalStore();
+    const QString prefix = QString(ConfigKeys::RecognitionBundles).arg(QString());
+    QHash<int, QStringList> records;
+    for (const QString& key : store.allKeys()) {
+        bool isGame = false;
+        const int gameId = key.startsWith(prefix) ? key.mid(prefix.size()).toInt(&isGame) : 0;
+        if (isGame)
+            records.insert(gameId, store.getString(key).split(u'\n', Qt::SkipEmptyParts));
+    }
+    return records;
+}
+
+void storeBundleRecord(int gameId, const QStringList& paths)
+{
+    QvstConfig::instance().globalStore().setString(
+        QString(ConfigKeys::RecognitionBundles).arg(gameId), paths.join(u'\n'));
+}
+
 }
 
 BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
@@ -62,6 +85,8 @@ BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
     outside.progress = [this](int gameId, int percent, bool finished) {
         emit resourceDownloadProgress(gameId, percent, finished);
     };
+    outside.bundleRecords = storedBundleRecords;
+    outside.recordBundles = storeBundleRecord;
     m_fetch = new PlayModelFetch(
         *m_request, std::move(outside),
         {

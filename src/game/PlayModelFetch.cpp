@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QVersionNumber>
 
 namespace lumiaro::buddy {
@@ -143,12 +144,37 @@ void PlayModelFetch::fetchModel(int gameId, Done done)
                                      "模型包下载完成 gameId=%d version=%s common=%s game=%s",
                                      gameId, qUtf8Printable(version), qUtf8Printable(commonPath),
                                      qUtf8Printable(gamePath));
+                            retireSupersededBundles(gameId, {commonPath, gamePath});
                             m_bundles = Bundles{gameId, commonPath, gamePath, key, version};
                             done(true);
                         });
                 });
             });
     });
+}
+
+void PlayModelFetch::retireSupersededBundles(int gameId, const QStringList& paths)
+{
+    if (!m_outside.bundleRecords || !m_outside.recordBundles)
+        return;
+    // A new model version comes under new addresses, so its bundles under new names: the ones
+    // they replace would never be read again. The common bundle of a version may serve other
+    // games too, and stays while any game's record names it.
+    const QHash<int, QStringList> records = m_outside.bundleRecords();
+    const QStringList previous = records.value(gameId);
+    if (previous == paths)
+        return;
+    m_outside.recordBundles(gameId, paths);
+    QSet<QString> named(paths.cbegin(), paths.cend());
+    for (auto record = records.cbegin(); record != records.cend(); ++record) {
+        if (record.key() != gameId)
+            named.unite(QSet<QString>(record->cbegin(), record->cend()));
+    }
+    for (const QString& path : previous) {
+        if (!named.contains(path) && QFileInfo(path).isFile() && QFile::remove(path))
+            writeLog(LogInfo, kLogTag, "downloadEncryptedBundles: 已删除旧版本识别包 gameId=%d %s",
+                     gameId, qUtf8Printable(path));
+    }
 }
 
 void PlayModelFetch::getModelVersion(int gameId, VersionDone done)

@@ -2,9 +2,11 @@
 
 #include "download/common/DownloadTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -55,14 +57,17 @@ public:
             bundles;
     };
     /// What the fetch reaches outside itself: the writable local data folder (empty when it
-    /// cannot be resolved), a batch download of addresses into a folder, and the progress of the
-    /// bundles' download.
+    /// cannot be resolved), a batch download of addresses into a folder, the progress of the
+    /// bundles' download, and the record of the bundle files each game was last made ready with
+    /// (by game id), which outlives the process. Without the record no bundle is ever removed.
     struct Outside {
         std::function<QString()> dataFolder;
         std::function<void(const QList<QUrl>& urls, const QString& folder,
                            DownloadProgressCallback onProgress, DownloadBatchCallback onDone)>
             batchDownload;
         std::function<void(int gameId, int percent, bool finished)> progress;
+        std::function<QHash<int, QStringList>()> bundleRecords;
+        std::function<void(int gameId, const QStringList& paths)> recordBundles;
     };
 
     PlayModelFetch(NyoPbRequest& request, Outside outside, Steps steps, QObject* parent = nullptr);
@@ -78,6 +83,8 @@ public:
                                   BundlesDone done);
 
 private:
+    void retireSupersededBundles(int gameId, const QStringList& paths);
+
     NyoPbRequest& m_request;
     Outside m_outside;
     Steps m_steps;

@@ -89,18 +89,22 @@ protected:
     std::string game = "https://cdn.test/game.zip";
     std::vector<std::pair<QList<QUrl>, DownloadBatchCallback>> held;
     std::vector<std::tuple<int, int, bool>> progress;
+    QHash<int, QStringList> records;
     NyoPbRequest request;
-    PlayModelFetch fetch{request,
-                         {[this] { return folder.path(); },
-                          [this](const QList<QUrl>& urls, const QString& into,
-                                 DownloadProgressCallback, DownloadBatchCallback done) {
-                              EXPECT_EQ(into, folder.filePath("recognize_comm"));
-                              held.emplace_back(urls, std::move(done));
-                          },
-                          [this](int gameId, int percent, bool finished) {
-                              progress.emplace_back(gameId, percent, finished);
-                          }},
-                         serverSteps()};
+    PlayModelFetch fetch{
+        request,
+        {[this] { return folder.path(); },
+         [this](const QList<QUrl>& urls, const QString& into, DownloadProgressCallback,
+                DownloadBatchCallback done) {
+             EXPECT_EQ(into, folder.filePath("recognize_comm"));
+             held.emplace_back(urls, std::move(done));
+         },
+         [this](int gameId, int percent, bool finished) {
+             progress.emplace_back(gameId, percent, finished);
+         },
+         [this] { return records; },
+         [this](int gameId, const QStringList& paths) { records.insert(gameId, paths); }},
+        serverSteps()};
 };
 
 }
@@ -194,4 +198,43 @@ TEST_F(BundleGate, ABundleThatIsAPageInsteadIsRemovedAndFetchedAgainAtTheNextPla
     ASSERT_EQ(held.size(), 1u) << "the next play downloads again";
     answer();
     EXPECT_EQ(again, true);
+}
+
+TEST_F(BundleGate, AModelUpdateRemovesTheGamesEarlierBundlesButNotOnesAnotherGameStillUses)
+{
+    testing_support::LogCapture log;
+    const auto play = [this](int gameId, const char* commonName, const char* gameName,
+                             const QString& failing = {}) {
+        common = std::string("https://cdn.test/") + commonName;
+        game = std::string("https://cdn.test/") + gameName;
+        std::optional<bool> outcome;
+        fetch.fetchModel(gameId, [&outcome](bool ok) { outcome = ok; });
+        answer(failing.isEmpty() ? QString() : "https://cdn.test/" + failing);
+        return outcome;
+    };
+    const auto onDisk = [this](const char* name) { return QFile::exists(folder.filePath(name)); };
+
+    ASSERT_EQ(play(5, "common-2.0.bin", "game-5-2.0.bin"), true);
+    ASSERT_EQ(play(6, "common-2.0.bin", "game-6-2.0.bin"), true);
+    ASSERT_EQ(play(5, "common-2.1.bin", "game-5-2.1.bin", "game-5-2.1.bin"), false);
+    EXPECT_TRUE(onDisk("game-5-2.0.bin")) << "a failed update keeps the bundles in use";
+
+    ASSERT_EQ(play(5, "common-2.1.bin", "game-5-2.1.bin"), true);
+    EXPECT_FALSE(onDisk("game-5-2.0.bin"));
+    EXPECT_TRUE(onDisk("common-2.0.bin")) << "the other game still uses it";
+    EXPECT_TRUE(onDisk("game-6-2.0.bin"));
+    EXPECT_TRUE(onDisk("common-2.1.bin"));
+    EXPECT_TRUE(onDisk("game-5-2.1.bin"));
+
+    ASSERT_EQ(play(6, "common-2.1.bin", "game-6-2.1.bin"), true);
+    EXPECT_FALSE(onDisk("common-2.0.bin"));
+    EXPECT_FALSE(onDisk("game-6-2.0.bin"));
+    EXPECT_TRUE(onDisk("common-2.1.bin"));
+    EXPECT_TRUE(onDisk("game-5-2.1.bin"));
+    EXPECT_EQ(log.count("downloadEncryptedBundles: 已删除旧版本识别包"), 3);
+
+    ASSERT_EQ(play(5, "common-2.1.bin", "game-5-2.1.bin"), true)
+        << "the same bundles again, after another game";
+    EXPECT_TRUE(onDisk("common-2.1.bin"));
+    EXPECT_TRUE(onDisk("game-5-2.1.bin"));
 }

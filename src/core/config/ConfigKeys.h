@@ -20,6 +20,7 @@ inline constexpr Key RoomSceneDebugTools{"RoomScene/DebugToolsEnabled"};
 inline constexpr Key RoomSceneDebugParam{"RoomScene/Debug/%1"}; ///< parameter name
 inline constexpr Key MainWindowWidth{"MainWindow/Width"};
 inline constexpr Key MainWindowHeight{"MainWindow/Height"};
+inline constexpr Key RecognitionBundles{"Recognition/bundles/%1"}; ///< game id
 
 // In the per-user store, behind `UserConfig::scopedKey`.
 inline constexpr Key CurrentAgentId{"currentAgentId"};
