@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -257,5 +258,61 @@ TEST(ConsumeRecordRows, TextsThatLookLikeMarkupAreShownAsTheServerSentThem)
         }
         EXPECT_EQ(shown, cells)
             << "the character's name, the description and the amount of a consumption";
+    }
+}
+
+TEST(ConsumeRecordRows, ALongNameOrReasonEndsInAnEllipsisBeforeTheNextColumn)
+{
+    QWidget host;
+    host.resize(kDesignWindow);
+    const std::string name = "星野·爱丽丝·夏洛特·艾琳";
+    const std::string reason = "与角色语音通话消耗能量（按分钟计费，不足一分钟按一分钟计）";
+    ConsumeRecordTabConsume consumes(&host);
+    ConsumeRecordTabCharge charges(&host);
+    for (ConsumeRecordTabBase* tab : {static_cast<ConsumeRecordTabBase*>(&consumes),
+                                      static_cast<ConsumeRecordTabBase*>(&charges)}) {
+        tab->setGeometry(32, 110, 936, 640);
+        tab->applyScale(1.0);
+    }
+    google::protobuf::RepeatedPtrField<nexo::qz::common::ConsumeRecordDetail> spent;
+    auto* consumption = spent.Add();
+    consumption->set_timestamp("2027-01-02 11:23:22");
+    consumption->set_agent_name(name);
+    consumption->set_desc(reason);
+    consumption->set_amount_display("-30");
+    consumption->set_goods_type(nexo::qz::common::GOODS_TYPE_ASSET_TOKEN);
+    consumes.appendRecords(spent);
+    google::protobuf::RepeatedPtrField<nexo::qz::common::ChargeRecordDetail> paid;
+    auto* charge = paid.Add();
+    charge->set_timestamp("2027-01-02 11:23:22");
+    charge->set_desc("购买星币 6480 个（首充双倍赠送，限时活动专享礼包）");
+    charge->set_amount_display("¥648");
+    charges.appendRecords(paid);
+
+    const struct {
+        const ConsumeRecordTabBase* tab;
+        int shortened;
+    } cases[] = {{&consumes, 2}, {&charges, 1}};
+    for (const auto& [tab, shortened] : cases) {
+        ASSERT_EQ(tab->rows().size(), 1);
+        const QWidget* row = tab->rows().front();
+        std::vector<QRect> cells;
+        int ellipses = 0;
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect drawn(
+                label->mapTo(row, QPoint(0, 0)),
+                QSize(label->fontMetrics().horizontalAdvance(label->text()), label->height()));
+            cells.push_back(drawn);
+            ellipses += label->text().endsWith(QChar(0x2026));
+        }
+        std::sort(cells.begin(), cells.end(),
+                  [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+            EXPECT_LT(cells[i].right(), cells[i + 1].left())
+                << "cell " << i << " runs over the next";
+        EXPECT_LE(cells.back().right(), row->width());
+        EXPECT_EQ(ellipses, shortened);
     }
 }

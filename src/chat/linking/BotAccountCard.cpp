@@ -20,7 +20,7 @@ BotAccountCard::BotAccountCard(QWidget* parent)
     : BotStepCard(parent)
     , m_inner(new QWidget(this))
     , m_avatar(new QLabel(m_inner))
-    , m_name(new QLabel(m_inner))
+    , m_name(new ElideLabel(m_inner))
 {
     m_inner->setObjectName(QStringLiteral("yqAccountCard"));
     m_inner->setAttribute(Qt::WA_StyledBackground);
@@ -32,7 +32,8 @@ BotAccountCard::BotAccountCard(QWidget* parent)
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_avatar->setStyleSheet(StyleSheet::clear());
     m_avatar->setScaledContents(false);
-    m_name->setTextFormat(Qt::PlainText);
+    // A messenger's nickname may be longer than the card: it ends in an ellipsis there.
+    m_name->setElideMode(Qt::ElideRight);
     initAvatar();
     relayout();
 }
@@ -42,7 +43,7 @@ void BotAccountCard::initAvatar()
     const auto info = UserSession::instance().userInfo();
     m_avatarUrl = QString::fromStdString(info.avatar());
     const QString name = QString::fromStdString(info.name());
-    m_name->setText(name.isEmpty() ? QStringLiteral("用户") : name);
+    m_name->setFullText(name.isEmpty() ? QStringLiteral("用户") : name);
     m_avatarSource = QPixmap(QStringLiteral(":/Lumiaro/resources/bot_qr_yq_avatar.png"));
     if (m_avatarUrl.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/linking/BotStepCard.h"
+#include "ui/text/ElideLabel.h"
 
 #include <QPixmap>
 
@@ -26,6 +27,6 @@ private:
     QWidget* m_inner;
     QLabel* m_avatar;
     QPixmap m_avatarSource;
-    QLabel* m_name;
+    ElideLabel* m_name;
     QString m_avatarUrl;
 };

@@ -8,6 +8,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -70,6 +71,16 @@ int ConsumeRecordTabBase::columnX(int index) const
     if (m_columnPositions.size() == std::size_t(m_columnCount) && index < m_columnCount)
         return px(m_columnPositions[std::size_t(index)]);
     return px(20) + px(m_sideMargin) + index * m_columnWidth;
+}
+
+void ConsumeRecordTabBase::fitCell(QLabel* label, int index, const QString& text) const
+{
+    const int end =
+        index + 1 < m_columnCount ? columnX(index + 1) - px(kCellGap) : width() - px(m_sideMargin);
+    const int room = end - columnX(index);
+    // Before the tab is laid out there are no columns to keep to.
+    label->setText(room > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
+    label->adjustSize();
 }
 
 void ConsumeRecordTabBase::setHeaders(const QStringList& titles)

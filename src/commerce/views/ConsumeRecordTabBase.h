@@ -28,6 +28,8 @@ public:
     static constexpr int kFooterHeight = 44;
     /// More rows than this get the "没有更多" footer on the last page.
     static constexpr int kNoMoreMinRows = 5;
+    /// Space kept between a shortened cell and the next column.
+    static constexpr int kCellGap = 20;
 
     ConsumeRecordTabBase(double sideMargin, std::vector<int> columnPositions, QWidget* parent);
 
@@ -54,6 +56,10 @@ protected:
     int px(double value) const;
     /// Where cell `index` of a row starts.
     int columnX(int index) const;
+    /// Puts the server's `text` in a cell of a row, sized to it; a text longer than the room up
+    /// to the next column (or the row's end) ends in an ellipsis there, so that it never runs
+    /// over its neighbour.
+    void fitCell(QLabel* label, int index, const QString& text) const;
     /// Adds one row per record, laid out and painted once.
     void appendRows(const char* logName, int count, const std::function<QWidget*(int)>& make);
     QWidget* listContainer() const { return m_list; }

@@ -46,10 +46,9 @@ QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordD
         // The server's texts, shown as sent.
         auto* label = new QLabel(row);
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromStdString(cell.text));
         label->setFont(font);
         label->setStyleSheet(ShopStyle::recordChargeCell(cell.colour));
-        label->adjustSize();
+        fitCell(label, column, QString::fromStdString(cell.text));
         label->move(columnX(column++), (px(kRowHeight) - label->height()) / 2);
     }
     return row;

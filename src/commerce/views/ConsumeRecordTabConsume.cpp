@@ -50,10 +50,9 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
         // The server's texts, the character's name among them, shown as sent.
         auto* label = new QLabel(row);
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromStdString(*texts[column]));
         label->setFont(font);
         label->setStyleSheet(ShopStyle::recordConsumeCell());
-        label->adjustSize();
+        fitCell(label, column, QString::fromStdString(*texts[column]));
         label->move(columnX(column), (rowHeight - label->height()) / 2);
     }
 

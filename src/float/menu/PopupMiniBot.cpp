@@ -6,6 +6,7 @@
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/FontManager.h"
+#include "ui/text/LineBreaks.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -191,8 +192,9 @@ void PopupMiniBotView::layoutSpeech(const QString& text)
     if (!speech_label_)
         return;
     speech_text_ = text;
-    speech_label_->setText(text);
     const int width = int(std::lround(scale_ * 287));
+    // Words without spaces (a row of 6s, a long link) wrap within the bubble like the rest.
+    speech_label_->setText(LineBreaks::breakLongRuns(text, speech_label_->font(), width));
     const QFontMetrics metrics(speech_label_->font());
     const int line = metrics.lineSpacing();
     const int padding = std::max(6, int(std::ceil(0.6 * speech_label_->font().pixelSize())));

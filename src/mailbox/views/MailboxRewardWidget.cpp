@@ -6,6 +6,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/ElideLabel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -62,12 +63,15 @@ public:
         : QWidget(parent)
         , m_item(item)
         , m_icon(transparentLabel(this))
-        , m_name(transparentLabel(this, StyleSheet::label(Palette::kMailboxHeading)))
+        , m_name(new ElideLabel(this))
         , m_count(transparentLabel(this, StyleSheet::label(Palette::kMailboxHeading)))
     {
         setAttribute(Qt::WA_StyledBackground, false);
         m_icon->setAlignment(Qt::AlignCenter);
-        m_name->setText(item.goodsName);
+        // A name wider than the room beside the icon ends in an ellipsis, not cut mid-character.
+        m_name->setStyleSheet(StyleSheet::label(Palette::kMailboxHeading));
+        m_name->setElideMode(Qt::ElideRight);
+        m_name->setFullText(item.goodsName);
         m_count->setText(item.countText);
         if (!item.validPeriod.isEmpty()) {
             m_badge = transparentLabel(this);
@@ -141,7 +145,7 @@ private:
     QLabel* m_badge = nullptr;
     QLabel* m_clock = nullptr;
     QLabel* m_period = nullptr;
-    QLabel* m_name;
+    ElideLabel* m_name;
     QLabel* m_count;
 };
 

@@ -22,6 +22,12 @@ void ElideLabel::setFullText(const QString& text)
     updateElidedText();
 }
 
+void ElideLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    updateElidedText();
+}
+
 void ElideLabel::updateElidedText()
 {
     if (m_fullText.isEmpty()) {
@@ -30,7 +36,7 @@ void ElideLabel::updateElidedText()
         return;
     }
     const QString shown =
-        fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(width(), kNarrowest));
+        fontMetrics().elidedText(m_fullText, m_mode, std::max(width(), kNarrowest));
     if (shown != text())
         setText(shown);
 }

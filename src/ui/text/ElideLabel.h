@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-/// Shows a long value, such as a path, shortened in the middle to its width.
+/// Shows a long value, such as a path, shortened in the middle (or where asked) to its width.
 class ElideLabel : public QLabel {
     Q_OBJECT
 public:
@@ -10,6 +10,7 @@ public:
 
     QString fullText() const { return m_fullText; }
     void setFullText(const QString& text);
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -19,4 +20,5 @@ private:
     void updateElidedText();
 
     QString m_fullText;
+    Qt::TextElideMode m_mode = Qt::ElideMiddle;
 };

@@ -209,3 +209,24 @@ TEST_F(Linking, WithoutAUserTheAccountCardSaysUser)
     ASSERT_NE(dialog.accountCard(), nullptr);
     EXPECT_EQ(dialog.accountCard()->nameLabel()->text(), QStringLiteral("用户"));
 }
+
+TEST_F(Linking, ALongMessengerNameEndsInAnEllipsisWithinTheAccountCard)
+{
+    signInWith("yq");
+    UserSession::UserInfo info = UserSession::instance().userInfo();
+    const QString longName = QStringLiteral("星河万里只为遇见你的那一位旅人ABCDEFGHIJ");
+    info.set_name(longName.toStdString());
+    bool saved = false;
+    UserSession::instance().submitUserInfo(
+        info, [&] { saved = true; }, [&](int code, const QString&) { ADD_FAILURE() << code; });
+    ASSERT_TRUE(test::waitUntil([&] { return saved; }));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
+    dialog.show();
+    QLabel* name = dialog.accountCard()->nameLabel();
+    const QWidget* inner = name->parentWidget();
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_TRUE(longName.startsWith(name->text().chopped(1)));
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+    EXPECT_LE(name->geometry().right(), inner->width());
+}

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -325,4 +326,24 @@ TEST_F(DockedBall, WordsLeftBehindByOpeningTheBallEndOnlyTheSpeakingTheyShowed)
     bot->onTimerTimeout();
     EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
     EXPECT_TRUE(ball.model()->miniChatPanelVisible());
+}
+
+TEST_F(MiniBot, ARunWithoutSpacesWrapsWithinTheBubble)
+{
+    // What a player types to cheer: one run without a place to break it.
+    const QString cheer = QStringLiteral("我：") + QString(60, QLatin1Char('6'));
+    lower.showSpeech(cheer);
+    const QLabel* label = lower.speechLabel();
+    EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), cheer);
+    const int width = label->contentsRect().width();
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        EXPECT_LE(line.naturalTextWidth(), width) << lines;
+        ++lines;
+    }
+    layout.endLayout();
+    EXPECT_GT(lines, 1);
 }

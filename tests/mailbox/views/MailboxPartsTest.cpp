@@ -85,6 +85,36 @@ TEST(MailboxParts, RewardTilesFillTwoColumnsWithALineBetweenThem)
     EXPECT_EQ(section.sizeHint().height(), 0);
 }
 
+TEST(MailboxParts, ARewardsLongNameEndsInAnEllipsisBesideItsIcon)
+{
+    DesignWindow host;
+    MailboxRewardWidget section(&host.window);
+    section.resize(600, 10);
+    const QString longName = QStringLiteral("夏日海滩限定泳装皮肤");
+    section.setRewards({reward("星光币"), reward("夏日海滩限定泳装皮肤", "30天")});
+    ASSERT_EQ(section.tiles().size(), 2);
+    const struct {
+        QString shown;
+        bool shortened;
+    } cases[] = {{QStringLiteral("星光币"), false}, {longName, true}};
+    for (int i = 0; i < 2; ++i) {
+        const QWidget* tile = section.tiles()[i];
+        const QLabel* name = nullptr;
+        for (const QLabel* label : tile->findChildren<QLabel*>())
+            if (label->geometry().topLeft() == QPoint(80 + 19, 6 + 14))
+                name = label;
+        ASSERT_TRUE(name) << i;
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width()) << i;
+        EXPECT_LE(name->geometry().right(), tile->width()) << i;
+        if (cases[i].shortened) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_TRUE(longName.startsWith(name->text().chopped(1)));
+        } else {
+            EXPECT_EQ(name->text(), cases[i].shown);
+        }
+    }
+}
+
 TEST(MailboxParts, OnlyAClaimButtonHoversAndAClaimedOneTakesNoClick)
 {
     DesignWindow host;

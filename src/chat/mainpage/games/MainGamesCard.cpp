@@ -15,6 +15,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
+#include "ui/text/ElideLabel.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -290,7 +291,7 @@ void MainGamesCard::layoutMoreGamesButton()
 void MainGamesCard::fitName(QLabel* name, int height) const
 {
     const DesignScale::Scaler px(this);
-    name->setFixedHeight(height);
+    name->setFixedSize(px(kButtonSize.width()), height);
     name->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
     addShadow(name, {0, 2}, 8, Palette::kChatCardCaptionShadow);
 }
@@ -343,9 +344,11 @@ void MainGamesCard::buildGameButtons()
         button->setFixedSize(px(kButtonSize));
         button->setStyleSheet(GamesStyle::cardGameButton());
 
-        auto* nameLabel = new QLabel(card.displayName, button);
+        // A name wider than the tile ends in an ellipsis rather than losing both its ends.
+        auto* nameLabel = new ElideLabel(button);
         nameLabel->setObjectName(QStringLiteral("nameLabel"));
-        nameLabel->setTextFormat(Qt::PlainText);
+        nameLabel->setElideMode(Qt::ElideRight);
+        nameLabel->setFullText(card.displayName);
         nameLabel->setAlignment(Qt::AlignCenter);
         fitName(nameLabel, px(kNameFontSize) + px(kNameSpacing));
         nameLabel->setStyleSheet(GamesStyle::cardGameName());

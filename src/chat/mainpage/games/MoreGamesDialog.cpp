@@ -10,6 +10,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/ElideLabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -195,9 +196,10 @@ QPushButton* MoreGamesDialog::createItem(const QString& gameId, const QString& n
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(GamesStyle::moreItemIcon());
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* label = new QLabel(name, item);
+    auto* label = new ElideLabel(item);
     label->setObjectName(QStringLiteral("itemName"));
-    label->setTextFormat(Qt::PlainText);
+    label->setElideMode(Qt::ElideRight);
+    label->setFullText(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     label->setStyleSheet(StyleSheet::label(Palette::kBlack));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -391,6 +391,49 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
     }
 }
 
+TEST_F(Launching, ALongGameNameEndsInAnEllipsisWithinItsTileAndIsHandedOnWhole)
+{
+    const QString longName = QStringLiteral("Counter-Strike 2");
+    const QString longChinese = QStringLiteral("魔兽世界：巫妖王之怒");
+    gameList.updateCache({gameInfo(3, longName.toStdString(), ""),
+                          gameInfo(7, longChinese.toStdString(), ""), gameInfo(6, "原神", "")});
+    const lumiaro::buddy::BuddyPlayStatus play;
+    MainGamesCard card(play, gameList, agents, &page);
+    card.show();
+    MoreGamesDialog dialog(gameList, &page);
+    dialog.show();
+    QList<QPushButton*> tiles = card.gameButtons();
+    tiles.append(dialog.items());
+    ASSERT_EQ(tiles.size(), 6);
+    for (QPushButton* tile : tiles) {
+        auto* name = tile->findChild<QLabel*>(QStringLiteral("nameLabel"));
+        if (!name)
+            name = tile->findChild<QLabel*>(QStringLiteral("itemName"));
+        ASSERT_TRUE(name);
+        const QRect inTile(name->mapTo(tile, QPoint(0, 0)), name->size());
+        const int drawn = name->fontMetrics().horizontalAdvance(name->text());
+        EXPECT_LE(drawn, inTile.width()) << name->text().toStdString();
+        EXPECT_TRUE(inTile.left() >= 0 && inTile.right() < tile->width())
+            << name->text().toStdString();
+        const bool isShort = name->text() == QStringLiteral("原神");
+        EXPECT_EQ(name->text().endsWith(QChar(0x2026)), !isShort) << name->text().toStdString();
+    }
+    QSignalSpy clicked(&card, &MainGamesCard::gameButtonClicked);
+    QTest::mouseClick(card.gameButtons().at(1), Qt::LeftButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(1).toString(), longChinese);
+
+    // The window's scale changes the font, and the name is shortened again for it.
+    page.resize(960, 540);
+    ASSERT_TRUE(test::waitUntil([&] { return page.width() == 960; }));
+    card.relayout();
+    for (QPushButton* tile : card.gameButtons()) {
+        auto* name = tile->findChild<QLabel*>(QStringLiteral("nameLabel"));
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        EXPECT_LE(name->width(), tile->width());
+    }
+}
+
 TEST_F(Launching, TheMoreGamesDialogsNoteOfAnEmptyListScalesLikeItsOtherTexts)
 {
     gameList.updateCache({});
