@@ -421,6 +421,27 @@ TEST(MembershipVipCard, AnAutoRenewingPlanWaitsForItsAgreementAndOthersTickIt)
     EXPECT_EQ(subscribed.count(), 2);
 }
 
+TEST(MembershipVipCard, APlanTitleKeepsCharactersOutsideTheBasicPlaneWhole)
+{
+    const struct {
+        QString name;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("三个月🔥"), QStringLiteral("三个\n月🔥")},
+        {QStringLiteral("年🎁卡"), QStringLiteral("年🎁\n卡")},
+        {QStringLiteral("🔥🔥🔥🔥🔥"), QStringLiteral("🔥🔥\n🔥🔥")},
+        {QStringLiteral("月卡"), QStringLiteral("月卡")},
+    };
+    DesignWindow window;
+    MembershipVipCard card(test::caseCommerce(), 0, &window);
+    card.setFixedSize(1130, 590);
+    card.show();
+    for (const auto& [name, title] : cases) {
+        card.setPlans({plan(QStringLiteral("p"), name)});
+        EXPECT_TRUE(cellTexts(&card).contains(title)) << name.toStdString();
+    }
+}
+
 TEST(MembershipVipCard, PagesThroughPlansThreeAtATime)
 {
     DesignWindow window;

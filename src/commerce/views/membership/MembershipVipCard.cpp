@@ -50,6 +50,32 @@ QPixmap fitted(const QPixmap& source, QSize size, Qt::AspectRatioMode mode, doub
         mode, ratio);
 }
 
+/// Where the character that starts at `at` ends: a pair of surrogates is one character.
+qsizetype characterEnd(const QString& text, qsizetype at)
+{
+    const bool pair =
+        text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    return at + (pair ? 2 : 1);
+}
+
+/// The plan's first four characters as two lines of two; a character outside the basic plane
+/// is never cut in half.
+QString planTitle(const QString& name)
+{
+    constexpr int kTitleCharacters = 4;
+    constexpr int kLineCharacters = 2;
+    QString title;
+    qsizetype at = 0;
+    for (int taken = 0; taken < kTitleCharacters && at < name.size(); ++taken) {
+        if (taken == kLineCharacters)
+            title += u'\n';
+        const qsizetype end = characterEnd(name, at);
+        title += QStringView(name).sliced(at, end - at);
+        at = end;
+    }
+    return title;
+}
+
 /// Only a web address may become the agreement's link: the label opens it outside the program.
 bool isWebAddress(const QString& address)
 {
@@ -340,9 +366,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
         row->addWidget(text);
     }
 
-    QString name = plan.name.left(4);
-    if (name.size() > 2)
-        name.insert(2, u'\n');
+    const QString name = planTitle(plan.name);
     auto* title = new QLabel(name, frame);
     title->setAlignment(Qt::AlignCenter);
     setCellText(title, Palette::kMembershipCardTitle);
