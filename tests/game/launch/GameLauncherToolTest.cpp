@@ -80,6 +80,22 @@ GameLaunchConfig naraka()
     return config;
 }
 
+/// `path` as the quoted first word of a desktop entry's "Exec" line: inside the quotes '"', '`',
+/// '$' and '\\' take a backslash, the value's own backslashes are doubled, and so is a '%'.
+QString quotedExecWord(const QString& path)
+{
+    QString word = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == '%')
+            word += "%%";
+        else if (QStringLiteral("\"`$\\").contains(c))
+            word += QStringLiteral("\\\\") + (c == '\\' ? QStringLiteral("\\\\") : QString(c));
+        else
+            word += c;
+    }
+    return word + '"';
+}
+
 GameLauncherTool::Pickers answering(QStringList files, QString folder = {})
 {
     auto answers = std::make_shared<QStringList>(std::move(files));
@@ -208,7 +224,7 @@ TEST_F(Drives, WithoutALauncherTheUsersPickDecides)
     QFile shortcut(scratch("Naraka.desktop"));
     ASSERT_TRUE(shortcut.open(QIODevice::WriteOnly));
     shortcut.write(QStringLiteral("[Desktop Entry]\nType=Application\nExec=%1 --from-desktop\n")
-                       .arg(picked)
+                       .arg(quotedExecWord(picked))
                        .toUtf8());
     shortcut.close();
     QFile brokenLink(scratch("Broken.LNK"));
