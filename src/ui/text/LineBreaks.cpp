@@ -35,18 +35,19 @@ QString breakLongRuns(const QString& text, const QFont& font, int width)
     const QFontMetrics metrics(font);
     QString out;
     out.reserve(text.size());
+    // Between two of the text's own break opportunities lies a piece no wrapping can split: only
+    // a piece wider than the line gets hints, so that the rest wraps by its own rules (no line
+    // begins with a comma, a number stays whole).
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        const QString run = text.mid(start, end - start);
-        out += metrics.horizontalAdvance(run) > width ? breakable(run) : run;
-        qsizetype next = end;
-        while (next < text.size() && text.at(next).isSpace())
-            ++next;
-        out += text.mid(end, next - end);
-        start = next;
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+        qsizetype inked = end;
+        while (inked > start && text.at(inked - 1).isSpace())
+            --inked;
+        const QString piece = text.mid(start, inked - start);
+        out += metrics.horizontalAdvance(piece) > width ? breakable(piece) : piece;
+        out += text.mid(inked, end - inked);
+        start = end;
     }
     return out;
 }

@@ -347,3 +347,27 @@ TEST_F(MiniBot, ARunWithoutSpacesWrapsWithinTheBubble)
     layout.endLayout();
     EXPECT_GT(lines, 1);
 }
+
+TEST_F(MiniBot, WordsThatWrapByThemselvesKeepTheirOwnBreaks)
+{
+    // Chinese runs without spaces but breaks between its characters: no line may begin with a
+    // comma, and a number or a Latin word inside it stays whole, wherever the line ends fall.
+    const QString comma = QStringLiteral("，");
+    for (int lead = 1; lead <= 40; ++lead) {
+        const QString text = QStringLiteral("我：") + QString(lead, QChar(u'好')) + comma
+                             + QStringLiteral("2027年") + QString(lead, QChar(u'好'))
+                             + QStringLiteral("Minecraft") + QString(30, QChar(u'好'));
+        lower.showSpeech(text);
+        const QLabel* label = lower.speechLabel();
+        EXPECT_FALSE(label->text().contains(QChar(0x200B))) << lead;
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            EXPECT_FALSE(
+                label->text().mid(line.textStart()).remove(QChar(0x200B)).startsWith(comma))
+                << lead;
+        }
+        layout.endLayout();
+    }
+}
