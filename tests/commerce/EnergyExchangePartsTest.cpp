@@ -42,6 +42,19 @@ commerce::ConsumeRatiosInfos rule(const QString& name, int consume, const QStrin
 
 }
 
+TEST(EnergyQuickBar, ANegativeAmountFromTheServerIsNeverOffered)
+{
+    QWidget parent;
+    EnergyQuickBar bar(&parent);
+    EnergyExchangeSelection selection;
+    selection.setBalance(100);
+    bar.setAmounts({-10, 0, 60, -2147483647 - 1}, selection);
+    QStringList shown;
+    for (const QPushButton* button : bar.findChildren<QPushButton*>())
+        shown << button->text();
+    EXPECT_EQ(shown, QStringList({"0", "60", "全部"}));
+}
+
 TEST(EnergyQuickBar, AmountsBeyondTheBalanceAreOffAndTheChosenOneIsDrawnSoOnlyWithText)
 {
     QWidget parent;

@@ -487,7 +487,8 @@ void SkinPageWindow::onBuyConfirmed()
     dialog->setTexts(
         QStringLiteral("永久解锁造型"),
         QStringLiteral("将当前造型永久存至衣橱需消耗%1[coin]，解锁后即可应用，并获得同款壁纸。")
-            .arg(QString::number(item.material.price(), 'g', -1)),
+            // A negative price from the server is named 0, as on the card.
+            .arg(QString::number(std::max(0.0f, item.material.price()), 'g', -1)),
         QStringLiteral("确认解锁"), QStringLiteral("取消"));
     const QPointer<SkinPageWindow> self(this);
     dialog->setConfirmHandler([self] {

@@ -31,6 +31,9 @@ void EnergyQuickBar::setAmounts(const QList<int>& amounts, const EnergyExchangeS
     qDeleteAll(m_buttons);
     m_buttons.clear();
     for (int amount : amounts) {
+        // A negative count passes every balance check and would order a negative exchange.
+        if (amount < 0)
+            continue;
         auto* button = new QPushButton(QString::number(amount), this);
         button->setProperty("_amt", amount);
         button->show();

@@ -8,9 +8,9 @@ struct EnergyExchangeLook;
 class QLabel;
 class QPushButton;
 
-/// The energy exchange's quick amounts: a button for each amount the goods recommend, off where
-/// the balance does not reach, and "全部" for the whole balance. The amount that is selected in an
-/// edit with text is drawn chosen.
+/// The energy exchange's quick amounts: a button for each amount the goods recommend that is not
+/// negative, off where the balance does not reach, and "全部" for the whole balance. The amount
+/// that is selected in an edit with text is drawn chosen.
 class EnergyQuickBar : public QWidget {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
+#include "ui/text/MappedImageTextWidget.h"
 
 #include "support/server/Wait.h"
 
@@ -158,6 +159,25 @@ TEST_F(SkinPage, ACoinShortOfThePriceShowsNoUnlockDialog)
         EXPECT_EQ(dialogs.size(), dialog ? 1 : 0) << balance;
         qDeleteAll(dialogs);
     }
+}
+
+TEST_F(SkinPage, ANegativePriceIsNamedAsNoCoinsOnTheCardAndInTheUnlockDialog)
+{
+    page->setCoinBalanceSource([] { return 10.0; });
+    page->cardList()->setItems(
+        {skin("open", SKIN_STATE_UNLOCKED), skin("odd", SKIN_STATE_LOCKED, SKIN_TYPE_PGC, -5)},
+        QStringLiteral("open"), false);
+    clickCard("odd");
+    EXPECT_EQ(page->buyButton()->priceLabel()->text(), QStringLiteral("0"));
+    QTest::mouseClick(page->buyButton()->button(), Qt::LeftButton);
+    const QList<ConfirmDialog*> dialogs = window.findChildren<ConfirmDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    const auto* content = dialogs.first()->findChild<MappedImageTextWidget*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(
+        content->text(),
+        QStringLiteral("将当前造型永久存至衣橱需消耗0[coin]，解锁后即可应用，并获得同款壁纸。"));
+    qDeleteAll(dialogs);
 }
 
 TEST_F(SkinPage, ATrialInTheFixedModeAsksToSwitchFirst)
