@@ -299,7 +299,9 @@ void UserSession::submitUserInfo(const UserInfo& info, std::function<void()> onS
         [onFailure](int code, const QString& message) {
             writeLog(LogWarning, kTag, "用户信息更新网络失败: %d %s", code,
                      qUtf8Printable(message));
-            callIfSet(onFailure, code, message);
+            // The transport's own text is English and may name the address: it stays in the log
+            // above, and a screen that shows the message falls back to its own words.
+            callIfSet(onFailure, code, code == kLocalFailure ? message : QString());
         });
 }
 

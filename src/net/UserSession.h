@@ -51,7 +51,8 @@ public:
     void authWithCode(int authType, const QString& code, const QString& phoneNumber,
                       AuthCallback done);
     /// Saves the whole profile on the server, and takes it over once the server has, unless its
-    /// user has signed out meanwhile.
+    /// user has signed out meanwhile. A refusal fails with the server's code and text; a transport
+    /// failure with Qt's error value and no text.
     void submitUserInfo(const UserInfo& info, std::function<void()> onSuccess,
                         FailureCallback onFailure);
 

@@ -147,6 +147,33 @@ TEST(RawAudioCapture, WithoutAMicrophoneNothingOpensAndTheUserIsTold)
     EXPECT_FALSE(capture.isCapturing());
 }
 
+TEST(RawAudioCapture, AMicrophoneThatCannotOpenTellsTheUserInTheirWordsAndTheLogWhy)
+{
+    /// The devices as they were listed before the sound server went out of reach.
+    class ListedDevices : public DefaultAudioDevices {
+    public:
+        QAudioDevice defaultInputDevice() const override { return input; }
+        QAudioDevice defaultOutputDevice() const override { return output; }
+        const QAudioDevice input = QMediaDevices::defaultAudioInput();
+        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+    };
+    testing_support::LogCapture log;
+    ListedDevices devices;
+    ASSERT_FALSE(devices.input.isNull());
+    RawAudioCapture capture(nullptr, &devices);
+    QSignalSpy errors(&capture, &RawAudioCapture::captureError);
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    const bool started = capture.startCapture();
+    qputenv("PULSE_SERVER", server);
+
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(capture.isCapturing());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("麦克风打开失败，请检查录音设备"));
+    EXPECT_EQ(log.count("Communications 采集启动失败：获取采集设备失败"), 1);
+}
+
 TEST(RawAudioCapture, ARemovedMicrophoneOrAKilledSoundServerEndsTheCallWithItsMessage)
 {
     for (const bool killServer : {false, true}) {

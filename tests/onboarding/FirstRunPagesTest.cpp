@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -278,17 +279,25 @@ TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)
         int funRet;
         QString message;
         QString toast;
+        int httpStatus = 0;
     } cases[] = {
         {-20, {}, QStringLiteral("用户信息更新失败（-20）")},
         {-21, QStringLiteral("昵称重复"), QStringLiteral("昵称重复")},
         {-3000023, QStringLiteral("登录失效"), {}},
+        // The transport's own words (English, with the address) belong in the log.
+        {0,
+         {},
+         QStringLiteral("用户信息更新失败（%1）").arg(QNetworkReply::InternalServerError),
+         500},
     };
     for (const auto& each : cases) {
         auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
         QSignalSpy finished(card.get(), &PassportInfoWidget::passportFinished);
         card->nicknameField()->setText(QStringLiteral("小明"));
         card->selectGender(PassportInfoWidget::Male);
-        server.fault("UpdUserInfo", {.funRet = each.funRet, .errMsg = each.message});
+        server.fault(
+            "UpdUserInfo",
+            {.httpStatus = each.httpStatus, .funRet = each.funRet, .errMsg = each.message});
         card->onConfirmClicked();
         server.waitFor("UpdUserInfo");
         test::runEventsFor(std::chrono::milliseconds(300));

@@ -80,6 +80,9 @@ TEST_F(Talk, EveryFailureEndsInANoticeAndSendsNothing)
          tone(300, 0.5), QStringLiteral("语音识别请求失败: 服务繁忙")},
         {"unparsable", test::Fault{.buffer = std::string("\xff\xff\xff", 3)}, tone(300, 0.5),
          QStringLiteral("语音识别失败，请重试")},
+        // Not the transport's English, which names the server's address.
+        {"transport failure", test::Fault{.httpStatus = 502}, tone(300, 0.5),
+         QStringLiteral("语音识别失败，请重试")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
