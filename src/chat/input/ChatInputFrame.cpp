@@ -28,7 +28,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +82,12 @@ VolumeSliderPopup::Style volumePopupStyle()
 QString currentUserId()
 {
     return UserSession::instance().userId();
+}
+
+bool isComposing(const QTextEdit* edit)
+{
+    const QTextLayout* layout = edit->textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
 }
 
 }
@@ -402,6 +410,10 @@ bool ChatInputFrame::handleEditKey(QKeyEvent* event)
         return true;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // While an input method composes, Enter confirms its pre-edit text: the message is not
+    // finished yet, and the key is neither a send nor a line break.
+    if (enter && isComposing(m_textEdit))
+        return true;
     if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
         emit sendMessage(m_textEdit->toPlainText());
         return true;
