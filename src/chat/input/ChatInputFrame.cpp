@@ -18,6 +18,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/Composition.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,9 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,12 +81,6 @@ VolumeSliderPopup::Style volumePopupStyle()
 QString currentUserId()
 {
     return UserSession::instance().userId();
-}
-
-bool isComposing(const QTextEdit* edit)
-{
-    const QTextLayout* layout = edit->textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
 }
 
 }
@@ -412,7 +405,7 @@ bool ChatInputFrame::handleEditKey(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // While an input method composes, Enter confirms its pre-edit text: the message is not
     // finished yet, and the key is neither a send nor a line break.
-    if (enter && isComposing(m_textEdit))
+    if (enter && Composition::isComposing(m_textEdit))
         return true;
     if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
         emit sendMessage(m_textEdit->toPlainText());
