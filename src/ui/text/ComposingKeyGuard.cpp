@@ -27,7 +27,7 @@ bool ComposingKeyGuard::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (m_composing && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        if (m_composing && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
             return true;
         break;
     }

@@ -4,9 +4,10 @@
 
 class QLineEdit;
 
-/// Keeps Enter and Return with the input method while it composes in a line edit: they confirm
-/// the pre-edit text there, and never reach the field's own handling (`returnPressed`, a submit
-/// of the text without what is being composed). Lives as a child of the field it guards.
+/// Keeps Enter, Return and Escape with the input method while it composes in a line edit: they
+/// confirm or cancel the pre-edit text there, and never reach the field's or its window's own
+/// handling (`returnPressed` with the text short of what is being composed, a dialog that
+/// closes). Lives as a child of the field it guards.
 class ComposingKeyGuard : public QObject {
     Q_OBJECT
 public:
