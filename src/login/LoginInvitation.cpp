@@ -9,6 +9,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/ComposingKeyGuard.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
 
@@ -138,6 +139,7 @@ void LoginWindow::buildInvitationPage()
     palette.setColor(QPalette::Text, Palette::withAlpha(Palette::kWhite, 242));
     palette.setColor(QPalette::PlaceholderText, Palette::withAlpha(Palette::kWhite, 230));
     m_inviteCode->setPalette(palette);
+    ComposingKeyGuard::install(m_inviteCode);
 
     m_inviteConfirm = pictureButton(page, "buttonInviteConfirm", QStringLiteral("确认进入"));
     m_inviteBack = pictureButton(page, "buttonInviteCancel", QStringLiteral("返回登录"));

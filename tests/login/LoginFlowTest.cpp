@@ -544,6 +544,36 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     EXPECT_EQ(UserSession::instance().userId(), test::kUninvitedUser);
 }
 
+TEST_F(LoginFlow, EnterWhileTheInputMethodComposesTheInvitationCodeSendsNothing)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    signInThroughPage(page, Messenger::YQ, test::kUninvitedUser);
+    ASSERT_TRUE(test::waitUntil([&] { return page->isInvitationPageShowing(); }));
+    auto* input = test::child<QLineEdit>(page, "lineEditInviteCode");
+    ASSERT_TRUE(test::waitUntil([&] { return input->isVisible(); }));
+    const qsizetype auths = server.record("Auth").size();
+    input->setFocus();
+    input->setText(QStringLiteral("LUMI"));
+    // A Chinese input method in its Chinese mode composes the letters typed; Enter confirms them.
+    QInputMethodEvent composing(QStringLiteral("ARO"), {});
+    QCoreApplication::sendEvent(input, &composing);
+
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(input->text(), QStringLiteral("LUMI"));
+    EXPECT_EQ(server.record("Auth").size(), auths);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("ARO"));
+    QCoreApplication::sendEvent(input, &committed);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(input->text().isEmpty()) << "the whole code went";
+    ASSERT_TRUE(test::waitUntil([&] { return server.record("Auth").size() == auths + 1; }));
+    EXPECT_EQ(
+        server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>().invite_code_info().code(),
+        "LUMIARO");
+}
+
 TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
 {
     LoginWindow* page = openLoginPage();

@@ -2,7 +2,9 @@
 #include "ui/files/FilePicker.h"
 #include "ui/files/ImageSave.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -10,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -76,6 +80,30 @@ TEST(ImagePreviewDialog, FitsThePictureAndClosesOnAClickOrEscape)
     dialog = ImagePreviewDialog::showPreview(picture({400, 300}), &page.widget);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+}
+
+TEST(ImagePreviewDialog, ClosedTheKeyboardGoesBackToTheFieldThatHadIt)
+{
+    Page page;
+    auto* other = new QLineEdit(&page.widget);
+    auto* typing = new QLineEdit(&page.widget);
+    other->show();
+    typing->show();
+    page.widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.widget));
+    const std::function<void(QWidget*)> closings[] = {
+        [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); },
+        [](QWidget* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); },
+    };
+    for (const auto& close : closings) {
+        typing->setFocus();
+        QPointer dialog = ImagePreviewDialog::showPreview(picture({400, 300}), &page.widget);
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.data()) << "the preview takes the keys";
+        close(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+        EXPECT_EQ(QApplication::focusWidget(), typing);
+    }
 }
 
 TEST(ImagePreviewDialog, ZoomsAroundThePointerWithinItsLimitsAndPansOnlyWhatIsLarger)

@@ -18,6 +18,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/Composition.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -402,6 +403,10 @@ bool ChatInputFrame::handleEditKey(QKeyEvent* event)
         return true;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // While an input method composes, Enter confirms its pre-edit text: the message is not
+    // finished yet, and the key is neither a send nor a line break.
+    if (enter && Composition::isComposing(m_textEdit))
+        return true;
     if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
         emit sendMessage(m_textEdit->toPlainText());
         return true;

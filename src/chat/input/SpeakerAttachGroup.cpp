@@ -62,6 +62,10 @@ SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume,
     m_attachButton->setObjectName(QStringLiteral("attachButton"));
     m_attachButton->setCursor(Qt::PointingHandCursor);
     m_attachButton->setStyleSheet(ChatInputStyle::attachButton());
+    // A click on either leaves the keyboard with the message being typed (also once the picture
+    // picker has closed); Tab still reaches them.
+    for (QPushButton* button : {m_speakerButton, m_attachButton})
+        button->setFocusPolicy(Qt::TabFocus);
 
     connect(&m_globalVolume, &GlobalVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);

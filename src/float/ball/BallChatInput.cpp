@@ -6,6 +6,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
+#include "ui/text/Composition.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -275,6 +276,9 @@ bool BallChatInput::handleEvent(QEvent* event)
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter confirms an input method's composition; the words are not finished yet.
+        if (enter && Composition::isComposing(input_))
+            return true;
         if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
             if (send_->isEnabled())
                 send_->click();

@@ -7,6 +7,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/ComposingKeyGuard.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QApplication>
@@ -429,6 +430,14 @@ void ProfileSettingsDialog::EditorDelegate::updateEditorGeometry(QWidget* editor
     editor->setGeometry(option.rect);
 }
 
+bool ProfileSettingsDialog::EditorDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return false;
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
                                                              const QStyleOptionViewItem&,
                                                              const QModelIndex& index) const
@@ -455,6 +464,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedHeight(geometry::kValueHeight);
     edit->setStyleSheet(ProfileStyle::valueEdit());
+    ComposingKeyGuard::install(edit);
     const QString rowKey = index.data(KeyRole).toString();
     connect(edit, &QLineEdit::textEdited, dialog,
             [this, rowKey](const QString& text) { emit dialog->lineEditChanged(rowKey, text); });
@@ -582,6 +592,7 @@ void ProfileSettingsDialog::EditorDelegate::createCustomOption(RowEditor* contai
     edit->setPlaceholderText(hasCandidates ? QStringLiteral("输入模型 ID")
                                            : QStringLiteral("候选加载失败，请输入模型 ID"));
     edit->installEventFilter(dialog);
+    ComposingKeyGuard::install(edit);
     line->addWidget(radio);
     line->addWidget(edit);
     line->addStretch();

@@ -121,6 +121,8 @@ public:
                       const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    /// Escape in a row goes on to the dialog, which closes; the base would only revert the row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     /// The height of a row: the key label and margins, and its value area.
     static int rowHeight(int setType, int candidates, bool allowCustom);

@@ -81,8 +81,25 @@ void OverlayDialog::paintEvent(QPaintEvent*)
     painter.fillPath(rounded, overlayColor());
 }
 
+bool OverlayDialog::holdsFocus() const
+{
+    const QWidget* focused = window()->focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
+void OverlayDialog::showEvent(QShowEvent* event)
+{
+    if (!holdsFocus())
+        m_returnFocus = window()->focusWidget();
+    QWidget::showEvent(event);
+}
+
 void OverlayDialog::closeEvent(QCloseEvent* event)
 {
     emit closed();
     QWidget::closeEvent(event);
+    // Hidden with the keyboard, the overlay would pass it on to whatever comes next in the chain.
+    if (event->isAccepted() && holdsFocus() && m_returnFocus && m_returnFocus->isVisible()
+        && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
 }

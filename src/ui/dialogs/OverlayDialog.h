@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 /// A modal overlay inside a window: it covers and dims its parent, and a press beside its children
-/// closes and deletes it. Callers show and raise it.
+/// closes and deletes it. Callers show and raise it. Closed while it holds the keyboard, it gives
+/// the keyboard back to the field of its window that had it when it was shown.
 class OverlayDialog : public QWidget {
     Q_OBJECT
 public:
@@ -31,5 +33,11 @@ protected:
     /// either closed it already or opened it, as a click on a button beneath does.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool holdsFocus() const;
+
+    QPointer<QWidget> m_returnFocus;
 };

@@ -125,6 +125,48 @@ TEST_F(InputFrame, EnterSendsAndShiftEnterBreaksTheLine)
     }
 }
 
+TEST_F(InputFrame, EnterWhileTheInputMethodComposesSendsNothing)
+{
+    start(QStringLiteral("你好"));
+    QSignalSpy sent(frame, &ChatInputFrame::sendMessage);
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(edit(), &composing);
+
+    pressKeys(QStringLiteral("Return"));
+    pressKeys(QStringLiteral("KP_Enter"));
+
+    EXPECT_TRUE(sent.isEmpty()) << "the key confirms the composition, not the message";
+    EXPECT_EQ(edit()->toPlainText(), QStringLiteral("你好"));
+    EXPECT_EQ(edit()->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("你"));
+    QApplication::sendEvent(edit(), &committed);
+    pressKeys(QStringLiteral("Return"));
+
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toString(), QStringLiteral("你好你"));
+}
+TEST_F(InputFrame, AClickOnTheSpeakerOrAttachButtonLeavesTheKeyboardWithTheText)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    start(QStringLiteral("看这张图"));
+    bool asked = false;
+    QObject::connect(frame, &ChatInputFrame::uploadImageRequested, frame, [&] { asked = true; });
+    lumiaro::SpeakerAttachGroup* group = frame->speakerAttachGroup();
+    for (QPushButton* button : {group->speakerButton(), group->attachButton()}) {
+        ASSERT_TRUE(RealPointer().click(button)) << button->objectName().toStdString();
+        EXPECT_TRUE(edit()->hasFocus()) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(asked);
+
+    RealPointer().type(QStringLiteral("ok"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return edit()->toPlainText() == QStringLiteral("看这张图ok");
+    })) << edit()->toPlainText().toStdString();
+}
+
 TEST_F(InputFrame, PasteFillsOnlyTheRoomThatIsLeft)
 {
     const QString full(kLimit, u'y');

@@ -7,12 +7,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 
 using lumiaro::FeedbackDialog;
 using lumiaro::TagButton;
@@ -89,6 +94,30 @@ TEST_F(Feedback, AnOverlongPasteIsRejectedWhole)
     EXPECT_EQ(edit()->toPlainText(), QString());
     EXPECT_EQ(edit()->textCursor().position(), 0);
     EXPECT_EQ(dialog->counter()->text(), QStringLiteral("0/120"));
+}
+
+TEST_F(Feedback, APasteFromAWebPageBringsItsWordsButNotItsLookOrPictures)
+{
+    open();
+    QTemporaryDir folder;
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(picture.save(path));
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<span style=\"color:#ffffff; font-size:40px\">白字</span>"
+                                 "<img src=\"%1\">")
+                      .arg(QUrl::fromLocalFile(path).toString()));
+    data->setText(QStringLiteral("白字"));
+    QApplication::clipboard()->setMimeData(data);
+
+    QTest::keyClick(edit(), Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(edit()->toPlainText(), QStringLiteral("白字"));
+    const QString html = edit()->document()->toHtml();
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("#ffffff"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("40px"))) << html.toStdString();
 }
 
 TEST_F(Feedback, TheCharacterPastTheLimitIsUndoneWithItsCursor)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,6 +127,29 @@ TEST_F(BallChatInputTest, ReturnPressesTheSendButtonOnlyWhenThereIsSomethingToSe
         EXPECT_EQ(pressed.count(), presses);
         EXPECT_EQ(input.toPlainText(), left);
     }
+}
+
+// Return while an input method composes confirms the composition: the words are not sent yet.
+TEST_F(BallChatInputTest, ReturnWhileTheInputMethodComposesSendsNothing)
+{
+    QSignalSpy pressed(&send, &QPushButton::clicked);
+    input.setPlainText(QStringLiteral("你好"));
+    input.moveCursor(QTextCursor::End);
+    chat.onTextChanged();
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(&input, &composing);
+
+    QTest::keyClick(&input, Qt::Key_Return);
+    QTest::keyClick(&input, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("你好"));
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("你"));
+    QCoreApplication::sendEvent(&input, &committed);
+    QTest::keyClick(&input, Qt::Key_Return);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("你好你"));
 }
 
 // Once listening, the send button starts off and a click on it sends the trimmed words: the

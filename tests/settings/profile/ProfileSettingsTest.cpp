@@ -4,6 +4,7 @@
 #include "support/server/Wait.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -213,6 +214,32 @@ TEST_F(ProfileManager, EscapeClosesTheDialogEvenWhenTheOpenerTookTheKeyboardBack
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != &input; },
                                 std::chrono::seconds(5)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(manager.state(), State::Closed);
+}
+
+TEST_F(ProfileManager, EscapeInAFieldClosesTheDialogUnlessAnInputMethodComposesThere)
+{
+    openWith({plain("style", "轻松"), plain("tone", "温柔")});
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto* edit = manager.dialog()->editorOf("style")->findChild<QLineEdit*>("profileItemValueEdit");
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              manager.dialog()->editorOf("tone")->findChild<QLineEdit*>("profileItemValueEdit"));
+    edit->setFocus();
+    QInputMethodEvent composing(QStringLiteral("yan"), {});
+    QCoreApplication::sendEvent(edit, &composing);
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(manager.state(), State::Editing) << "the key cancels the composition only";
+    EXPECT_EQ(manager.edits().value("style"), "轻松x");
+
+    QInputMethodEvent cancelled;
+    QCoreApplication::sendEvent(edit, &cancelled);
+    QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(manager.state(), State::Closed);
 }
 

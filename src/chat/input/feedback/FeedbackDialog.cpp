@@ -199,6 +199,8 @@ void FeedbackDialog::buildTextSection()
     m_textEdit = new QTextEdit(m_editBox);
     m_textEdit->setObjectName(QStringLiteral("feedbackTextEdit"));
     m_textEdit->setFrameShape(QFrame::NoFrame);
+    // The comment is plain text: a paste from a page brings its words, not its look or pictures.
+    m_textEdit->setAcceptRichText(false);
     m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->setPlaceholderText(QStringLiteral("我要补充..."));
     m_textEdit->document()->setDocumentMargin(0);
