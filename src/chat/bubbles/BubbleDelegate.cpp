@@ -19,6 +19,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace lumiaro {
 namespace {
@@ -395,7 +396,10 @@ QRect BubbleDelegate::bubbleRect(const QStyleOptionViewItem& option, const QMode
 bool BubbleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                  const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress)
+        m_tagSecondPress = false;
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const std::optional<ChatMessage> message = copiedMessage(index);
         if (mouse->button() == Qt::LeftButton && message && hasClickableVoiceTag(*message)) {
@@ -403,7 +407,10 @@ bool BubbleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             const QRect tag(bubbleArea.left(), option.rect.top() + kGapAbove, kTagWidth,
                             kTagHeight);
             if (tag.contains(mouse->position().toPoint())) {
-                emit voiceTagClicked(message->elementMsgId);
+                if (type == QEvent::MouseButtonDblClick)
+                    m_tagSecondPress = true;
+                else if (!std::exchange(m_tagSecondPress, false))
+                    emit voiceTagClicked(message->elementMsgId);
                 return true;
             }
         }

@@ -120,6 +120,9 @@ private:
     mutable Stats m_stats;
     std::function<qint64()> m_nowMs;
     QPointer<VoiceWaveAnimator> m_waves;
+    /// The second press of a double click came down on a voice tag: its release is the same
+    /// click again, and would stop the playback that the first one started.
+    bool m_tagSecondPress = false;
 };
 
 } // namespace lumiaro

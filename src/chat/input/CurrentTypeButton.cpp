@@ -9,6 +9,8 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace lumiaro {
 
 namespace {
@@ -47,9 +49,20 @@ void CurrentTypeButton::setActive(bool active)
     update();
 }
 
+void CurrentTypeButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_secondPress = true;
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 void CurrentTypeButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
+        return;
+    // The first release started or ended the call; the second, meant as the same click, would
+    // end or start it again at once.
+    if (std::exchange(m_secondPress, false))
         return;
     if (!m_active && callBlocker()) {
         const QString reason = callBlocker()();

@@ -7,8 +7,8 @@
 
 namespace lumiaro {
 
-/// The voice-call toggle. A click acts on release; switching on needs a usable microphone,
-/// switching off is never refused. GUI thread only.
+/// The voice-call toggle. A click acts on release, a double click once, as one click;
+/// switching on needs a usable microphone, switching off is never refused. GUI thread only.
 class CurrentTypeButton : public QWidget {
     Q_OBJECT
 public:
@@ -29,11 +29,14 @@ signals:
     void callToggled(bool active);
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_active = false;
+    /// The left button is down for a double click's second press.
+    bool m_secondPress = false;
     QPixmap m_call;
     QPixmap m_close;
 };

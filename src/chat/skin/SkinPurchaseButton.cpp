@@ -6,6 +6,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,7 @@ SkinPurchaseButton::SkinPurchaseButton(QWidget* parent)
     label_->setStyleSheet(StyleSheet::label(Palette::kWhite));
     layout->addWidget(label_, 0, Qt::AlignCenter);
     restyle();
+    button_->installEventFilter(this);
     connect(button_, &QPushButton::clicked, this, &SkinPurchaseButton::actionConfirmed);
     scale_ = DesignScale::scale(this);
     applyScale(scale_);
@@ -63,6 +65,15 @@ void SkinPurchaseButton::setActive(bool active)
         return;
     active_ = active;
     restyle();
+}
+
+bool SkinPurchaseButton::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click is one confirmation: the page would act twice on it, with the first action
+    // still on its way.
+    if (watched == button_ && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void SkinPurchaseButton::restyle()

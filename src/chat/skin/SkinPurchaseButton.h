@@ -31,6 +31,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// Holds back the second press of a double click on the button: it confirms once.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restyle();

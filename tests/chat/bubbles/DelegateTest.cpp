@@ -4,9 +4,12 @@
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/bubbles/TextBubblePainter.h"
 #include "chat/model/MessageListModel.h"
+#include "support/desktop/RealPointer.h"
 #include "support/server/LogCapture.h"
+#include "support/server/Wait.h"
 #include "ui/cache/BubblePixmapCache.h"
 
+#include <QListView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -317,6 +320,63 @@ TEST(BubbleDelegate, OnlyAClickOnABotRepliesVoiceTagPlaysIt)
             EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 77);
         }
     }
+}
+
+TEST(BubbleDelegate, InTheListADoubleClickOnTheVoiceTagTogglesThePlaybackOnce)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    RowModel model;
+    model.append(voiceReply("听我说", 1500, 77));
+    QListView view;
+    BubbleDelegate delegate;
+    view.setItemDelegate(&delegate);
+    view.setModel(&model);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect row = view.visualRect(model.index(0, 0));
+    const QRect bubble = textBubbleRect(row, model.at(0), 1.0, 470);
+    const QPoint onTag = view.viewport()->mapToGlobal(QPoint(bubble.left() + 20, row.top() + 12));
+    QSignalSpy clicked(&delegate, &BubbleDelegate::voiceTagClicked);
+    RealPointer::returnToStart();
+    RealPointer pointer;
+    pointer.doubleClickAt(onTag);
+    ASSERT_TRUE(test::waitUntil([&] { return !clicked.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(BubbleDelegate, AVoiceTagsDoubleClickHoldsBackOnlyItsOwnSecondRelease)
+{
+    OneRow row(voiceReply("听我说", 1500, 77));
+    const QStyleOptionViewItem option = rowOption(400, 50);
+    const QRect bubble = textBubbleRect(option.rect, row.model.at(0), 1.0, 470);
+    const QPoint onTag(bubble.left() + 20, 50 + 6 + 6);
+    QSignalSpy clicked(&row.delegate, &BubbleDelegate::voiceTagClicked);
+    // What the list view hands its delegate for each press and release on the row.
+    const auto deliver = [&](QEvent::Type type) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, onTag, onTag, Qt::LeftButton, held, Qt::NoModifier);
+        row.delegate.editorEvent(&event, &row.model, option, row.index());
+    };
+    const auto click = [&] {
+        deliver(QEvent::MouseButtonPress);
+        deliver(QEvent::MouseButtonRelease);
+    };
+
+    click();
+    deliver(QEvent::MouseButtonDblClick);
+    deliver(QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicked.size(), 1) << "the second press of a double click plays nothing again";
+
+    click();
+    EXPECT_EQ(clicked.size(), 2) << "the next click toggles again";
+
+    deliver(QEvent::MouseButtonDblClick);
+    click();
+    EXPECT_EQ(clicked.size(), 3) << "a double click whose release went elsewhere holds back none";
 }
 
 TEST(BubbleDelegate, ReportsBubbleRectanglesForPlacingThingsBesideThem)

@@ -224,9 +224,37 @@ TEST_F(Panel, TheCallButtonTogglesTheCallAndItsWaveform)
     EXPECT_TRUE(panel->frame()->textEdit()->isVisible());
     EXPECT_EQ(layer->mask(), QRegion(callButton->geometry()));
 
+    // A second click within the double-click interval would be the first one's double click.
+    RealPointer::outlastDoubleClick();
     ASSERT_TRUE(pointer.click(callButton));
     ASSERT_TRUE(test::waitUntil([&] { return panel->isCallActive(); }));
     EXPECT_TRUE(toggled.last().at(0).toBool());
+}
+
+TEST_F(Panel, ADoubleClickOnTheCallButtonSwitchesTheCallOnceEitherWay)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    RealPointer::returnToStart();
+    QSignalSpy toggled(panel, &ChatInputWidget::callToggled);
+    RealPointer pointer;
+    const QPoint centre = callButton->mapToGlobal(callButton->rect().center());
+
+    for (const bool on : {true, false}) {
+        toggled.clear();
+        pointer.doubleClickAt(centre);
+        ASSERT_TRUE(test::waitUntil([&] { return !toggled.isEmpty(); }));
+        test::runEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(panel->isCallActive(), on);
+        ASSERT_EQ(toggled.size(), 1) << (on ? "the call started went on" : "the call ended stays");
+        EXPECT_EQ(toggled.first().at(0).toBool(), on);
+        RealPointer::outlastDoubleClick();
+    }
+
+    ASSERT_TRUE(pointer.click(callButton));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->isCallActive(); }))
+        << "a click after the double click acts again";
 }
 
 TEST_F(Panel, CallDoesNotStartWhileThePushToTalkKeyIsHeldButAlwaysEnds)
@@ -243,9 +271,11 @@ TEST_F(Panel, CallDoesNotStartWhileThePushToTalkKeyIsHeldButAlwaysEnds)
     EXPECT_FALSE(panel->isCallActive());
 
     held = false;
+    RealPointer::outlastDoubleClick();
     ASSERT_TRUE(pointer.click(callButton));
     ASSERT_TRUE(test::waitUntil([&] { return panel->isCallActive(); }));
     held = true;
+    RealPointer::outlastDoubleClick();
     ASSERT_TRUE(pointer.click(callButton));
     EXPECT_TRUE(test::waitUntil([&] { return !panel->isCallActive(); }));
     CurrentTypeButton::setCallBlocker({});

@@ -128,6 +128,30 @@ TEST_F(PlayArea, AStartClickWaitsDisabledUntilPlayAnswersOrTimeOut)
     EXPECT_FALSE(view.pending());
 }
 
+TEST_F(PlayArea, ADoubleClickThatEndsPlayStartsNoNewOne)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    play.beginSession("1");
+    play.SetPlaying(true);
+    ASSERT_EQ(view.state(), PlayAreaState::Playing);
+    // The host ends play at once, as the play session does for the ball's button.
+    QSignalSpy toggles(&view, &GamePlayAreaView::playToggleRequested);
+    QObject::connect(&view, &GamePlayAreaView::playToggleRequested, &view, [&] {
+        if (play.playing())
+            play.StopPlaying();
+    });
+    RealPointer::returnToStart();
+    RealPointer pointer;
+    QPushButton* button = view.stateButton();
+    pointer.doubleClickAt(button->mapToGlobal(button->rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return !toggles.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(view.state(), PlayAreaState::Idle);
+    EXPECT_EQ(toggles.count(), 1);
+    EXPECT_FALSE(view.pending()) << "no start was asked for";
+}
+
 TEST_F(PlayArea, WaitsFromTheAnnouncedLaunchToItsEndAsThePlaySessionTellsThem)
 {
     testing_support::LogCapture log;

@@ -21,6 +21,7 @@
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/text/MappedImageTextWidget.h"
 
+#include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
 #include <QLabel>
@@ -390,6 +391,23 @@ TEST(SkinButtons, ADisabledLookNeverConfirms)
     button.setActive(true);
     QTest::mouseClick(button.button(), Qt::LeftButton);
     EXPECT_EQ(confirmed.size(), 1);
+}
+
+TEST(SkinButtons, ADoubleClickOnTheApplyButtonConfirmsOnce)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    SkinPurchaseButton button;
+    button.resize(240, 82);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy confirmed(&button, &SkinPurchaseButton::actionConfirmed);
+    RealPointer::returnToStart();
+    RealPointer pointer;
+    pointer.doubleClickAt(button.mapToGlobal(button.rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return !confirmed.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(confirmed.size(), 1) << "one apply, not a second request and wallpaper";
 }
 
 TEST(SkinButtons, ThePriceAndTheCoinStayCentredUnderTheTitle)

@@ -57,6 +57,10 @@ void PictureCard::showBackground()
 bool PictureCard::eventFilter(QObject* watched, QEvent* event)
 {
     auto* button = qobject_cast<CardButton*>(watched);
+    // A double click on a game or a skill is one click: its second press would launch the game
+    // or run the skill again.
+    if (button && event->type() == QEvent::MouseButtonDblClick)
+        return true;
     if (button && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
         button->showPicture(event->type() == QEvent::Enter);
     return QWidget::eventFilter(watched, event);

@@ -10,7 +10,8 @@ namespace lumiaro {
 
 /// A small card of the page: a fixed design size scaled to the window, and a picture over the
 /// whole card under its other children, letting the pointer through. As the event filter of its
-/// `CardButton`s it swaps their pictures as the pointer comes and goes.
+/// `CardButton`s it swaps their pictures as the pointer comes and goes, and makes a double click
+/// on one a single click.
 class PictureCard : public QWidget {
     Q_OBJECT
 

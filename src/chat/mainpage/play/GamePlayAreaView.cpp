@@ -843,6 +843,10 @@ void GamePlayAreaView::onPlayLaunchStateChanged(bool launching)
 
 bool GamePlayAreaView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A double click on the state button is one click: its second press would start play again
+    // right after the first one ended it.
+    if (watched == m_stateBtn && event->type() == QEvent::MouseButtonDblClick)
+        return true;
     ignoringFailure("eventFilter 异常，已忽略", [&] {
         const bool enter = event->type() == QEvent::Enter;
         const bool leave = event->type() == QEvent::Leave;

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/DesktopShot.h"
+#include "support/desktop/RealPointer.h"
 #include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
@@ -340,6 +341,29 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     card.onGameListFetchFailed("[-1] offline");
     EXPECT_EQ(card.gameButtons().size(), 3);
     EXPECT_FALSE(card.retryButton()->isVisible());
+}
+
+TEST_F(Launching, ADoubleClickOnAGameOfTheCardLaunchesItOnce)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
+    const lumiaro::buddy::BuddyPlayStatus play;
+    MainGamesCard card(play, gameList, agents, &page);
+    card.show();
+    ASSERT_EQ(card.gameButtons().size(), 2);
+    RealPointer::returnToStart();
+    QSignalSpy clicked(&card, &MainGamesCard::gameButtonClicked);
+    QPushButton* game = card.gameButtons().at(1);
+    RealPointer pointer;
+    pointer.doubleClickAt(game->mapToGlobal(game->rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return !clicked.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(clicked.count(), 1);
+
+    RealPointer::outlastDoubleClick();
+    ASSERT_TRUE(pointer.click(game));
+    EXPECT_TRUE(test::waitUntil([&] { return clicked.count() == 2; })) << "a later click launches";
 }
 
 TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
