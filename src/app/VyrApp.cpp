@@ -48,6 +48,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
+#include "game/detect/StartProcessList.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
@@ -90,6 +91,9 @@ namespace {
 constexpr char kDisplayName[] = "澜屿境";
 constexpr char kCompiledQtVersion[] = QT_VERSION_STR;
 constexpr int kDefaultFontPixelSize = 12;
+/// How long the start's reading of the processes may serve a start whose first window is slow to
+/// show; past it, looks read the system again.
+constexpr std::chrono::seconds kStartProcessesServedFor{5};
 
 /// Makes `record`, when there is one, the application's last child, so that it goes after every
 /// other one, whichever of them reads it as it goes.
@@ -176,6 +180,10 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // The first page's own pictures are decoded on workers in the same wait, from the list that
     // the last start left of what it read before its first window showed.
     warmStartPictures();
+    // The first page and the game watch each look for running games before the first window
+    // shows; a worker reads the processes once for both in the same wait.
+    lumiaro::game::startprocesses::readAhead(kStartProcessesServedFor);
+    runAfterFirstWindowShown(this, [] { lumiaro::game::startprocesses::letGo(); });
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The navigator, handed down from here to what opens, reads or follows its pages.
     m_windows = &windows;

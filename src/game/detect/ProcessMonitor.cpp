@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "game/detect/DesktopWindowSource.h"
+#include "game/detect/StartProcessList.h"
 #include "platform/ProcessId.h"
 #include "platform/Processes.h"
 
@@ -95,7 +96,7 @@ QStringList ProcessMonitor::monitoredProcesses() const
 
 QSet<QString> ProcessMonitor::findRunningProcesses(const QStringList& names)
 {
-    return scanRunning(names, {}).value_or(QSet<QString>{});
+    return scanRunning(names, &startprocesses::runningProcesses).value_or(QSet<QString>{});
 }
 
 void ProcessMonitor::setWindowSource(std::unique_ptr<DesktopWindowSource> source)

@@ -43,7 +43,8 @@ public:
     /// A copy of the names watched now, in the order given. Any thread.
     QStringList monitoredProcesses() const;
 
-    /// The names among `names` that match a running process. Any thread.
+    /// The names among `names` that match a running process; while the start's reading serves,
+    /// as it found them (`startprocesses`). Any thread.
     static QSet<QString> findRunningProcesses(const QStringList& names);
     /// Whether `imageName` is one of `names`, ignoring case, with ".exe" on either side or not.
     static bool matchesProcessName(const QString& imageName, const QStringList& names);

@@ -2,6 +2,7 @@
 #include "support/game/FakeGame.h"
 
 #include "game/detect/ProcessMonitor.h"
+#include "game/detect/StartProcessList.h"
 #include "game/launch/GameLauncherTool.h"
 #include "platform/Processes.h"
 
@@ -48,6 +49,18 @@ test::FakeGame::Options game(bool window = true)
     return options;
 }
 
+/// Holds the start's reading of the processes for one case.
+class StartReading {
+public:
+    explicit StartReading(std::chrono::milliseconds servedFor)
+    {
+        lumiaro::game::startprocesses::readAhead(servedFor);
+    }
+    StartReading(const StartReading&) = delete;
+    StartReading& operator=(const StartReading&) = delete;
+    ~StartReading() { lumiaro::game::startprocesses::letGo(); }
+};
+
 class Monitor : public testing::Test {
 protected:
     QStringList names(const QSignalSpy& spy) const
@@ -91,6 +104,38 @@ TEST(ProcessNames, AWindowsGameIsFoundByTheNameItWasStartedAs)
     EXPECT_EQ(found, (QSet<QString>{upper}));
     running.end();
     EXPECT_TRUE(ProcessMonitor::findRunningProcesses({image}).isEmpty());
+}
+
+TEST(StartProcesses, LooksAnswerFromTheStartsReadingUntilItIsLetGo)
+{
+    const QString image = imageName();
+    test::FakeGame running(game(false));
+    StartReading reading(1h);
+    EXPECT_EQ(ProcessMonitor::findRunningProcesses({image}), (QSet<QString>{image}));
+    running.end();
+    EXPECT_EQ(ProcessMonitor::findRunningProcesses({image}), (QSet<QString>{image}))
+        << "a look before the first window read the processes again";
+    lumiaro::game::startprocesses::letGo();
+    EXPECT_TRUE(ProcessMonitor::findRunningProcesses({image}).isEmpty());
+}
+
+TEST(StartProcesses, AReadingPastItsTimeServesNoLook)
+{
+    const QString image = imageName();
+    test::FakeGame running(game(false));
+    StartReading reading(0ms);
+    running.end();
+    EXPECT_TRUE(ProcessMonitor::findRunningProcesses({image}).isEmpty());
+}
+
+TEST_F(Monitor, ThePollReadsTheProcessesWhileTheStartsReadingServes)
+{
+    StartReading reading(1h);
+    ASSERT_TRUE(ProcessMonitor::findRunningProcesses({imageName()}).isEmpty());
+    monitor.startMonitoring({imageName()}, kQuickPollMs);
+    test::FakeGame running(game(false));
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(names(started), (QStringList{imageName()}));
 }
 
 TEST_F(Monitor, AGameStartedLaterIsToldOnceByItsWindowAndEndsOnceByItsExit)
