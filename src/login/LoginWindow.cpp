@@ -518,7 +518,11 @@ void LoginWindow::doAuth(int authType, const QString& code)
 {
     if (!m_loading)
         m_loading = LoadingWidget::showOn(this, QStringLiteral("登录中..."));
-    setEnabled(false);
+    // The form waits for the answer, the window's own buttons do not: a silent server may keep
+    // the answer for a minute, and the user can still put the program away or quit it.
+    m_loginWidget->setEnabled(false);
+    m_btnClose->raise();
+    m_btnMinimize->raise();
     // The answer may come after the page is gone (a logout, the program ending): then it has
     // nobody to tell.
     QPointer<LoginWindow> page(this);
@@ -537,7 +541,7 @@ void LoginWindow::onAuthFinished(bool ok, int code)
         m_loading->deleteLater();
         m_loading.clear();
     }
-    setEnabled(true);
+    m_loginWidget->setEnabled(true);
     if (ok) {
         hideInvitationPage();
         finishLogin(true, {});

@@ -523,8 +523,10 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     type("  WRONG ");
     click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     EXPECT_TRUE(input->text().isEmpty()) << "cleared before the request";
-    ASSERT_TRUE(
-        test::waitUntil([&] { return page->isEnabled() && server.record("Auth").size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::child<QWidget>(page, "loginWidget")->isEnabled()
+               && server.record("Auth").size() == 2;
+    }));
     const auto wrong = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
     EXPECT_EQ(wrong.type(), common::AUTH_TYPE_INVITE_CODE);
     EXPECT_EQ(wrong.invite_code_info().code(), "WRONG");
@@ -582,6 +584,24 @@ TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
     click(test::child<QPushButton>(page, "btnClose"));
     EXPECT_EQ(cancel.size(), 1);
     ASSERT_TRUE(test::waitUntil([] { return test::programWindows().hostWindow() == nullptr; }));
+}
+
+TEST_F(LoginFlow, TheWindowButtonsStayUsableWhileASignInWaitsOnASilentServer)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy cancel(page, &LoginWindow::loginCancel);
+    server.fault("Auth", {.hold = true});
+    page->doAuth(LoginWindow::kAuthTypeYQ, server.signInCode());
+    server.waitFor("Auth");
+    EXPECT_FALSE(test::child<QPushButton>(page, "buttonRefreshYQ")->isEnabled())
+        << "the form waits for the answer";
+    EXPECT_TRUE(test::child<QPushButton>(page, "btnMinimize")->isEnabled());
+    // Clicked by the pointer, through whatever covers the page while it waits.
+    click(test::child<QPushButton>(page, "btnClose"));
+    EXPECT_EQ(cancel.size(), 1);
+    ASSERT_TRUE(test::waitUntil([] { return test::programWindows().hostWindow() == nullptr; }));
+    server.release("Auth");
 }
 
 TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
