@@ -5,6 +5,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
+#include "net/RemoteMediaFetch.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
 #include "pet/skin/CurrentSkin.h"
@@ -30,6 +31,7 @@
 #include <QPropertyAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -129,6 +131,7 @@ BotSelectionWindow::~BotSelectionWindow()
         m_player->stop();
     delete m_player;
     delete m_audioOutput;
+    delete m_previewFetch;
     writeLog(LogInfo, kTag, "BotSelectionWindow destroyed");
 }
 
@@ -400,9 +403,35 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
         m_player->setSource(QUrl());
     if (waiting)
         waiting->setLoading(true);
-    m_player->setSource(QUrl(url));
     m_audioOutput->setVolume(1.0);
+    const QUrl address(url);
+    if (RemoteMediaFetch::isRemote(address)) {
+        fetchPreviewAudio(address);
+        return;
+    }
+    m_player->setSource(address);
     m_player->play();
+}
+
+void BotSelectionWindow::fetchPreviewAudio(const QUrl& url)
+{
+    // The player's own TLS would check no certificate: it plays the voice our network fetched.
+    // It lets go of the previous one before that goes.
+    m_player->setSource(QUrl());
+    if (m_previewFetch)
+        std::exchange(m_previewFetch, nullptr)->deleteLater();
+    auto* fetch = new RemoteMediaFetch(url, this);
+    m_previewFetch = fetch;
+    connect(fetch, &RemoteMediaFetch::fetched, this, [this, fetch] {
+        if (fetch != m_previewFetch)
+            return;
+        m_player->setSourceDevice(fetch->device(), fetch->url());
+        m_player->play();
+    });
+    connect(fetch, &RemoteMediaFetch::failed, this, [this, fetch](const QString& message) {
+        if (fetch == m_previewFetch)
+            onPreviewError(QMediaPlayer::ResourceError, message);
+    });
 }
 
 void BotSelectionWindow::onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackState state)

@@ -1,10 +1,12 @@
 #include "Clips.h"
+#include "support/server/Vouching.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -66,11 +68,50 @@ TEST(MediaPlaybackController, TakesHttpAddressesWhateverTheCaseOfTheScheme)
     MediaPlaybackController controller;
     QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
     EXPECT_TRUE(controller.setSource(QUrl("HTTPS://127.0.0.1:9/clip.mp4")));
-    EXPECT_EQ(controller.player()->source().scheme(), "https");
+    EXPECT_TRUE(controller.isFetching());
     EXPECT_TRUE(controller.playRequested());
     controller.clearSource();
+    EXPECT_FALSE(controller.isFetching());
     EXPECT_TRUE(controller.player()->source().isEmpty());
     EXPECT_FALSE(controller.playRequested());
+    QTest::qWait(200); // The refused connection of the fetch that went tells nobody.
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST(MediaPlaybackController, PlaysARemoteVideoOnlyFromAServerThatServicesVouchFor)
+{
+    test::LocalServer server;
+    const QUrl address = clips::hostedCountdown(server);
+    MediaPlaybackController controller;
+    QMediaPlayer& player = *controller.player();
+    QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
+
+    test::vouchFor(server, false);
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
+    EXPECT_TRUE(errors.first().first().toString().contains("SSL"))
+        << errors.first().first().toString().toStdString();
+    EXPECT_FALSE(controller.isFetching());
+    EXPECT_TRUE(player.source().isEmpty());
+    EXPECT_EQ(player.mediaStatus(), QMediaPlayer::NoMedia);
+    EXPECT_TRUE(server.record("/files/countdown.mp4").isEmpty());
+
+    // Paused while on its way, it arrives paused; the address keeps its name in the player.
+    test::vouchFor(server, true);
+    EXPECT_TRUE(controller.setSource(QUrl(address.toString().replace(0, 5, "HTTPS"))));
+    controller.togglePlayback();
+    EXPECT_FALSE(controller.playRequested());
+    ASSERT_TRUE(waitUntil([&] { return controller.isMediaReady(); }))
+        << errors.last().first().toString().toStdString();
+    EXPECT_EQ(player.source(), address);
+    EXPECT_NE(player.playbackState(), QMediaPlayer::PlayingState);
+    controller.togglePlayback();
+    EXPECT_TRUE(waitUntil([&] {
+        return player.playbackState() == QMediaPlayer::PlayingState && player.position() > 0;
+    }));
+    EXPECT_TRUE(player.isSeekable());
+    EXPECT_EQ(player.duration(), clips::kCountdownMs);
+    EXPECT_EQ(errors.count(), 1);
 }
 
 TEST(MediaPlaybackController, BoundsTheVolumeAndIgnoresNonNumbers)
