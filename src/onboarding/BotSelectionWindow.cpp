@@ -401,6 +401,11 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
     // that failed is loaded anew, or the second press would wait on it for good.
     if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
         m_player->setSource(QUrl());
+    // A fetched voice goes only once the player has let go of it.
+    if (m_previewFetch) {
+        m_player->setSource(QUrl());
+        std::exchange(m_previewFetch, nullptr)->deleteLater();
+    }
     if (waiting)
         waiting->setLoading(true);
     m_audioOutput->setVolume(1.0);
@@ -416,10 +421,6 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
 void BotSelectionWindow::fetchPreviewAudio(const QUrl& url)
 {
     // The player's own TLS would check no certificate: it plays the voice our network fetched.
-    // It lets go of the previous one before that goes.
-    m_player->setSource(QUrl());
-    if (m_previewFetch)
-        std::exchange(m_previewFetch, nullptr)->deleteLater();
     auto* fetch = new RemoteMediaFetch(url, this);
     m_previewFetch = fetch;
     connect(fetch, &RemoteMediaFetch::fetched, this, [this, fetch] {
