@@ -1,9 +1,12 @@
 #include "net/RemoteMediaFetch.h"
+#include "support/PrivateTempFolder.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Vouching.h"
 #include "support/server/Wait.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -78,4 +82,66 @@ TEST(RemoteMediaFetch, HandsOverTheWholeMediumOnlyFromAServerThatServicesVouchFo
         }
     }
     EXPECT_TRUE(server.record("/files/voice.wav").isEmpty()) << "no handshake, no request";
+}
+
+TEST(RemoteMediaFetch, KeepsTheMediumInATemporaryFileUpToTheLimitAndLeavesNoFileBehind)
+{
+    test::LocalServer server;
+    QTemporaryDir folder;
+    const QString source = folder.filePath("clip.mp4");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(medium());
+    }
+    const auto host = [&](const QJsonArray& steps = {}) {
+        const QUrl url(
+            server.control("host_file", {{"name", "clip.mp4"}, {"source", source}})["url"]
+                .toString());
+        if (!steps.isEmpty())
+            server.control("script_file", {{"name", "clip.mp4"}, {"steps", steps}});
+        return url;
+    };
+    const QUrl address = host();
+    test::PrivateTempFolder temp;
+    const qint64 size = medium().size();
+
+    const struct {
+        const char* what;
+        qint64 limit;
+        bool fetched;
+    } limits[] = {
+        {"exactly the limit", size, true},
+        {"one byte over the limit", size - 1, false},
+        {"far over the limit", 1024, false},
+    };
+    for (const auto& [what, limit, fetched] : limits) {
+        auto fetch = std::make_unique<RemoteMediaFetch>(address, nullptr, limit);
+        QSignalSpy done(fetch.get(), &RemoteMediaFetch::fetched);
+        QSignalSpy failed(fetch.get(), &RemoteMediaFetch::failed);
+        ASSERT_TRUE(test::waitUntil([&] { return fetch->isFinished(); })) << what;
+        EXPECT_EQ(done.count(), fetched ? 1 : 0) << what;
+        ASSERT_EQ(failed.count(), fetched ? 0 : 1) << what;
+        if (fetched) {
+            EXPECT_EQ(temp.files().size(), 1) << what << ": the medium is not in memory";
+            EXPECT_EQ(fetch->device()->readAll(), medium()) << what;
+        } else {
+            EXPECT_TRUE(failed.first().first().toString().contains("larger than")) << what;
+            EXPECT_TRUE(temp.files().isEmpty()) << what << ": a failed medium stays";
+        }
+        fetch.reset();
+        EXPECT_TRUE(temp.files().isEmpty()) << what;
+    }
+
+    // Dropped halfway, the part that came goes with it.
+    const QUrl stalled = host({QJsonObject{{"stall_after", 1024 * 1024}}});
+    auto fetch = std::make_unique<RemoteMediaFetch>(stalled, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList files = temp.files();
+        return files.size() == 1 && QFileInfo(files.first()).size() > 0;
+    }));
+    EXPECT_FALSE(fetch->isFinished());
+    fetch.reset();
+    EXPECT_TRUE(temp.files().isEmpty());
+    server.control("resume_file", {{"name", "clip.mp4"}});
 }

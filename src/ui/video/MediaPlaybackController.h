@@ -12,10 +12,10 @@ namespace lumiaro::media {
 
 /// The playback engine behind the program's video players. It plays only local files and HTTP(S)
 /// addresses, the latter fetched whole through the program's network, which checks the server's
-/// certificate, before the player reads them from memory. It remembers whether the user asked for
-/// playback while media still loads, lets seeks reach the player at most once per 150 ms, and
-/// survives slots of its own signals that load another source, clear it or delete the controller.
-/// GUI thread only.
+/// certificate, into a temporary file that the player reads and that goes with the source. It
+/// remembers whether the user asked for playback while media still loads, lets seeks reach the
+/// player at most once per 150 ms, and survives slots of its own signals that load another source,
+/// clear it or delete the controller. GUI thread only.
 class MediaPlaybackController : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,12 @@
 #include "Clips.h"
+#include "support/PrivateTempFolder.h"
 #include "support/server/Vouching.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,6 +116,50 @@ TEST(MediaPlaybackController, PlaysARemoteVideoOnlyFromAServerThatServicesVouchF
     EXPECT_TRUE(player.isSeekable());
     EXPECT_EQ(player.duration(), clips::kCountdownMs);
     EXPECT_EQ(errors.count(), 1);
+}
+
+TEST(MediaPlaybackController, ARemoteVideoPlaysFromATemporaryFileThatGoesWithItsSource)
+{
+    test::LocalServer server;
+    const QUrl address = clips::hostedCountdown(server);
+    QUrl missing = address;
+    missing.setPath("/files/missing.mp4");
+    QUrl stalled = address;
+    stalled.setPath("/files/stalled.mp4");
+    server.control("host_file", {{"name", "stalled.mp4"}, {"source", clips::countdownPath()}});
+    server.control("script_file", {{"name", "stalled.mp4"},
+                                   {"steps", QJsonArray{QJsonObject{{"stall_after", 1000}}}}});
+    test::PrivateTempFolder temp;
+    MediaPlaybackController controller;
+    QMediaPlayer& player = *controller.player();
+    QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
+    const auto leftBehind = [&] {
+        // What was let go goes at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return temp.files();
+    };
+
+    EXPECT_TRUE(controller.setSource(stalled));
+    ASSERT_TRUE(waitUntil([&] { return !temp.files().isEmpty(); }));
+    controller.clearSource();
+    EXPECT_TRUE(leftBehind().isEmpty()) << "cleared on its way";
+
+    EXPECT_TRUE(controller.setSource(missing));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+    EXPECT_TRUE(temp.files().isEmpty()) << "failed";
+
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return player.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_EQ(leftBehind().size(), 1);
+    controller.clearSource();
+    EXPECT_TRUE(leftBehind().isEmpty()) << "cleared after it played";
+
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return player.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_TRUE(controller.setSource(clips::countdown()));
+    EXPECT_TRUE(leftBehind().isEmpty()) << "replaced by a local file";
+    EXPECT_EQ(errors.count(), 1);
+    server.control("resume_file", {{"name", "stalled.mp4"}});
 }
 
 TEST(MediaPlaybackController, BoundsTheVolumeAndIgnoresNonNumbers)
