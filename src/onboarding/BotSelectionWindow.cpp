@@ -5,6 +5,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
+#include "net/RemoteMediaFetch.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
 #include "pet/skin/CurrentSkin.h"
@@ -30,6 +31,7 @@
 #include <QPropertyAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -129,6 +131,7 @@ BotSelectionWindow::~BotSelectionWindow()
         m_player->stop();
     delete m_player;
     delete m_audioOutput;
+    delete m_previewFetch;
     writeLog(LogInfo, kTag, "BotSelectionWindow destroyed");
 }
 
@@ -398,11 +401,38 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
     // that failed is loaded anew, or the second press would wait on it for good.
     if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
         m_player->setSource(QUrl());
+    // A fetched voice goes only once the player has let go of it.
+    if (m_previewFetch) {
+        m_player->setSource(QUrl());
+        std::exchange(m_previewFetch, nullptr)->deleteLater();
+    }
     if (waiting)
         waiting->setLoading(true);
-    m_player->setSource(QUrl(url));
     m_audioOutput->setVolume(1.0);
+    const QUrl address(url);
+    if (RemoteMediaFetch::isRemote(address)) {
+        fetchPreviewAudio(address);
+        return;
+    }
+    m_player->setSource(address);
     m_player->play();
+}
+
+void BotSelectionWindow::fetchPreviewAudio(const QUrl& url)
+{
+    // The player's own TLS would check no certificate: it plays the voice our network fetched.
+    auto* fetch = new RemoteMediaFetch(url, this);
+    m_previewFetch = fetch;
+    connect(fetch, &RemoteMediaFetch::fetched, this, [this, fetch] {
+        if (fetch != m_previewFetch)
+            return;
+        m_player->setSourceDevice(fetch->device(), fetch->url());
+        m_player->play();
+    });
+    connect(fetch, &RemoteMediaFetch::failed, this, [this, fetch](const QString& message) {
+        if (fetch == m_previewFetch)
+            onPreviewError(QMediaPlayer::ResourceError, message);
+    });
 }
 
 void BotSelectionWindow::onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackState state)

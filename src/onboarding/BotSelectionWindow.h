@@ -16,6 +16,7 @@ class BotSelectionCard;
 class LoadStateWidget;
 class NyoPbRequest;
 class QAudioOutput;
+class RemoteMediaFetch;
 class QLabel;
 class QPropertyAnimation;
 class WindowBackWidget;
@@ -101,6 +102,7 @@ private:
                               const QString& source);
     /// `waiting` shows its spinner from the stop of the voice before until the player answers.
     void playPreviewAudio(const QString& url, BotSelectionCard* waiting);
+    void fetchPreviewAudio(const QUrl& url);
     void onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackState state);
     void onPreviewError(QMediaPlayer::Error error, const QString& message);
     void clearPreviewLoading();
@@ -124,6 +126,7 @@ private:
     std::vector<AgentInfo> m_agents;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOutput = nullptr;
+    RemoteMediaFetch* m_previewFetch = nullptr;
     QPropertyAnimation* m_openAnimation = nullptr;
     bool m_animating = false;
     bool m_relayoutPending = false;

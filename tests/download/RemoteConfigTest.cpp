@@ -48,7 +48,7 @@ protected:
         initialize(TidewireConfig::instance());
         ResourcePrefetcher::start({
             [this](const QString& url) { return cache.filePath(QUrl(url).fileName() + ".d"); },
-            [this] { return cache.filePath("videos"); },
+            [this](const QString& url) { return cache.filePath(QUrl(url).fileName() + ".v"); },
             [this](const QStringList& dirs) { warmUps.append(dirs); },
         });
     }
@@ -138,7 +138,7 @@ TEST_F(RemoteConfig, PrefetchFillsTheCachesAndWarmsUpTheModelsThatArrived)
     EXPECT_THAT(warmUps,
                 ElementsAre(QStringList{cache.filePath("a.zip.d"), cache.filePath("b.zip.d")}));
     EXPECT_EQ(contentsOf(cache.filePath("b.zip.d/b.zip")), "b.zip");
-    EXPECT_EQ(contentsOf(cache.filePath("videos/v.mp4")), "v.mp4");
+    EXPECT_EQ(contentsOf(cache.filePath("v.mp4.v/v.mp4")), "v.mp4");
     EXPECT_THAT(logText(), HasSubstr("prefetch start live2d=3 video=1"));
     EXPECT_THAT(logText(), Not(HasSubstr("hush")));
 }

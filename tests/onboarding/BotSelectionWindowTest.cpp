@@ -16,7 +16,9 @@
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
+#include "support/server/Vouching.h"
 #include "support/server/Wait.h"
 
 #include <QDir>
@@ -24,12 +26,14 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -261,6 +265,38 @@ TEST_F(SelectionWindow, APreviewShowsItsSpinnerUntilItPlaysOrCannotPlay)
     window->onCardPreviewClicked(2);
     EXPECT_TRUE(cards[2]->isLoading()) << "the stop of the voice before took the spinner away";
     EXPECT_TRUE(test::waitUntil([&] { return !cards[2]->isLoading(); }));
+}
+
+TEST_F(SelectionWindow, ASampleVoicePlaysOnlyFromAServerThatServicesVouchFor)
+{
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    BotSelectionCard* const card = window->cards().first();
+    testing_support::LogCapture log;
+
+    test::vouchFor(server, false);
+    window->onCardPreviewClicked(0);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("Preview audio failed: ") == 1; }));
+    EXPECT_FALSE(card->isLoading());
+    auto* const player = window->findChild<QMediaPlayer*>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->source().isEmpty());
+    const auto voices = [&] {
+        return std::ranges::count_if(server.record(), [](const test::Arrival& arrival) {
+            return arrival.name.endsWith("/voice.wav");
+        });
+    };
+    EXPECT_EQ(voices(), 0);
+
+    test::vouchFor(server, true);
+    window->onCardPreviewClicked(0);
+    EXPECT_TRUE(card->isLoading());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return player->playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_FALSE(card->isLoading());
+    EXPECT_EQ(player->source().scheme(), "https");
+    EXPECT_EQ(voices(), 1);
+    EXPECT_EQ(log.count("Preview audio failed: "), 1);
 }
 
 TEST_F(SelectionWindow, AnEmptyListThatTakesTheStoredCardsAwayOffersARetry)

@@ -45,7 +45,9 @@ void startResourcePrefetch()
     installWarmUpSteps();
     PrefetchTargets targets;
     targets.live2dCacheDirForUrl = [](const QString& url) { return live2dCacheDirForUrl(url); };
-    targets.videoCacheDir = [] { return BackgroundVideoController::cacheDir(); };
+    targets.videoCacheDirForUrl = [](const QString& url) {
+        return BackgroundVideoController::cacheDirFor(QUrl(url, QUrl::TolerantMode));
+    };
     targets.enqueueWarmUpDirs = [](const QStringList& dirs) { live2d::EnqueueWarmUpDirs(dirs); };
     ResourcePrefetcher::start(std::move(targets));
 }

@@ -92,23 +92,19 @@ void prefetchLive2d(const QStringList& urls, const PrefetchTargets& targets)
 
 void prefetchVideos(const QStringList& urls, const PrefetchTargets& targets)
 {
-    if (urls.isEmpty())
-        return;
-    const QString dir = targets.videoCacheDir();
-    if (dir.isEmpty()) {
-        writeLog(LogWarning, kTag, "video cache dir unavailable");
-        return;
-    }
     for (const QString& url : urls) {
+        const QString dir = targets.videoCacheDirForUrl(url);
+        if (dir.isEmpty()) {
+            writeLog(LogWarning, kTag, "video cache dir unavailable");
+            return;
+        }
         writeLog(LogInfo, kTag, "video prefetch begin url=%s dir=%s", withoutQuery(url).data(),
                  qUtf8Printable(dir));
+        VyrDownloadManager::instance().submit(
+            QUrl(url, QUrl::TolerantMode), dir, {},
+            [](const VyrDownloadResult& result) { logResult("video", result); },
+            VyrDownloadPriority::Utility);
     }
-    const auto onDone = [](const VyrDownloadBatchResult& batch) {
-        for (const VyrDownloadResult& result : batch.results)
-            logResult("video", result);
-    };
-    VyrDownloadManager::instance().batchDownload(QUrl::fromStringList(urls), dir, {}, onDone,
-                                                 VyrDownloadPriority::Utility);
 }
 
 void onConfigFetched(const PrefetchTargets& targets, int error)

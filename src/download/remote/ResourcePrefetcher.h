@@ -8,7 +8,8 @@
 /// The caches that are filled ahead of time. They belong to the pet and to the video background.
 struct PrefetchTargets {
     std::function<QString(const QString& url)> live2dCacheDirForUrl;
-    std::function<QString()> videoCacheDir;
+    /// Each video has a folder of its own, where the video background looks for it.
+    std::function<QString(const QString& url)> videoCacheDirForUrl;
     /// Called once, after the last model has been answered, with the folders of those that arrived.
     std::function<void(const QStringList& dirs)> enqueueWarmUpDirs;
 };

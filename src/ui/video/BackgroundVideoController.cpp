@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/log/LoggableUrl.h"
 #include "download/VyrDownloadManager.h"
+#include "download/common/DownloadNaming.h"
 #include "sdk/trovik/TrovikAgent.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,9 @@ void reportPlaybackFailure(const QString& source, int error, const QString& mess
 }
 
 constexpr const char* kTag = "BgVideo";
+/// Of the address's digest, in a folder's name: short enough for the paths of the download's
+/// partial files, long enough that no two addresses meet.
+constexpr qsizetype kFolderDigestDigits = 16;
 
 }
 
@@ -134,7 +138,7 @@ void BackgroundVideoController::setSource(const QString& source)
 
 void BackgroundVideoController::startDownload(const QString& source)
 {
-    const QString dir = cacheDir();
+    const QString dir = cacheDirFor(QUrl(source, QUrl::TolerantMode));
     if (dir.isEmpty()) {
         writeLog(LogWarning, kTag,
                  "BackgroundVideoController::setSource: cannot resolve cache directory for "
@@ -189,6 +193,26 @@ QString BackgroundVideoController::cacheDir()
     if (base.isEmpty())
         return {};
     return QDir(QDir(base).filePath("cache")).filePath("bg_videos");
+}
+
+QString BackgroundVideoController::cacheDirFor(const QUrl& address)
+{
+    const QString root = cacheDir();
+    if (root.isEmpty())
+        return {};
+    const QString key = normalizedUrlKey(address);
+    const QString dir = QDir(root).filePath(fallbackFileName(key).left(kFolderDigestDigits));
+    // The name the download gives the file unless its answer names it otherwise.
+    QString name = sanitizeFileName(address.fileName(QUrl::FullyDecoded));
+    if (name.isEmpty())
+        name = fallbackFileName(key);
+    const QString bare = QDir(root).filePath(name);
+    const QString own = QDir(dir).filePath(name);
+    if (QFileInfo(bare).isFile() && !QFileInfo::exists(own) && QDir().mkpath(dir)
+        && QFile::rename(bare, own))
+        writeLog(LogInfo, kTag, "background video cache: '%s' moved into '%s'",
+                 qUtf8Printable(bare), qUtf8Printable(dir));
+    return dir;
 }
 
 QUrl BackgroundVideoController::toMediaUrl(const QString& path)

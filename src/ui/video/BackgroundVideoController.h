@@ -41,6 +41,11 @@ public:
 
     /// Where remote videos are downloaded; empty when no writable location exists.
     static QString cacheDir();
+    /// The folder of `address`'s video inside `cacheDir`, named by a digest of the address, so
+    /// that two addresses that end in the same file name never share a file; empty without a
+    /// `cacheDir`. A video that was cached under its bare name straight in `cacheDir` moves in
+    /// the first time an address of that name asks, and no other address finds it there after.
+    static QString cacheDirFor(const QUrl& address);
     /// ":/" resource paths become "qrc:" addresses, other texts addresses or local files.
     static QUrl toMediaUrl(const QString& path);
     /// The player's source, status, position and local file, for failure reports.

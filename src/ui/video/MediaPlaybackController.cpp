@@ -1,5 +1,6 @@
 #include "ui/video/MediaPlaybackController.h"
 
+#include "net/RemoteMediaFetch.h"
 #include "ui/video/GenerationGuard.h"
 
 #include <QAudioOutput>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumiaro::media {
 
@@ -85,6 +87,13 @@ bool MediaPlaybackController::setSource(const QUrl& url)
     m_player->setSource(QUrl());
     if (!guard)
         return false;
+    dropFetch();
+    if (RemoteMediaFetch::isRemote(url)) {
+        // The player's own TLS would check no certificate: it plays what our network fetched.
+        m_playRequested = true;
+        startFetch(url);
+        return guard.holds();
+    }
     m_player->setSource(url);
     if (!guard)
         return false;
@@ -93,14 +102,52 @@ bool MediaPlaybackController::setSource(const QUrl& url)
     return guard.holds();
 }
 
+void MediaPlaybackController::startFetch(const QUrl& url)
+{
+    m_fetch = new RemoteMediaFetch(url, this);
+    connect(m_fetch, &RemoteMediaFetch::fetched, this, &MediaPlaybackController::playFetched);
+    connect(m_fetch, &RemoteMediaFetch::failed, this,
+            [this](const QString& message) { emit errorOccurred(message); });
+}
+
+void MediaPlaybackController::playFetched()
+{
+    const GenerationGuard guard(this, m_generation);
+    m_player->setSourceDevice(m_fetch->device(), m_fetch->url());
+    if (!guard)
+        return;
+    // What the user asked for while the medium was on its way.
+    if (m_playRequested)
+        m_player->play();
+    else
+        m_player->pause();
+}
+
+void MediaPlaybackController::dropFetch()
+{
+    // The player let go of the medium with its source; a slot of the fetch may still be running.
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        std::exchange(m_fetch, nullptr)->deleteLater();
+    }
+}
+
+bool MediaPlaybackController::isFetching() const
+{
+    return m_fetch && !m_fetch->isFinished();
+}
+
 void MediaPlaybackController::clearSource()
 {
     const GenerationGuard guard(this, ++m_generation);
     forgetPendingSeek();
     m_playRequested = false;
     m_player->stop();
+    if (!guard)
+        return;
+    m_player->setSource(QUrl());
     if (guard)
-        m_player->setSource(QUrl());
+        dropFetch();
 }
 
 bool MediaPlaybackController::isMediaReady() const
@@ -124,6 +171,8 @@ bool MediaPlaybackController::isMediaReady() const
 
 void MediaPlaybackController::play()
 {
+    if (isFetching())
+        m_playRequested = true;
     if (m_player->source().isEmpty())
         return;
     if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia && m_player->isSeekable()) {
@@ -149,9 +198,9 @@ void MediaPlaybackController::stop()
 
 void MediaPlaybackController::togglePlayback()
 {
-    const bool wantsPlay = m_player->mediaStatus() == QMediaPlayer::LoadingMedia
-                               ? !m_playRequested
-                               : m_player->playbackState() != QMediaPlayer::PlayingState;
+    const bool loading = isFetching() || m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+    const bool wantsPlay =
+        loading ? !m_playRequested : m_player->playbackState() != QMediaPlayer::PlayingState;
     if (wantsPlay)
         play();
     else

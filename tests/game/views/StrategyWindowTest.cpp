@@ -9,6 +9,7 @@
 #include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
 #include "support/game/FakeGame.h"
+#include "support/server/Vouching.h"
 #include "support/server/Wait.h"
 
 #include <QApplication>
@@ -325,6 +326,31 @@ TEST_F(ShownStrategy, AClickOnTheVideoPausesItAndAPressThatMovesDoesNot)
     QTest::qWait(apart); // Apart from the click before: a single click again.
     pointer.clickAt(middle);
     EXPECT_TRUE(test::waitUntil([&] { return controller->playRequested(); }));
+}
+
+TEST_F(ShownStrategy, AVideoFromAServerNobodyVouchesForShowsTheRetryCoverAndPlaysOnceServicesDo)
+{
+    test::LocalServer server;
+    const QUrl address = server.gatewayUrl("/media/chat/clip.mp4");
+    const auto* player = window.player()->controller()->player();
+    QSignalSpy failures(&window, &GameStrategyWidget::errorOccurred);
+
+    test::vouchFor(server, false);
+    ASSERT_TRUE(window.playVideo(address));
+    ASSERT_TRUE(test::waitUntil([&] { return window.errorLabel()->isVisible(); }));
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_TRUE(player->source().isEmpty());
+    EXPECT_TRUE(server.record("/media/chat/clip.mp4").isEmpty());
+
+    test::vouchFor(server, true);
+    ASSERT_TRUE(window.playVideo(address));
+    EXPECT_TRUE(window.isBusy());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return player->playbackState() == QMediaPlayer::PlayingState && !window.isBusy(); }));
+    EXPECT_EQ(player->source(), address);
+    EXPECT_FALSE(window.errorLabel()->isVisible());
+    EXPECT_EQ(failures.count(), 1) << "only the first video failed";
 }
 
 TEST_F(ShownStrategy, HasARoundedFrameAndLogsTheVideosGeometryOnceFramesArrive)

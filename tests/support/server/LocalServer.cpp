@@ -188,6 +188,29 @@ void LocalServer::start()
     lumiaro::ServiceSettings::reload();
 }
 
+void LocalServer::setVouchedFor(bool vouched)
+{
+    QSslConfiguration systemOnly = QSslConfiguration::defaultConfiguration();
+    systemOnly.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    QSslConfiguration::setDefaultConfiguration(systemOnly);
+
+    QFile file(QString::fromStdString(
+        (lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName).string()));
+    if (!file.open(QIODevice::ReadOnly))
+        fail("no services.json to change");
+    QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (vouched)
+        settings.insert("extra_ca_file", m_caFile);
+    else
+        settings.remove("extra_ca_file");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(settings).toJson()) < 0)
+        fail("cannot write services.json");
+    file.close();
+    lumiaro::ServiceSettings::reload();
+}
+
 QUrl LocalServer::gatewayUrl(const QString& path) const
 {
     return QUrl(m_gateway + path);

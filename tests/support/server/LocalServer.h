@@ -85,6 +85,11 @@ public:
     void kill();
     void start();
 
+    /// False: from now on the process takes nobody's word for the server's certificate, neither
+    /// services.json's extra authority nor the trust that `start` gave every connection. True:
+    /// services.json vouches for it again, and nothing else does, as in the program.
+    void setVouchedFor(bool vouched);
+
     QUrl gatewayUrl(const QString& path = {}) const;
     QUrl siteUrl(const QString& path = {}) const;
     QString caFile() const { return m_caFile; }

@@ -76,6 +76,10 @@ struct FileHost {
             .control("host_file", {{"name", name}, {"source", clips::countdownPath()}})["url"]
             .toString();
     }
+    QString hostFrom(const QString& name, const QString& source)
+    {
+        return server.control("host_file", {{"name", name}, {"source", source}})["url"].toString();
+    }
     QString hostStalled(const QString& name)
     {
         return host(name, {QJsonObject{{"stall_after", 1000}}});
@@ -205,11 +209,60 @@ TEST(BackgroundVideoController, DownloadsARemoteVideoIntoTheCacheAndPlaysIt)
     const QString address = files.host("dusk.mp4");
     background.controller.setSource(address);
     ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
-    const QString cached = QDir(BackgroundVideoController::cacheDir()).filePath("dusk.mp4");
+    const QString cached =
+        QDir(BackgroundVideoController::cacheDirFor(QUrl(address))).filePath("dusk.mp4");
     EXPECT_TRUE(BackgroundVideoController::cacheDir().endsWith("/cache/bg_videos"));
     EXPECT_EQ(background.player().source(), QUrl::fromLocalFile(cached));
     EXPECT_EQ(contentsOf(cached), contentsOf(clips::countdownPath()));
     EXPECT_TRUE(background.showsFrames());
+}
+
+TEST(BackgroundVideoController, TwoAddressesThatEndInTheSameNameKeepTheirOwnVideos)
+{
+    FileHost files;
+    const QString tone = clips::tone().toLocalFile();
+    const QString first = files.hostFrom("skin_a/bg.mp4", clips::countdownPath());
+    const QString second = files.hostFrom("skin_b/bg.mp4", tone);
+    Background background;
+    const auto playsFile = [&](const QString& address) {
+        background.controller.setSource(address);
+        EXPECT_TRUE(waitUntil([&] { return !background.player().source().isEmpty(); }));
+        return background.player().source().toLocalFile();
+    };
+
+    const QString firstFile = playsFile(first);
+    const QString secondFile = playsFile(second);
+    EXPECT_NE(firstFile.toStdString(), secondFile.toStdString());
+    EXPECT_TRUE(contentsOf(firstFile) == contentsOf(clips::countdownPath()));
+    EXPECT_TRUE(contentsOf(secondFile) == contentsOf(tone)) << "the other skin's video stands in";
+    EXPECT_EQ(playsFile(first).toStdString(), firstFile.toStdString());
+    EXPECT_EQ(files.requests("skin_a/bg.mp4"), 1);
+    EXPECT_EQ(files.requests("skin_b/bg.mp4"), 1);
+}
+
+TEST(BackgroundVideoController, AVideoCachedUnderItsBareNameServesTheFirstAddressOfThatName)
+{
+    FileHost files;
+    const QString tone = clips::tone().toLocalFile();
+    const QString bare = QDir(BackgroundVideoController::cacheDir()).filePath("loop.mp4");
+    ASSERT_TRUE(QDir().mkpath(BackgroundVideoController::cacheDir()));
+    ASSERT_TRUE(QFile::copy(clips::countdownPath(), bare));
+    const QString first = files.hostFrom("skin_c/loop.mp4", clips::countdownPath());
+    const QString second = files.hostFrom("skin_d/loop.mp4", tone);
+    Background background;
+
+    background.controller.setSource(first);
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+    EXPECT_EQ(files.requests("skin_c/loop.mp4"), 0) << "the cached video is fetched again";
+    EXPECT_FALSE(QFile::exists(bare));
+    EXPECT_EQ(background.player().source(),
+              QUrl::fromLocalFile(
+                  QDir(BackgroundVideoController::cacheDirFor(QUrl(first))).filePath("loop.mp4")));
+
+    background.controller.setSource(second);
+    ASSERT_TRUE(waitUntil([&] { return !background.player().source().isEmpty(); }));
+    EXPECT_EQ(files.requests("skin_d/loop.mp4"), 1);
+    EXPECT_TRUE(contentsOf(background.player().source().toLocalFile()) == contentsOf(tone));
 }
 
 TEST(BackgroundVideoController, ADownloadThatCannotPlayIsFetchedAgainByTheNextController)
@@ -253,7 +306,8 @@ TEST(BackgroundVideoController, AVideoThatPlayedKeepsItsDownloadThroughALaterErr
         emit first.player().errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("lost"));
         ASSERT_EQ(first.unavailable.count(), 1);
     }
-    EXPECT_TRUE(QFile::exists(QDir(BackgroundVideoController::cacheDir()).filePath("evening.mp4")));
+    EXPECT_TRUE(QFile::exists(
+        QDir(BackgroundVideoController::cacheDirFor(QUrl(address))).filePath("evening.mp4")));
     Background next;
     next.controller.setSource(address);
     ASSERT_TRUE(waitUntil([&] { return next.playing() || next.unavailable.count() > 0; }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BuildFolders.h"
+#include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 
 #include <QDir>
@@ -41,6 +42,14 @@ inline QUrl tone()
     return QUrl::fromLocalFile(QStringLiteral(VIDEO_CLIPS "/tone.m4a"));
 }
 constexpr qint64 kCountdownMs = 3000;
+
+/// The countdown served by `server` over HTTPS, as "/files/countdown.mp4".
+inline QUrl hostedCountdown(test::LocalServer& server)
+{
+    return QUrl(
+        server.control("host_file", {{"name", "countdown.mp4"}, {"source", countdownPath()}})["url"]
+            .toString());
+}
 
 /// Where the pictures of the players go, for a look by eye.
 inline QString picturePath(const QString& name)

@@ -1,10 +1,16 @@
 #include "Clips.h"
+#include "support/PrivateTempFolder.h"
+#include "support/server/Vouching.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -66,11 +72,94 @@ TEST(MediaPlaybackController, TakesHttpAddressesWhateverTheCaseOfTheScheme)
     MediaPlaybackController controller;
     QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
     EXPECT_TRUE(controller.setSource(QUrl("HTTPS://127.0.0.1:9/clip.mp4")));
-    EXPECT_EQ(controller.player()->source().scheme(), "https");
+    EXPECT_TRUE(controller.isFetching());
     EXPECT_TRUE(controller.playRequested());
     controller.clearSource();
+    EXPECT_FALSE(controller.isFetching());
     EXPECT_TRUE(controller.player()->source().isEmpty());
     EXPECT_FALSE(controller.playRequested());
+    QTest::qWait(200); // The refused connection of the fetch that went tells nobody.
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST(MediaPlaybackController, PlaysARemoteVideoOnlyFromAServerThatServicesVouchFor)
+{
+    test::LocalServer server;
+    const QUrl address = clips::hostedCountdown(server);
+    MediaPlaybackController controller;
+    QMediaPlayer& player = *controller.player();
+    QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
+
+    test::vouchFor(server, false);
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
+    EXPECT_TRUE(errors.first().first().toString().contains("SSL"))
+        << errors.first().first().toString().toStdString();
+    EXPECT_FALSE(controller.isFetching());
+    EXPECT_TRUE(player.source().isEmpty());
+    EXPECT_EQ(player.mediaStatus(), QMediaPlayer::NoMedia);
+    EXPECT_TRUE(server.record("/files/countdown.mp4").isEmpty());
+
+    // Paused while on its way, it arrives paused; the address keeps its name in the player.
+    test::vouchFor(server, true);
+    EXPECT_TRUE(controller.setSource(QUrl(address.toString().replace(0, 5, "HTTPS"))));
+    controller.togglePlayback();
+    EXPECT_FALSE(controller.playRequested());
+    ASSERT_TRUE(waitUntil([&] { return controller.isMediaReady(); }))
+        << errors.last().first().toString().toStdString();
+    EXPECT_EQ(player.source(), address);
+    EXPECT_NE(player.playbackState(), QMediaPlayer::PlayingState);
+    controller.togglePlayback();
+    EXPECT_TRUE(waitUntil([&] {
+        return player.playbackState() == QMediaPlayer::PlayingState && player.position() > 0;
+    }));
+    EXPECT_TRUE(player.isSeekable());
+    EXPECT_EQ(player.duration(), clips::kCountdownMs);
+    EXPECT_EQ(errors.count(), 1);
+}
+
+TEST(MediaPlaybackController, ARemoteVideoPlaysFromATemporaryFileThatGoesWithItsSource)
+{
+    test::LocalServer server;
+    const QUrl address = clips::hostedCountdown(server);
+    QUrl missing = address;
+    missing.setPath("/files/missing.mp4");
+    QUrl stalled = address;
+    stalled.setPath("/files/stalled.mp4");
+    server.control("host_file", {{"name", "stalled.mp4"}, {"source", clips::countdownPath()}});
+    server.control("script_file", {{"name", "stalled.mp4"},
+                                   {"steps", QJsonArray{QJsonObject{{"stall_after", 1000}}}}});
+    test::PrivateTempFolder temp;
+    MediaPlaybackController controller;
+    QMediaPlayer& player = *controller.player();
+    QSignalSpy errors(&controller, &MediaPlaybackController::errorOccurred);
+    const auto leftBehind = [&] {
+        // What was let go goes at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return temp.files();
+    };
+
+    EXPECT_TRUE(controller.setSource(stalled));
+    ASSERT_TRUE(waitUntil([&] { return !temp.files().isEmpty(); }));
+    controller.clearSource();
+    EXPECT_TRUE(leftBehind().isEmpty()) << "cleared on its way";
+
+    EXPECT_TRUE(controller.setSource(missing));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+    EXPECT_TRUE(temp.files().isEmpty()) << "failed";
+
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return player.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_EQ(leftBehind().size(), 1);
+    controller.clearSource();
+    EXPECT_TRUE(leftBehind().isEmpty()) << "cleared after it played";
+
+    EXPECT_TRUE(controller.setSource(address));
+    ASSERT_TRUE(waitUntil([&] { return player.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_TRUE(controller.setSource(clips::countdown()));
+    EXPECT_TRUE(leftBehind().isEmpty()) << "replaced by a local file";
+    EXPECT_EQ(errors.count(), 1);
+    server.control("resume_file", {{"name", "stalled.mp4"}});
 }
 
 TEST(MediaPlaybackController, BoundsTheVolumeAndIgnoresNonNumbers)

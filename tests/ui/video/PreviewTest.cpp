@@ -1,5 +1,6 @@
 #include "Clips.h"
 #include "support/LogCapture.h"
+#include "support/server/Vouching.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 #include "ui/video/VideoPlayerWidget.h"
@@ -198,6 +199,27 @@ TEST(VideoPreviewDialog, AFailureOffersARetryThatPlaysOnceTheVideoIsThere)
     EXPECT_EQ(log.count("retry video: "), 1);
     EXPECT_FALSE(dialog.errorLabel()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return preview.playing(); }));
+}
+
+TEST(VideoPreviewDialog, AVideoFromAServerNobodyVouchesForFailsAndPlaysOnceServicesVouch)
+{
+    test::LocalServer server;
+    const QUrl address = clips::hostedCountdown(server);
+    test::vouchFor(server, false);
+    testing_support::LogCapture log;
+    Preview preview(address.toString());
+    VideoPreviewDialog& dialog = *preview.dialog;
+
+    ASSERT_TRUE(waitUntil([&] { return dialog.errorLabel()->isVisible(); }));
+    EXPECT_EQ(dialog.errorLabel()->text(), VideoPreviewDialog::tr("视频加载失败，点击重试"));
+    EXPECT_EQ(log.count("playback error: "), 1);
+    EXPECT_TRUE(preview.media->source().isEmpty());
+    EXPECT_TRUE(server.record("/files/countdown.mp4").isEmpty());
+
+    test::vouchFor(server, true);
+    QTest::mouseClick(dialog.errorLabel(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return preview.playing(); }));
+    EXPECT_EQ(preview.media->source(), address);
 }
 
 TEST(VideoPreviewDialog, AClickOnTheFailureWithoutAnAddressDoesNothing)
