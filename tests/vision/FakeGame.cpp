@@ -40,6 +40,16 @@ FakeGame::~FakeGame()
     quit();
 }
 
+void FakeGame::leaveAndReturn()
+{
+    m_process.readAll();
+    m_process.write("h");
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(kStartMs))
+            throw std::runtime_error("the fake game's window did not come back");
+    m_process.readLine();
+}
+
 void FakeGame::quit()
 {
     if (m_process.state() == QProcess::NotRunning)

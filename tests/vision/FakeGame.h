@@ -19,6 +19,9 @@ public:
     ~FakeGame();
 
     platform::WindowHandle window() const { return m_window; }
+    /// Hides the window, turns its quadrants a quarter round, red to the top right, and shows it
+    /// again; returns once it is back on screen.
+    void leaveAndReturn();
     /// Ends the game, as a user closing it would.
     void quit();
 

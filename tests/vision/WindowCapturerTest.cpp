@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -138,6 +139,33 @@ TEST(WindowCapturer, NeverDrawsOverAFrameThatIsStillHeld)
         EXPECT_LT(frame->captureTimeUs, ring.front()->captureTimeUs);
         expectColour(*frame, 320 + 10, 180 + 10, {0, 0, 255});
     }
+    capturer.stop();
+}
+
+// A game minimised and restored, or one that leaves the screen while it changes its display mode,
+// is shown again as it looks now, not as it looked when it left.
+TEST(WindowCapturer, SamplesTheGameAsItLooksAfterItsWindowCameBack)
+{
+    test::FakeGame game("Returning", 1280, 720);
+    WindowCapturer capturer;
+    ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize(capturer) >= 1; }, std::chrono::seconds(20)));
+    CapturedFrame before;
+    ASSERT_TRUE(capturer.latestFrame(before));
+    expectColour(before, 320 + 10, 180 + 10, {0, 0, 255});
+
+    game.leaveAndReturn();
+    const std::int64_t backUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+    CapturedFrame after;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return capturer.latestFrame(after) && after.captureTimeUs > backUs; },
+                        std::chrono::seconds(20)));
+    expectColour(after, 320 + 10, 180 + 10, {255, 0, 0});
+    expectColour(after, 320 + 1270, 180 + 10, {0, 0, 255});
+    expectColour(after, 320 + 1270, 180 + 710, {0, 255, 0});
+    EXPECT_TRUE(capturer.isActive());
     capturer.stop();
 }
 

@@ -27,6 +27,10 @@ GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlaySt
     // ready, the heavy work of the start-up done by then.
     QObject::connect(&windows, &MainWindowManager::chatRoomReady, watch,
                      &game::HostGameWatch::start);
+    // The watch serves the host window: a sign-out ends it, and the next sign-in's first room
+    // watches afresh, telling the games that ran on in between as games seen starting.
+    QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, watch,
+                     &game::HostGameWatch::stop);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, session,
                      &PlaySession::onGameStarted);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStopped, session,

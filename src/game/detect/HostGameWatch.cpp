@@ -39,23 +39,36 @@ QString HostGameWatch::gameIdOfProcess(const QString& processName)
 
 void HostGameWatch::start()
 {
-    if (std::exchange(m_startedOnce, true))
+    if (std::exchange(m_started, true))
         return;
-    connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::refresh,
-            Qt::UniqueConnection);
-    connect(&m_games, &GameListManager::gameListFetchFailed, this, [this](const QString& reason) {
-        if (!m_monitoring)
-            writeLog(LogWarning, kLogTag, "游戏清单拉取失败，进程监控仍未启动: %s",
-                     qUtf8Printable(reason));
-    });
+    if (!std::exchange(m_listFollowed, true)) {
+        connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::refresh,
+                Qt::UniqueConnection);
+        connect(&m_games, &GameListManager::gameListFetchFailed, this,
+                [this](const QString& reason) {
+                    if (m_started && !m_monitoring)
+                        writeLog(LogWarning, kLogTag, "游戏清单拉取失败，进程监控仍未启动: %s",
+                                 qUtf8Printable(reason));
+                });
+    }
     // The first use reads the cache file, which fills the configuration before any reply.
     m_games.getAllCardData();
     refresh();
     writeLog(LogInfo, kLogTag, "heavy host services started (at chat room ready)");
 }
 
+void HostGameWatch::stop()
+{
+    if (!std::exchange(m_started, false))
+        return;
+    m_monitoring = false;
+    m_monitor->stopMonitoring();
+}
+
 void HostGameWatch::refresh()
 {
+    if (!m_started)
+        return;
     const QStringList names = allProcessNames();
     if (names.isEmpty()) {
         if (!m_monitoring)

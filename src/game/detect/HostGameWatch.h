@@ -22,9 +22,13 @@ public:
     ~HostGameWatch() override;
 
     /// Starts watching, once: now or, while the configuration is still empty, at the next list.
-    /// Later calls do nothing.
+    /// Later calls do nothing until `stop`.
     void start();
-    /// Starts or updates the monitor from the process configuration as it is now.
+    /// Ends watching with the host window it served, telling nothing of the games that run; the
+    /// next `start` watches afresh, so that a game still running is told again.
+    void stop();
+    /// Starts or updates the monitor from the process configuration as it is now; nothing while
+    /// stopped.
     void refresh();
 
     ProcessMonitor& monitor() { return *m_monitor; }
@@ -48,7 +52,8 @@ private:
 
     GameListManager& m_games;
     ProcessMonitor* m_monitor = nullptr;
-    bool m_startedOnce = false;
+    bool m_started = false;
+    bool m_listFollowed = false;
     bool m_monitoring = false;
 };
 

@@ -221,6 +221,28 @@ TEST_F(GameEvents, TheHostWatchWaitsForAListStartsOnceAndTakesOnlyAChangedOne)
     EXPECT_TRUE(checked.at(1).at(0).toBool());
 }
 
+// Signing out tears the host window down, and its watch with it; signing in again starts a fresh
+// one, to which a game that ran on in between is a game seen starting.
+TEST_F(GameEvents, TheHostWatchEndsWithItsWindowAndTellsAGameStillRunningAtItsNextStart)
+{
+    test::FakeGame game(windowlessGame(ownGameImage("pbz")));
+    game::HostGameWatch watch{games};
+    QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
+    QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
+    watch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return gameStarted.count() == 1; }));
+
+    watch.stop();
+    EXPECT_FALSE(watch.monitor().isMonitoring());
+    games.updateCache(list);
+    EXPECT_FALSE(watch.monitor().isMonitoring()) << "a new list starts nothing while stopped";
+
+    watch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return gameStarted.count() == 2; }));
+    EXPECT_EQ(gameStarted.at(1).at(0).toString(), "5");
+    EXPECT_EQ(gameStopped.count(), 0);
+}
+
 TEST_F(GameEvents, TheHostWatchLogsEveryProcessStartEvenOfAGameNoLongerListed)
 {
     game::HostGameWatch watch{games};

@@ -4,7 +4,9 @@
 // usage: fake_game_window TITLE WIDTH HEIGHT [FRAME.bgra FRAME_WIDTH FRAME_HEIGHT]
 // Without a frame file, the window shows four quadrants: red, green, blue and white. A frame file
 // holds FRAME_WIDTH × FRAME_HEIGHT BGRA pixels, stretched over the window. It prints "shown" once
-// it is on screen and ends when its standard input closes.
+// it is on screen and ends when its standard input closes. An "h" on its standard input hides the
+// window, turns its quadrants a quarter round and shows it again, as a game that leaves the screen
+// for a moment would; it prints "back" once the window is on screen again.
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +28,8 @@ public:
     {
     }
 
+    void turnQuadrants() { ++m_turns; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -37,16 +41,31 @@ protected:
         }
         const int halfWidth = width() / 2;
         const int halfHeight = height() / 2;
-        painter.fillRect(0, 0, halfWidth, halfHeight, QColor(255, 0, 0));
-        painter.fillRect(halfWidth, 0, width() - halfWidth, halfHeight, QColor(0, 255, 0));
-        painter.fillRect(0, halfHeight, halfWidth, height() - halfHeight, QColor(0, 0, 255));
-        painter.fillRect(halfWidth, halfHeight, width() - halfWidth, height() - halfHeight,
-                         QColor(255, 255, 255));
+        const QRect quadrants[] = {
+            {0, 0, halfWidth, halfHeight},
+            {halfWidth, 0, width() - halfWidth, halfHeight},
+            {halfWidth, halfHeight, width() - halfWidth, height() - halfHeight},
+            {0, halfHeight, halfWidth, height() - halfHeight},
+        };
+        const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 255),
+                                  QColor(0, 0, 255)};
+        for (int i = 0; i < 4; ++i)
+            painter.fillRect(quadrants[(i + m_turns) % 4], colours[i]);
     }
 
 private:
     QImage m_picture;
+    int m_turns = 0;
 };
+
+constexpr int kHiddenMs = 300;
+constexpr int kSettleMs = 500;
+
+void say(const char* line)
+{
+    std::puts(line);
+    std::fflush(stdout);
+}
 
 }
 
@@ -75,15 +94,22 @@ int main(int argc, char** argv)
     window.setWindowTitle(QString::fromUtf8(argv[1]));
     window.setFixedSize(width, height);
     window.show();
-    QTimer::singleShot(500, &window, [] {
-        std::puts("shown");
-        std::fflush(stdout);
-    });
+    QTimer::singleShot(kSettleMs, &window, [] { say("shown"); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
         char byte;
-        if (read(STDIN_FILENO, &byte, 1) <= 0)
+        if (read(STDIN_FILENO, &byte, 1) <= 0) {
             application.quit();
+            return;
+        }
+        if (byte != 'h')
+            return;
+        window.hide();
+        window.turnQuadrants();
+        QTimer::singleShot(kHiddenMs, &window, [&window] {
+            window.show();
+            QTimer::singleShot(kSettleMs, &window, [] { say("back"); });
+        });
     });
     return application.exec();
 }

@@ -152,6 +152,10 @@ private:
                     m_events.closed();
                 return false;
             }
+            // The window's storage is made anew each time it is shown: a pixmap named before
+            // keeps the picture it had when it left the screen.
+            if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY)
+                freePixmap();
             if (type == XCB_CONFIGURE_NOTIFY) {
                 const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
                 if (configure->window == m_window) {
