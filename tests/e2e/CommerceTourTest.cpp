@@ -75,7 +75,7 @@ void expectPanelOver(const QImage& screen, const QRect& area, const QColor& pane
     QPoint first;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor seen = screen.pixelColor(x, y);
+            const QColor seen(tour::shownAt(screen, {x, y}));
             if (outside(panel.red(), seen.red()) || outside(panel.green(), seen.green())
                 || outside(panel.blue(), seen.blue())) {
                 if (strays++ == 0)

@@ -76,9 +76,9 @@ double petPixelsOnScreen(const QImage& shot, const lumiaro::Live2DWidget& render
                 continue;
             ++covered;
             const QPoint at = renderer.mapToGlobal(QPoint(int(x / ratio), int(y / ratio)));
-            if (!shot.rect().contains(at))
+            const QRgb seen = tour::shownAt(shot, at);
+            if (seen == 0)
                 continue;
-            const QRgb seen = shot.pixel(at);
             same += std::abs(qRed(seen) - qRed(drawn)) <= kSameColour
                     && std::abs(qGreen(seen) - qGreen(drawn)) <= kSameColour
                     && std::abs(qBlue(seen) - qBlue(drawn)) <= kSameColour;
@@ -211,11 +211,11 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     // The compositor shows the card in its own time.
     EXPECT_TRUE(test::waitUntil([&] {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        return screen.pixel(inside) != screen.pixel(beside);
+        return tour::shownAt(screen, inside) != tour::shownAt(screen, beside);
     }));
     const QImage cardShot = keep("82-notification-card");
     // Above the window under it, which covers the rest of the screen.
-    EXPECT_NE(cardShot.pixel(inside), cardShot.pixel(beside));
+    EXPECT_NE(tour::shownAt(cardShot, inside), tour::shownAt(cardShot, beside));
     card->dismiss();
     ASSERT_TRUE(test::waitUntil([&] { return card.isNull(); }));
 

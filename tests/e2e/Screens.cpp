@@ -57,6 +57,14 @@ bool looksBlack(QRgb pixel)
     return qRed(pixel) < kDarkest && qGreen(pixel) < kDarkest && qBlue(pixel) < kDarkest;
 }
 
+QRgb shownAt(const QImage& shot, QPoint global)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const double ratio = screen.width() > 0 ? double(shot.width()) / screen.width() : 1.0;
+    const QPoint device = screen.topLeft() + (global - screen.topLeft()) * ratio;
+    return shot.valid(device) ? shot.pixel(device) : QRgb(0);
+}
+
 QImage keep(const char* name)
 {
     QImage picture = shoot(QString::fromLatin1(name));
@@ -133,6 +141,10 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
                              lumiaro::botskin::DailySkinManager* skins, AgentInfoManager* agents)
 {
     window.setWindowFlag(Qt::FramelessWindowHint);
+    // On a scaled screen the asked size may not fit: the page keeps its shape within the screen.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (size.width() > available.width() || size.height() > available.height())
+        size.scale(available.size(), Qt::KeepAspectRatio);
     window.setGeometry(QRect(QPoint(0, 0), size));
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins({});

@@ -42,6 +42,10 @@ bool looksBlack(QRgb pixel);
 /// compositor and saves it as `name`.png. The picture taken; null when the grab failed.
 QImage shoot(const QString& name);
 
+/// The pixel of a picture of the whole screen at a point in the program's coordinates, which on a
+/// scaled screen are not the picture's.
+QRgb shownAt(const QImage& shot, QPoint global);
+
 /// Shoots `name` as `shoot` does, and expects a picture of at least 12 clearly different colours:
 /// fewer, and the screen looks blank. The picture taken.
 QImage keep(const char* name);

@@ -139,8 +139,8 @@ protected:
     {
         ASSERT_TRUE(popup && popup->isVisible()) << name;
         const QPoint corner = popup->geometry().topLeft();
-        ASSERT_TRUE(screen.rect().contains(corner)) << name;
-        EXPECT_FALSE(tour::looksBlack(screen.pixel(corner)))
+        ASSERT_NE(tour::shownAt(screen, corner), QRgb(0)) << name << " lies off the screen";
+        EXPECT_FALSE(tour::looksBlack(tour::shownAt(screen, corner)))
             << name << "'s corner is black at " << corner.x() << "," << corner.y();
     }
 

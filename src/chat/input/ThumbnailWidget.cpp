@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumiaro {
 
@@ -17,6 +18,11 @@ constexpr double kBadgeRadius = ThumbnailWidget::kBadgeSide / 2.0;
 /// The cross inside the badge runs between these offsets from the badge's corner.
 constexpr int kCrossNear = 4;
 constexpr int kCrossFar = 10;
+
+QSize physical(QSize logical, double ratio)
+{
+    return {int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio))};
+}
 const QColor kBadgeColour = Palette::withAlpha(Palette::kBlack, 128);
 
 }
@@ -51,9 +57,11 @@ void ThumbnailWidget::clear()
 
 QRect ThumbnailWidget::sourceRect() const
 {
-    const int x = std::max(0, (m_displayPixmap.width() - m_targetRect.width()) / 2);
-    const int y = std::max(0, (m_displayPixmap.height() - m_targetRect.height()) / 2);
-    return {x, y, m_targetRect.width(), m_targetRect.height()};
+    // In the pixmap's own pixels, which are the screen's.
+    const QSize target = physical(m_targetRect.size(), m_displayPixmap.devicePixelRatio());
+    const int x = std::max(0, (m_displayPixmap.width() - target.width()) / 2);
+    const int y = std::max(0, (m_displayPixmap.height() - target.height()) / 2);
+    return {x, y, target.width(), target.height()};
 }
 
 double ThumbnailWidget::cornerRadius() const
@@ -70,8 +78,11 @@ void ThumbnailWidget::rebuildDisplayPixmap(const QPixmap& image)
     if (source.isNull())
         return;
     m_targetRect = QRect(0, 0, std::max(width(), 1), std::max(height(), 1));
-    m_displayPixmap = source.scaled(m_targetRect.size(), Qt::KeepAspectRatioByExpanding,
-                                    Qt::SmoothTransformation);
+    // Scaled to the screen's pixels, so that the display does not stretch it once more.
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    m_displayPixmap = source.scaled(physical(m_targetRect.size(), ratio),
+                                    Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_displayPixmap.setDevicePixelRatio(ratio);
     update();
 }
 

@@ -236,9 +236,14 @@ void BotIdentityCard::relayout()
         const int vw = std::max(1, roundAway(165 * a));
         const int vh = std::max(1, roundAway(110 * a));
         m_verified->setGeometry((w - vw) / 2, std::max(1, roundAway(128 * a)), vw, vh);
-        if (!m_verifiedPixmap.isNull())
-            m_verified->setPixmap(
-                m_verifiedPixmap.scaled(vw, vh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (!m_verifiedPixmap.isNull()) {
+            const double ratio = m_verified->devicePixelRatioF();
+            QPixmap badge =
+                m_verifiedPixmap.scaled(roundAway(vw * ratio), roundAway(vh * ratio),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            badge.setDevicePixelRatio(ratio);
+            m_verified->setPixmap(badge);
+        }
     } else if (m_revealed) {
         const int u = std::max(1, roundAway(352 * a));
         const int v = std::max(1, roundAway(53 * a));

@@ -62,5 +62,11 @@ void BotQrCodeCard::renderQr()
     const int side = m_image->width();
     if (side <= 0)
         return;
-    m_image->setPixmap(qrPixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // At the screen's pixels: a code stretched once more by the display comes out blurred.
+    const double ratio = m_image->devicePixelRatioF();
+    const int physical = roundAway(side * ratio);
+    QPixmap code =
+        qrPixmap.scaled(physical, physical, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    code.setDevicePixelRatio(ratio);
+    m_image->setPixmap(code);
 }

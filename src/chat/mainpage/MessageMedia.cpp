@@ -140,8 +140,12 @@ void MessageMedia::preloadPendingImages(const QList<PendingImage>& images)
                                                DesignScale::scale(m_page));
             if (!fitted.isValid())
                 fitted = kFallbackPictureSize;
-            if (fitted != picture.size())
-                display = picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // At the screen's pixels, as a picture loaded for its bubble is.
+            const double ratio = m_view ? m_view->devicePixelRatioF() : 1.0;
+            const QSize physical(qRound(fitted.width() * ratio), qRound(fitted.height() * ratio));
+            if (physical != picture.size())
+                display = picture.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            display.setDevicePixelRatio(ratio);
         }
         BubblePixmapCache::instance().insert(image.url, picture, display);
         writeLog(LogInfo, kTag, "preloaded pending image cache: size=%dx%d, url=%s",

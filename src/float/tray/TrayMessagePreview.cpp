@@ -98,14 +98,16 @@ QPixmap circleCrop(const QPixmap& source)
         return source;
     const QPixmap square =
         source.copy((source.width() - side) / 2, (source.height() - side) / 2, side, side);
+    // Painted in device pixels: the square drawn at its own ratio would fill only part of it.
+    const QRect whole(0, 0, side, side);
     QPixmap round(side, side);
     round.fill(Qt::transparent);
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addEllipse(QRectF(0, 0, side, side));
+    clip.addEllipse(QRectF(whole));
     painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, square);
+    painter.drawPixmap(whole, square, square.rect());
     painter.end();
     round.setDevicePixelRatio(source.devicePixelRatio());
     return round;

@@ -1,5 +1,6 @@
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
+#include "audio/ui/ScaledPixmap.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
@@ -47,21 +48,23 @@ QLabel* makeLabel(QWidget* parent, const QString& text, Qt::Alignment alignment)
     return label;
 }
 
-/// The picture scaled to `size` with rounded, transparent corners.
-QPixmap roundedPicture(const QString& path, QSize size, double radius)
+/// The picture scaled to `size` logical pixels with rounded, transparent corners, drawn at the
+/// device pixel ratio `ratio` so that it stays sharp on a scaled screen.
+QPixmap roundedPicture(const QString& path, QSize size, double radius, double ratio)
 {
     QPixmap source(path);
     if (source.isNull() || size.isEmpty())
         return {};
-    QPixmap out(size);
+    QPixmap out(size * ratio);
+    out.setDevicePixelRatio(ratio);
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
     painter.setClipPath(clip);
-    painter.drawPixmap(out.rect(),
-                       source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(QRect(QPoint(0, 0), size),
+                       source.scaled(out.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return out;
 }
 
@@ -197,10 +200,13 @@ void VoiceChangerSuccessDialog::layoutOverlay()
         m_overlayImage->setGeometry(rect());
         return;
     }
-    const QPixmap scaled = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const double ratio = devicePixelRatioF();
+    QPixmap scaled = picture.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    const QSize shown = scaled.deviceIndependentSize().toSize();
     m_overlayImage->setPixmap(scaled);
-    m_overlayImage->setGeometry((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
-                                scaled.width(), scaled.height());
+    m_overlayImage->setGeometry((width() - shown.width()) / 2, (height() - shown.height()) / 2,
+                                shown.width(), shown.height());
 }
 
 void VoiceChangerSuccessDialog::relayout()
@@ -239,10 +245,9 @@ void VoiceChangerSuccessDialog::relayout()
     const int stepsTop = titleTop + px(131.47, b);
     const int stepsHeight = std::max(e + 8, px(32.36, b));
     const int tip = px(24, b);
-    const QPixmap tipPicture(QString::fromUtf8(kTipIcon));
-    if (!tipPicture.isNull())
-        m_tipIcon->setPixmap(
-            tipPicture.scaled(tip, tip, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (const QPixmap tipPicture = loadScaledPixmap(QString::fromUtf8(kTipIcon), tip, tip);
+        !tipPicture.isNull())
+        m_tipIcon->setPixmap(tipPicture);
     m_stepsTitle->setStyleSheet(bodyStyle);
     QFont stepsFont = m_stepsTitle->font();
     stepsFont.setPixelSize(e);
@@ -257,7 +262,8 @@ void VoiceChangerSuccessDialog::relayout()
     const int guideTop = stepsTop + px(42.36, b);
     m_guide->setGeometry(x0 + (contentWidth - guideSize.width()) / 2, guideTop, guideSize.width(),
                          guideSize.height());
-    m_guide->setPixmap(roundedPicture(QString::fromUtf8(kGuidePicture), guideSize, 9.31 * b));
+    m_guide->setPixmap(
+        roundedPicture(QString::fromUtf8(kGuidePicture), guideSize, 9.31 * b, devicePixelRatioF()));
 
     const QFont pathFont = FontManager::font(FontManager::Medium, e);
     m_path->setFont(pathFont);

@@ -1,7 +1,10 @@
 #include "chat/input/ThumbnailWidget.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +40,35 @@ TEST(Thumbnail, APictureCoversTheSquareAndShowsItsMiddle)
         EXPECT_EQ(thumbnail.targetRect(), QRect(0, 0, 40, 40));
         EXPECT_EQ(thumbnail.sourceRect(), shown);
     }
+}
+
+TEST(Thumbnail, APictureIsKeptAtTheScreensPixels)
+{
+    // The ratio is the application's, read once as it starts: the check runs in a process of its
+    // own at twice the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=Thumbnail.DISABLED_AtTwiceTheScale")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(Thumbnail, DISABLED_AtTwiceTheScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
+    ThumbnailWidget thumbnail;
+    thumbnail.setImage(QStringLiteral("unused.png"), filled({400, 200}));
+    EXPECT_EQ(thumbnail.displayPixmap().size(), QSize(160, 80)) << "drawn without blur";
+    EXPECT_EQ(thumbnail.displayPixmap().devicePixelRatio(), 2.0);
+    EXPECT_EQ(thumbnail.targetRect(), QRect(0, 0, 40, 40));
+    EXPECT_EQ(thumbnail.sourceRect(), QRect(40, 0, 80, 80)) << "the middle, in its own pixels";
 }
 
 TEST(Thumbnail, CornersAreSixPixelsOrHalfASmallSide)

@@ -13,7 +13,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -229,4 +231,51 @@ TEST_F(Linking, ALongMessengerNameEndsInAnEllipsisWithinTheAccountCard)
     EXPECT_TRUE(longName.startsWith(name->text().chopped(1)));
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
     EXPECT_LE(name->geometry().right(), inner->width());
+}
+
+TEST(LinkingPictures, AreDrawnAtTheScreensPixels)
+{
+    // The ratio is the application's, read once as it starts: the check runs in a process of
+    // its own at twice the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=LinkingPictures.DISABLED_AtTwiceTheScale")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(LinkingPictures, DISABLED_AtTwiceTheScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
+    QWidget window;
+    window.resize(900, 500);
+    auto* qr = new BotQrCodeCard(&window);
+    qr->setGeometry(0, 0, 400, 300);
+    QImage code(29, 29, QImage::Format_RGB32);
+    code.fill(Qt::white);
+    for (int y = 0; y < code.height(); ++y)
+        for (int x = (y % 2); x < code.width(); x += 2)
+            code.setPixel(x, y, qRgb(0, 0, 0));
+    qr->qrPixmap = QPixmap::fromImage(code);
+    qr->updateState();
+    AgentInfoManager agents;
+    auto* identity = new BotIdentityCard(agents, &window);
+    identity->setGeometry(450, 0, 400, 300);
+    identity->setLinkState(BotIdentityCard::LinkState::Linked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (const QLabel* label : {qr->imageLabel(), identity->verifiedImage()}) {
+        const QPixmap picture = label->pixmap();
+        ASSERT_FALSE(picture.isNull()) << label->objectName().toStdString();
+        EXPECT_EQ(picture.devicePixelRatio(), 2.0) << label->width();
+        EXPECT_EQ(picture.size(), label->size() * 2) << "drawn without blur at its full size";
+    }
 }

@@ -14,6 +14,7 @@
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
 #include "ui/files/FilePicker.h"
+#include "ui/paint/ImageDisplaySize.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -315,6 +317,44 @@ TEST(MessageMedia, AnUploadInWaitingIsCachedFittedUnderItsAddress)
     EXPECT_LT(display.width(), 1200);
     EXPECT_NEAR(double(display.width()) / display.height(), 2.0, 0.05);
     EXPECT_FALSE(cache.contains(missing));
+}
+
+TEST(MessageMedia, AnUploadInWaitingIsShownAtTheScreensPixels)
+{
+    // The ratio is the application's, read once as it starts: the check runs in a process of its
+    // own at twice the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=MessageMedia.DISABLED_UploadAtTwiceTheScale")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(MessageMedia, DISABLED_UploadAtTwiceTheScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
+    MediaFixture f;
+    QTemporaryDir folder;
+    const QString local = folder.filePath("wide.png");
+    QPixmap wide(1200, 600);
+    wide.fill(Qt::darkMagenta);
+    ASSERT_TRUE(wide.save(local));
+    const QString url = "https://media.example/upload-wide-scaled.png";
+
+    f.media->preloadPendingImages({{.url = url, .localPath = local}});
+
+    const QPixmap display = BubblePixmapCache::instance().findDisplay(url);
+    const QSize shown = fitImageDisplaySize(wide.size(), MessageMedia::kLandscapeBox,
+                                            MessageMedia::kPortraitBox, 1.0);
+    EXPECT_EQ(display.devicePixelRatio(), 2.0);
+    EXPECT_EQ(display.size(), shown * 2) << "drawn without blur where the bubble shows it";
 }
 
 }

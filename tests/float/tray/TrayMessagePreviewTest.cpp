@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -143,6 +146,61 @@ TEST(TrayMessagePreview, HidesOnItsViewModelAndReportsClicks)
     EXPECT_EQ(gotos.count(), 1);
     EXPECT_FALSE(s.preview.isVisible());
     EXPECT_FALSE(s.model.isShown());
+}
+
+TEST(TrayMessagePreview, ShowsTheWholeAvatarInItsCircleOnAScaledScreen)
+{
+    // The ratio is the application's, read once as it starts: the check runs in a process of its
+    // own at one and a half times the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=TrayMessagePreview.DISABLED_AvatarAtAScale")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(TrayMessagePreview, DISABLED_AvatarAtAScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 1.5);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("avatar.png"));
+    QImage opaque(120, 120, QImage::Format_RGB32);
+    opaque.fill(Qt::red);
+    ASSERT_TRUE(opaque.save(path));
+
+    Shown s;
+    TrayPushContent push;
+    push.title = QStringLiteral("Mira");
+    push.avatarUrl = path;
+    s.model.OnPushArrived(push);
+    s.model.OnHoverEntered();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.preview));
+    const auto redAvatar = [&]() -> QLabel* {
+        for (QLabel* label : s.preview.findChildren<QLabel*>()) {
+            const QImage picture = label->pixmap().toImage();
+            if (label->size() == QSize(36, 36) && !picture.isNull()
+                && picture.pixelColor(picture.rect().center()).green() < 60)
+                return label;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redAvatar() != nullptr; })) << "the avatar never came";
+    QLabel* avatar = redAvatar();
+    const QImage shown = avatar->pixmap().toImage();
+    EXPECT_EQ(shown.devicePixelRatio(), 1.5);
+    EXPECT_EQ(shown.size(), QSize(54, 54)) << "drawn at the screen's pixels";
+    // Inside the circle, also towards its lower right, the picture is there and opaque.
+    for (const QPoint inside : {QPoint(27, 27), QPoint(40, 40), QPoint(27, 50), QPoint(50, 27)})
+        EXPECT_EQ(shown.pixelColor(inside).alpha(), 255) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {QPoint(1, 1), QPoint(52, 52)})
+        EXPECT_EQ(shown.pixelColor(outside).alpha(), 0) << outside.x() << "," << outside.y();
 }
 
 }

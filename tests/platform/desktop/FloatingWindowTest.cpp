@@ -1,10 +1,14 @@
 #include "platform/desktop/FloatingWindow.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegion>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -68,5 +72,56 @@ TEST(TaskbarHiding, PutsTheWindowOutOfTheTaskBarOnceAndTellsTheErrorOfAWindowTha
     const platform::TaskbarHiding gone = platform::hideFromTaskbar(*window);
     EXPECT_EQ(gone.styleError, XCB_WINDOW);
     EXPECT_EQ(gone.refreshError, 0);
+    xcb_disconnect(other);
+}
+
+TEST(InputRegion, LeavesNoGapBetweenItsRowsOnAScaledScreen)
+{
+    // The ratio is the application's, read once as it starts: the check runs in a process of
+    // its own at a quarter more than the scale.
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));
+    alone.setProcessEnvironment(environment);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=InputRegion.DISABLED_AtAQuarterMore")});
+    ASSERT_TRUE(alone.waitForFinished(90000));
+    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(alone.exitCode(), 0);
+}
+
+/// Started by the case above only.
+TEST(InputRegion, DISABLED_AtAQuarterMore)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 1.25);
+    QWindow window;
+    window.resize(40, 40);
+    window.create();
+    // Two rows of different widths: each its own band, one under the other.
+    platform::setInputRegion(window, QRegion(0, 1, 10, 1) + QRegion(0, 2, 5, 1));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(
+            other,
+            xcb_shape_get_rectangles(other, xcb_window_t(window.winId()), XCB_SHAPE_SK_INPUT),
+            nullptr),
+        &std::free);
+    ASSERT_TRUE(reply);
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
+    // Logical rows 1 and 2 are the device's rows from 1.25 to 3.75, rounded: 1, 2 and 3.
+    for (int row = 1; row <= 3; ++row) {
+        const bool covered = std::any_of(rectangles, rectangles + count, [&](const auto& r) {
+            return r.x == 0 && r.y <= row && row < r.y + r.height;
+        });
+        EXPECT_TRUE(covered) << "a click on row " << row << " falls through the window";
+    }
+    const bool below = std::any_of(rectangles, rectangles + count,
+                                   [](const auto& r) { return r.y + r.height > 4; });
+    EXPECT_FALSE(below) << "the region reaches past what was asked";
     xcb_disconnect(other);
 }

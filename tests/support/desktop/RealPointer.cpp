@@ -62,7 +62,14 @@ void RealPointer::run(const QStringList& arguments)
 void RealPointer::moveTo(QPoint global)
 {
     m_position = global;
-    run({"mousemove", QString::number(global.x()), QString::number(global.y())});
+    // The application's coordinates are logical; the display's are its device pixels.
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QPoint device = origin + ((global - origin) * ratio);
+    run({"mousemove", QString::number(device.x()), QString::number(device.y())});
 }
 
 void RealPointer::press()

@@ -267,7 +267,7 @@ TEST(PreviewPictures, AreDrawnAtTheScreensPixels)
     alone.setProcessEnvironment(environment);
     alone.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=PreviewPictures.DISABLED_AtTwiceTheScale")});
+                 QStringLiteral("--gtest_filter=PreviewPictures.DISABLED_*")});
     ASSERT_TRUE(alone.waitForFinished(90000));
     EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(alone.exitCode(), 0);
@@ -297,4 +297,32 @@ TEST(PreviewPictures, DISABLED_AtTwiceTheScale)
     }
     EXPECT_EQ(pictures, 2) << "the microphone and the volume";
     preview->close();
+}
+
+/// Started by the first case above only.
+TEST(PreviewPictures, DISABLED_OfTheGuideAfterwardsAtTwiceTheScale)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
+    QWidget host;
+    host.resize(940, 530);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto* dialog = new VoiceChangerSuccessDialog(&host);
+    dialog->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(dialog->guideImage(), Qt::LeftButton);
+    ASSERT_TRUE(dialog->previewOverlay()->isVisible());
+
+    int pictures = 0;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        const QPixmap picture = label->pixmap();
+        if (picture.isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(picture.devicePixelRatio(), 2.0) << label->size().width();
+        EXPECT_GE(picture.width(), label->width() * 2 - 1) << "drawn without blur at its full size";
+        EXPECT_GE(picture.height(), label->height() * 2 - 1) << label->size().width();
+    }
+    EXPECT_EQ(pictures, 3) << "the tip, the screenshot and the screenshot enlarged";
+    dialog->close();
 }

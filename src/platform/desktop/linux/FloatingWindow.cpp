@@ -171,8 +171,12 @@ void setInputRegion(QWindow& window, const QRegion& region)
     const qreal ratio = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0;
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect& rect : region) {
-        const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
-                           QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+        // Edges, not sizes, are rounded: neighbouring rectangles meet in the device's pixels too,
+        // with no row or column between them where a click would fall through.
+        const QPoint topLeft(qRound(rect.x() * ratio), qRound(rect.y() * ratio));
+        const QPoint end(qRound((rect.x() + rect.width()) * ratio),
+                         qRound((rect.y() + rect.height()) * ratio));
+        const QRect device(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
         rectangles.push_back({std::int16_t(device.x()), std::int16_t(device.y()),
                               std::uint16_t(device.width()), std::uint16_t(device.height())});
     }
