@@ -147,7 +147,7 @@ TEST(RawAudioCapture, WithoutAMicrophoneNothingOpensAndTheUserIsTold)
     EXPECT_FALSE(capture.isCapturing());
 }
 
-TEST(RawAudioCapture, AMicrophoneThatCannotOpenTellsTheUserInTheirWordsAndTheLogWhy)
+TEST(RawAudioCapture, AMicrophoneThatCannotOpenTellsTheUserTheCapturesReasonAndLogsTheDevice)
 {
     /// The devices as they were listed before the sound server went out of reach.
     class ListedDevices : public DefaultAudioDevices {
@@ -170,8 +170,11 @@ TEST(RawAudioCapture, AMicrophoneThatCannotOpenTellsTheUserInTheirWordsAndTheLog
     EXPECT_FALSE(started);
     EXPECT_FALSE(capture.isCapturing());
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("麦克风打开失败，请检查录音设备"));
-    EXPECT_EQ(log.count("Communications 采集启动失败：获取采集设备失败"), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("获取采集设备失败"));
+    const QString logged =
+        QStringLiteral("Communications 采集启动失败：获取采集设备失败（设备=%1）")
+            .arg(devices.input.description());
+    EXPECT_EQ(log.count(logged.toStdString()), 1);
 }
 
 TEST(RawAudioCapture, ARemovedMicrophoneOrAKilledSoundServerEndsTheCallWithItsMessage)

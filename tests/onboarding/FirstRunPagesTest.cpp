@@ -12,6 +12,7 @@
 #include "proto/e_proxy.pb.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/toast/ToastWidget.h"
@@ -298,8 +299,11 @@ TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)
         server.fault(
             "UpdUserInfo",
             {.httpStatus = each.httpStatus, .funRet = each.funRet, .errMsg = each.message});
+        testing_support::LogCapture log;
         card->onConfirmClicked();
         server.waitFor("UpdUserInfo");
+        // The session logs the failure just before it hands it to the card.
+        ASSERT_TRUE(test::waitUntil([&] { return log.count("用户信息更新") > 0; })) << each.funRet;
         test::runEventsFor(std::chrono::milliseconds(300));
         EXPECT_TRUE(finished.isEmpty());
         EXPECT_FALSE(UserConfig::isPassportShown());

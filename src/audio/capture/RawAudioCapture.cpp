@@ -144,8 +144,8 @@ bool RawAudioCapture::openCommunicationsCapture()
         const QString error = m_comm->lastError();
         writeLog(LogWarning, kTag, "Communications 采集启动失败：%s（设备=%s）",
                  utf8(error).constData(), utf8(input.description()).constData());
-        // The capture's own text names the system call and its code: it is for the log above.
-        emit captureError(QStringLiteral("麦克风打开失败，请检查录音设备"));
+        emit captureError(error.isEmpty() ? QStringLiteral("麦克风打开失败，请检查录音设备")
+                                          : error);
         return false;
     }
     const AecEndpointStatus status = m_comm->aecStatus();
