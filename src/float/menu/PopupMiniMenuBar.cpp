@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -624,6 +625,7 @@ void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
     guarded(kTag, "mousePressEvent: 异常", [&] {
         press_pos_ = event->position().toPoint();
         press_talk_active_ = false;
+        second_press_ = false;
         // A drag whose release went elsewhere (the bar hid under the pointer) ends here: a talk
         // held on the call icon must not move the bar.
         drag_armed_ = false;
@@ -644,6 +646,15 @@ void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
             drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
         }
     });
+}
+
+void PopupMiniMenuBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+    // The first release switched the call already; the second, meant as the same click, would
+    // switch it back at once. A talk is held, not clicked, and goes on as for any press.
+    if (event->button() == Qt::LeftButton)
+        second_press_ = !press_talk_active_;
 }
 
 void PopupMiniMenuBar::mouseMoveEvent(QMouseEvent* event)
@@ -699,7 +710,8 @@ void PopupMiniMenuBar::mouseReleaseEvent(QMouseEvent* event)
                 return;
             }
         }
-        if (layoutState() == 3 || !topStrip().contains(press_pos_))
+        if (std::exchange(second_press_, false) || layoutState() == 3
+            || !topStrip().contains(press_pos_))
             return;
         const int x = press_pos_.x();
         const int tolerance = dp(kClickTolerance);

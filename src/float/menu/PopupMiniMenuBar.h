@@ -105,6 +105,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    /// The second press of a double click is a press; its release clicks nothing.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -142,6 +144,8 @@ private:
     bool drag_armed_ = false;
     bool drag_moved_ = false;
     bool press_talk_active_ = false;
+    /// The left button is down for a double click's second press.
+    bool second_press_ = false;
     QPoint drag_offset_;
     QPoint press_pos_;
     QPoint frame_origin_;

@@ -173,6 +173,36 @@ TEST_F(MenuBar, APressBesideTheCallIconIsAClickNotATalk)
     EXPECT_EQ(toggled.count(), 1);
 }
 
+// Qt hands the second press of a double click over as a double-click event; its release is the
+// same click again. A talk is a press held, so each press of a double click still talks.
+TEST_F(MenuBar, ADoubleClickOnTheCallIconSwitchesTheCallOnceButTalksTwice)
+{
+    showStandalone();
+    QSignalSpy toggled(&view_model, &FloatMiniMenuViewModel::toggleVoiceCall);
+    QSignalSpy pressed(&view_model, &FloatMiniMenuViewModel::pressTalkPressed);
+    QSignalSpy released(&view_model, &FloatMiniMenuViewModel::pressTalkReleased);
+    const auto doubleClick = [&] {
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, callCentre());
+        QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(callCentre()),
+                           QPointF(bar.mapToGlobal(callCentre())), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &second);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, callCentre());
+    };
+
+    doubleClick();
+    EXPECT_EQ(toggled.count(), 1) << "the call started stays on";
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, callCentre());
+    EXPECT_EQ(toggled.count(), 2) << "a later click switches it again";
+
+    view_model.onDialogModeSelected(DialogMode::kKeypressTalk);
+    doubleClick();
+    EXPECT_EQ(pressed.count(), 2);
+    EXPECT_EQ(released.count(), 2);
+    EXPECT_EQ(view_model.callState(), CallState::Idle);
+    EXPECT_EQ(toggled.count(), 2);
+}
+
 TEST_F(MenuBar, DraggingStoresTheSpotAndStopsBelowTheTopClearance)
 {
     showStandalone();
