@@ -134,6 +134,9 @@ VyrApp::~VyrApp()
 {
     writeLog(LogInfo, "ExitTrace", "~VyrApp begin");
     FontManager::finishReadingFontsAhead();
+    // A start that ends before its first window showed still holds its reading of the processes:
+    // its worker is waited for here, not among the program's last statics that it reads.
+    lumiaro::game::startprocesses::letGo();
     delete std::exchange(m_pbzSession, nullptr);
     if (std::unique_ptr<lumiaro::PbzGameDataReceiver> receiver = std::move(m_pbzReceiver)) {
         receiver->advanceGeneration();

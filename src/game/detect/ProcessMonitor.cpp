@@ -26,6 +26,13 @@ QString stateKey(const QString& name)
     return ProcessMonitor::withExeSuffix(name).toLower();
 }
 
+/// What the monitor is about to tell is newer than the start's reading of the processes: the looks
+/// that follow its report, whoever makes them, read the system.
+void beforeTellingAChange()
+{
+    startprocesses::letGo();
+}
+
 /// Empty when the processes cannot be listed, which is not the same as none of them running.
 std::optional<QSet<QString>> scanRunning(const QStringList& names,
                                          const ProcessMonitor::ProcessList& list)
@@ -270,6 +277,7 @@ void ProcessMonitor::onWindowAppeared(quint64 processId)
     }
     if (!started)
         return;
+    beforeTellingAChange();
     writeLog(LogInfo, kLogTag, "事件驱动检测到进程启动: %s (PID=%lu)", qUtf8Printable(reported),
              static_cast<unsigned long>(processId));
     emit processStarted(reported);
@@ -330,6 +338,7 @@ void ProcessMonitor::onWindowGone(quint64 processId)
     }
     if (!stopped)
         return;
+    beforeTellingAChange();
     writeLog(LogInfo, kLogTag, "EVENT_OBJECT_DESTROY 检测到进程退出: %s (PID=%lu)",
              qUtf8Printable(reported), static_cast<unsigned long>(processId));
     emit processStopped(reported);
@@ -346,6 +355,7 @@ void ProcessMonitor::onProcessExit(const QString& processName)
         m_running.insert(key, false);
         noteEventChange(key);
     }
+    beforeTellingAChange();
     writeLog(LogInfo, kLogTag, "检测到进程退出: %s", qUtf8Printable(processName));
     emit processStopped(processName);
 }
@@ -404,6 +414,8 @@ void ProcessMonitor::checkProcessStatusFallback()
             }
         }
     }
+    if (!started.isEmpty() || !stopped.isEmpty())
+        beforeTellingAChange();
     for (const QString& name : std::as_const(started)) {
         writeLog(LogInfo, kLogTag, "兜底轮询检测到进程启动: %s", qUtf8Printable(name));
         emit processStarted(name);

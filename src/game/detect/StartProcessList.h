@@ -12,8 +12,8 @@ namespace lumiaro::game {
 /// The running processes as the start finds them, read once on a worker while it waits on the
 /// sign-in and the settings. The first page and the game watch look at them before the first
 /// window shows; each such look answers from that one reading instead of walking the system's
-/// processes again on the GUI thread. A game that starts meanwhile is told by the monitor's own
-/// paths, which always read the system.
+/// processes again on the GUI thread. A game that starts or ends meanwhile is told by the
+/// monitor's own paths, which always read the system, and lets the reading go as it is told.
 namespace startprocesses {
 
 using Reading = std::optional<std::vector<platform::processes::RunningProcess>>;

@@ -138,6 +138,24 @@ TEST_F(Monitor, ThePollReadsTheProcessesWhileTheStartsReadingServes)
     EXPECT_EQ(names(started), (QStringList{imageName()}));
 }
 
+TEST_F(Monitor, ALookAfterTheMonitorToldAStartOrAnEndReadsTheSystem)
+{
+    StartReading reading(1h);
+    ASSERT_TRUE(ProcessMonitor::findRunningProcesses({imageName()}).isEmpty());
+    monitor.startMonitoring({imageName()}, kQuickPollMs);
+    auto running = std::make_unique<test::FakeGame>(game(false));
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(ProcessMonitor::findRunningProcesses({imageName()}), (QSet<QString>{imageName()}))
+        << "a look after the told start answered from the start's reading";
+
+    lumiaro::game::startprocesses::readAhead(1h);
+    ASSERT_EQ(ProcessMonitor::findRunningProcesses({imageName()}), (QSet<QString>{imageName()}));
+    running.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }));
+    EXPECT_TRUE(ProcessMonitor::findRunningProcesses({imageName()}).isEmpty())
+        << "a look after the told end answered from the start's reading";
+}
+
 TEST_F(Monitor, AGameStartedLaterIsToldOnceByItsWindowAndEndsOnceByItsExit)
 {
     testing_support::LogCapture log;

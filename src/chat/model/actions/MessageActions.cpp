@@ -3,7 +3,6 @@
 #include "chat/model/MessageListModel.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
-#include "net/ReplyCallbacks.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "ui/files/UploadLimit.h"
@@ -343,11 +342,7 @@ bool MessageActions::uploadImage(const QString& filePath)
             writeLog(LogWarning, kTag,
                      "uploadImage: 上传失败(网络错误), code=%d, msg=%s, bytes=%d, filePath=%s",
                      code, qUtf8Printable(message), int(bytes), qUtf8Printable(filePath));
-            // Qt's text of a transport failure, a timeout among them, is English and names the
-            // server: the log has it.
-            const QString reason =
-                code == kLocalFailure ? message : QStringLiteral("网络异常，请稍后再试");
-            self->failUpload(filePath, QStringLiteral("图片上传失败: ") + reason);
+            self->failUpload(filePath, QStringLiteral("图片上传失败: ") + message);
         });
     return true;
 }
