@@ -2,6 +2,7 @@
 #include "core/config/ConfigKeys.h"
 #include "core/config/QvstConfig.h"
 #include "core/environment/EnvironmentManager.h"
+#include "download/VyrDownloadManager.h"
 #include "download/remote/DeliverySettings.h"
 #include "download/remote/ResourcePrefetcher.h"
 #include "download/remote/TidewireConfig.h"
@@ -141,6 +142,39 @@ TEST_F(RemoteConfig, PrefetchFillsTheCachesAndWarmsUpTheModelsThatArrived)
     EXPECT_EQ(contentsOf(cache.filePath("v.mp4.v/v.mp4")), "v.mp4");
     EXPECT_THAT(logText(), HasSubstr("prefetch start live2d=3 video=1"));
     EXPECT_THAT(logText(), Not(HasSubstr("hush")));
+}
+
+TEST_F(RemoteConfig, PrefetchReportsTheVideosInListOrderWhicheverArrivesFirst)
+{
+    startLogging();
+    const QUrl slow = hostFile(server, "slow.mp4", "slow");
+    const QUrl quick = hostFile(server, "quick.mp4", "quick");
+    server.fault("/files/slow.mp4", {.hold = true});
+    set("prefetch-app-resources",
+        QJsonObject{{"home_page_video", QJsonArray{slow.toString(), quick.toString()}}});
+    const auto doneAt = [](const QUrl& url) {
+        return logText().find("video prefetch done url=" + url.toString().toStdString());
+    };
+
+    startPrefetch();
+    // The page that shows the second video wants it now, and the prefetch's download of it ends
+    // with that one, while the first video still waits for the server.
+    ASSERT_TRUE(
+        waitUntil([] { return logText().find("submit: subscriber=") != std::string::npos; }));
+    bool quickHere = false;
+    VyrDownloadManager::instance().submit(
+        quick, cache.filePath("quick.mp4.v"), {},
+        [&](const VyrDownloadResult& result) { quickHere = result.ok(); },
+        VyrDownloadPriority::UserInteractive);
+    ASSERT_TRUE(waitUntil([&] { return quickHere; }));
+    server.release("/files/slow.mp4");
+    ASSERT_TRUE(waitUntil(
+        [&] { return doneAt(slow) != std::string::npos && doneAt(quick) != std::string::npos; }));
+    EXPECT_LT(doneAt(slow), doneAt(quick));
+    EXPECT_EQ(contentsOf(cache.filePath("slow.mp4.v/slow.mp4")), "slow");
+    EXPECT_LT(logText().find("video prefetch begin url=" + quick.toString().toStdString()),
+              logText().find("submit: subscriber="))
+        << "every video is announced before the first download starts";
 }
 
 TEST_F(RemoteConfig, PrefetchStaysIdleWhileItsSwitchIsOff)

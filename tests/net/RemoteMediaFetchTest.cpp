@@ -1,4 +1,5 @@
 #include "net/RemoteMediaFetch.h"
+#include "net/NetworkAccess.h"
 #include "support/PrivateTempFolder.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Vouching.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -143,5 +145,33 @@ TEST(RemoteMediaFetch, KeepsTheMediumInATemporaryFileUpToTheLimitAndLeavesNoFile
     EXPECT_FALSE(fetch->isFinished());
     fetch.reset();
     EXPECT_TRUE(temp.files().isEmpty());
+    server.control("resume_file", {{"name", "clip.mp4"}});
+}
+
+TEST(RemoteMediaFetch, AServerThatFallsSilentHalfwayFailsTheFetchOnceTheNetworkGivesUp)
+{
+    test::LocalServer server;
+    QTemporaryDir folder;
+    const QString source = folder.filePath("clip.mp4");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(medium());
+    }
+    const QUrl address(
+        server.control("host_file", {{"name", "clip.mp4"}, {"source", source}})["url"].toString());
+    server.control("script_file", {{"name", "clip.mp4"},
+                                   {"steps", QJsonArray{QJsonObject{{"stall_after", 1024}}}}});
+    // The program's network gives up after its idle limit; a short one stands in for it here.
+    sharedNetworkAccessManager()->setTransferTimeout(200);
+    test::PrivateTempFolder temp;
+
+    RemoteMediaFetch fetch(address, nullptr);
+    QSignalSpy done(&fetch, &RemoteMediaFetch::fetched);
+    QSignalSpy failed(&fetch, &RemoteMediaFetch::failed);
+    ASSERT_TRUE(test::waitUntil([&] { return fetch.isFinished(); }));
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(temp.files().isEmpty()) << "the part that came stays";
     server.control("resume_file", {{"name", "clip.mp4"}});
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,21 +92,44 @@ void prefetchLive2d(const QStringList& urls, const PrefetchTargets& targets)
     }
 }
 
+/// Gathers the answers for the videos of one list, which are logged in list order once the last
+/// has come, whichever ends first.
+struct VideoResultsState {
+    std::vector<std::optional<VyrDownloadResult>> results;
+    qsizetype pending = qsizetype(results.size());
+
+    void answered(qsizetype index, const VyrDownloadResult& result)
+    {
+        results[index] = result;
+        if (--pending > 0)
+            return;
+        for (const std::optional<VyrDownloadResult>& each : results)
+            logResult("video", *each);
+    }
+};
+
 void prefetchVideos(const QStringList& urls, const PrefetchTargets& targets)
 {
+    // Each video has its own folder, so they cannot share one batch.
+    QStringList dirs;
     for (const QString& url : urls) {
         const QString dir = targets.videoCacheDirForUrl(url);
         if (dir.isEmpty()) {
             writeLog(LogWarning, kTag, "video cache dir unavailable");
             return;
         }
-        writeLog(LogInfo, kTag, "video prefetch begin url=%s dir=%s", withoutQuery(url).data(),
-                 qUtf8Printable(dir));
-        VyrDownloadManager::instance().submit(
-            QUrl(url, QUrl::TolerantMode), dir, {},
-            [](const VyrDownloadResult& result) { logResult("video", result); },
-            VyrDownloadPriority::Utility);
+        dirs.append(dir);
     }
+    for (qsizetype index = 0; index < urls.size(); ++index)
+        writeLog(LogInfo, kTag, "video prefetch begin url=%s dir=%s",
+                 withoutQuery(urls[index]).data(), qUtf8Printable(dirs[index]));
+    const auto state = std::make_shared<VideoResultsState>(
+        std::vector<std::optional<VyrDownloadResult>>(urls.size()));
+    for (qsizetype index = 0; index < urls.size(); ++index)
+        VyrDownloadManager::instance().submit(
+            QUrl(urls[index], QUrl::TolerantMode), dirs[index], {},
+            [state, index](const VyrDownloadResult& result) { state->answered(index, result); },
+            VyrDownloadPriority::Utility);
 }
 
 void onConfigFetched(const PrefetchTargets& targets, int error)

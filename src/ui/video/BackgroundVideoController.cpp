@@ -201,7 +201,9 @@ QString BackgroundVideoController::cacheDirFor(const QUrl& address)
     if (root.isEmpty())
         return {};
     const QString key = normalizedUrlKey(address);
-    const QString dir = QDir(root).filePath(fallbackFileName(key).left(kFolderDigestDigits));
+    // Not by the query: one that carries a token changes while the video stays the same.
+    const QString folderKey = normalizedUrlKey(address.adjusted(QUrl::RemoveQuery));
+    const QString dir = QDir(root).filePath(fallbackFileName(folderKey).left(kFolderDigestDigits));
     // The name the download gives the file unless its answer names it otherwise.
     QString name = sanitizeFileName(address.fileName(QUrl::FullyDecoded));
     if (name.isEmpty())

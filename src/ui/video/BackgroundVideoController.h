@@ -41,8 +41,9 @@ public:
 
     /// Where remote videos are downloaded; empty when no writable location exists.
     static QString cacheDir();
-    /// The folder of `address`'s video inside `cacheDir`, named by a digest of the address, so
-    /// that two addresses that end in the same file name never share a file; empty without a
+    /// The folder of `address`'s video inside `cacheDir`, named by a digest of the address without
+    /// its query, so that two addresses that end in the same file name never share a file, while
+    /// one whose token changes finds the video it downloaded before; empty without a
     /// `cacheDir`. A video that was cached under its bare name straight in `cacheDir` moves in
     /// the first time an address of that name asks, and no other address finds it there after.
     static QString cacheDirFor(const QUrl& address);

@@ -240,6 +240,23 @@ TEST(BackgroundVideoController, TwoAddressesThatEndInTheSameNameKeepTheirOwnVide
     EXPECT_EQ(files.requests("skin_b/bg.mp4"), 1);
 }
 
+TEST(BackgroundVideoController, AnAddressWhoseTokenChangesFindsTheVideoItDownloadedBefore)
+{
+    FileHost files;
+    const QString address = files.host("skin_e/dawn.mp4");
+    QString played;
+    for (const char* token : {"?token=first", "?token=second"}) {
+        Background background;
+        background.controller.setSource(address + token);
+        ASSERT_TRUE(waitUntil([&] { return background.playing(); })) << token;
+        if (played.isEmpty())
+            played = background.player().source().toLocalFile();
+        EXPECT_EQ(background.player().source().toLocalFile().toStdString(), played.toStdString())
+            << token;
+    }
+    EXPECT_EQ(files.requests("skin_e/dawn.mp4"), 1);
+}
+
 TEST(BackgroundVideoController, AVideoCachedUnderItsBareNameServesTheFirstAddressOfThatName)
 {
     FileHost files;
