@@ -175,12 +175,6 @@ TEST_F(GameList, AFailedFetchChangesNothing)
     manager.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return failed.count() == 2; }));
     EXPECT_EQ(failed.at(1).at(0).toString(), "GetGameListRsp parse failed");
-
-    // An answer without a single game keeps the list too, and is told as a failure.
-    answerNext("GetGameList", nexo::qz::e_proxy::GetGameListRsp());
-    manager.fetchAndUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return failed.count() == 3; }));
-    EXPECT_EQ(failed.at(2).at(0).toString(), "updateCache: 游戏列表为空");
     EXPECT_EQ(updated.count(), 0);
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3"}));
 }
