@@ -84,10 +84,6 @@ void GameListManager::fetchAndUpdate()
                          info.operate_data().c_str());
             }
             updateCache({response.game_datas().begin(), response.game_datas().end()});
-            // An answer without a game keeps what was known, as a failed fetch does; told as
-            // one, it lets a view that has nothing to show offer its retry.
-            if (response.game_datas().empty())
-                emit gameListFetchFailed(QStringLiteral("updateCache: 游戏列表为空"));
         },
         [this, request](int code, const QString& message) {
             request->deleteLater();

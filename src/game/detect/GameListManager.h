@@ -45,7 +45,6 @@ public:
 
 signals:
     void gameListUpdated();
-    /// The list stays as it was: the request failed, or the server answered without a game.
     void gameListFetchFailed(const QString& reason);
 
 private:

@@ -82,7 +82,16 @@ TEST_F(GameList, IgnoresAnEmptyReplyAndKeepsTheFileOfAReplyWithoutIds)
     EXPECT_EQ(updated.count(), 0);
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3", "4"}));
 
+    // The server's own empty answer is the same: a warning, and no failed fetch either.
     testing_support::LogCapture log;
+    QSignalSpy failed(&manager, &GameListManager::gameListFetchFailed);
+    answerNext("GetGameList", nexo::qz::e_proxy::GetGameListRsp());
+    manager.fetchAndUpdate();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("updateCache: 游戏列表为空") == 1; }));
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(updated.count(), 0);
+    EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3", "4"}));
+
     manager.updateCache({game(0, "无 id")});
     EXPECT_EQ(updated.count(), 1);
     EXPECT_EQ(log.count("updateCache: JSON 文件写入失败"), 1);
@@ -175,12 +184,6 @@ TEST_F(GameList, AFailedFetchChangesNothing)
     manager.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return failed.count() == 2; }));
     EXPECT_EQ(failed.at(1).at(0).toString(), "GetGameListRsp parse failed");
-
-    // An answer without a single game keeps the list too, and is told as a failure.
-    answerNext("GetGameList", nexo::qz::e_proxy::GetGameListRsp());
-    manager.fetchAndUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return failed.count() == 3; }));
-    EXPECT_EQ(failed.at(2).at(0).toString(), "updateCache: 游戏列表为空");
     EXPECT_EQ(updated.count(), 0);
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3"}));
 }

@@ -14,13 +14,10 @@
 #include "chat/mainpage/games/MoreGamesDialog.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "core/config/UserConfig.h"
-#include "game/detect/GameInfoStorage.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
-#include "net/UserSession.h"
 #include "platform/Registry.h"
 #include "proto/e_common.pb.h"
-#include "proto/e_proxy.pb.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -343,46 +340,6 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     // A failed fetch keeps what is known.
     card.onGameListFetchFailed("[-1] offline");
     EXPECT_EQ(card.gameButtons().size(), 3);
-    EXPECT_FALSE(card.retryButton()->isVisible());
-}
-
-TEST_F(Launching, AnEmptyListFromTheServerLeavesACardWithNothingCachedItsRetry)
-{
-    QFile::remove(game::GameInfoStorage::forUser(UserSession::instance().userId())->path());
-    const lumiaro::buddy::BuddyPlayStatus play;
-    MainGamesCard card(play, gameList, agents, &page);
-    card.show();
-    ASSERT_TRUE(card.gameButtons().isEmpty());
-    const auto answerEmpty = [&] {
-        server.fault("GetGameList",
-                     {.buffer = nexo::qz::e_proxy::GetGameListRsp().SerializeAsString()});
-    };
-
-    // The page asks for the list each time it is shown; the server has no game to offer.
-    answerEmpty();
-    gameList.fetchAndUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return card.retryButton()->isVisible(); }))
-        << "a blank card with nothing to press";
-    EXPECT_FALSE(card.moreGamesButton()->isVisible());
-    test::saveDesktopShot("games_card_retry.png");
-
-    // A retry that meets the same answer offers itself again, and one that meets games shows them.
-    answerEmpty();
-    QTest::mouseClick(card.retryButton(), Qt::LeftButton);
-    EXPECT_FALSE(card.retryButton()->isVisible());
-    EXPECT_TRUE(test::waitUntil([&] { return card.retryButton()->isVisible(); }));
-    QTest::mouseClick(card.retryButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return !card.gameButtons().isEmpty(); }));
-    EXPECT_FALSE(card.retryButton()->isVisible());
-    EXPECT_TRUE(card.moreGamesButton()->isVisible());
-
-    // With games shown, an empty answer takes none of them away.
-    const auto shown = card.gameButtons().size();
-    QSignalSpy failed(&gameList, &game::GameListManager::gameListFetchFailed);
-    answerEmpty();
-    gameList.fetchAndUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return failed.count() == 1; }));
-    EXPECT_EQ(card.gameButtons().size(), shown);
     EXPECT_FALSE(card.retryButton()->isVisible());
 }
 
