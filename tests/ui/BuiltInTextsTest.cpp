@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,41 @@ TEST_F(BuiltInTextsTest, TheEditMenuOfEveryKindOfTextFieldIsChinese)
     for (const std::unique_ptr<QMenu>& menu : menus) {
         ASSERT_TRUE(menu);
         EXPECT_EQ(entries(*menu), expected);
+    }
+}
+
+// The chat's message list keeps its scroll bar shown; a right click on it opens the bar's own menu.
+TEST_F(BuiltInTextsTest, TheMenuOfAScrollBarIsChinese)
+{
+    const struct {
+        Qt::Orientation orientation;
+        QStringList texts;
+    } cases[] = {
+        {Qt::Vertical,
+         {QStringLiteral("滚动到这里"), QStringLiteral("顶部"), QStringLiteral("底部"),
+          QStringLiteral("向上翻页"), QStringLiteral("向下翻页"), QStringLiteral("向上滚动"),
+          QStringLiteral("向下滚动")}},
+        {Qt::Horizontal,
+         {QStringLiteral("滚动到这里"), QStringLiteral("最左侧"), QStringLiteral("最右侧"),
+          QStringLiteral("向左翻页"), QStringLiteral("向右翻页"), QStringLiteral("向左滚动"),
+          QStringLiteral("向右滚动")}},
+    };
+    for (const auto& row : cases) {
+        QScrollBar bar(row.orientation);
+        bar.resize(200, 200);
+        bar.show();
+        QStringList shown;
+        // The menu runs its own loop: read it from inside that loop, then close it.
+        QTimer::singleShot(0, &bar, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = entries(*menu);
+                menu->close();
+            }
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                bar.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&bar, &click);
+        EXPECT_EQ(shown, row.texts);
     }
 }
 

@@ -14,8 +14,8 @@ struct Text {
 };
 
 // The edit menus of QLineEdit and of the text edits (QWidgetTextControl) share their words; the
-// standard buttons are named by the platform theme.
-constexpr std::array<Text, 20> kTexts{{
+// standard buttons are named by the platform theme; a scroll bar has a menu of its own.
+constexpr std::array<Text, 33> kTexts{{
     {"QLineEdit", "&Undo", "撤销(&U)"},
     {"QLineEdit", "&Redo", "重做(&R)"},
     {"QLineEdit", "Cu&t", "剪切(&T)"},
@@ -36,6 +36,19 @@ constexpr std::array<Text, 20> kTexts{{
     {"QPlatformTheme", "&Yes", "是(&Y)"},
     {"QPlatformTheme", "&No", "否(&N)"},
     {"QPlatformTheme", "Close", "关闭"},
+    {"QScrollBar", "Scroll here", "滚动到这里"},
+    {"QScrollBar", "Top", "顶部"},
+    {"QScrollBar", "Bottom", "底部"},
+    {"QScrollBar", "Page up", "向上翻页"},
+    {"QScrollBar", "Page down", "向下翻页"},
+    {"QScrollBar", "Scroll up", "向上滚动"},
+    {"QScrollBar", "Scroll down", "向下滚动"},
+    {"QScrollBar", "Left edge", "最左侧"},
+    {"QScrollBar", "Right edge", "最右侧"},
+    {"QScrollBar", "Page left", "向左翻页"},
+    {"QScrollBar", "Page right", "向右翻页"},
+    {"QScrollBar", "Scroll left", "向左滚动"},
+    {"QScrollBar", "Scroll right", "向右滚动"},
 }};
 
 }
