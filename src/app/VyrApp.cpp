@@ -68,6 +68,7 @@
 #include "ui/imagekit/StartPictures.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
+#include "ui/text/BuiltInTexts.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
@@ -120,6 +121,7 @@ VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys,
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
     FontManager::readInstalledFontsAhead();
+    BuiltInTexts::install(*this);
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
     // The picture kit's start-up values, before any page asks it for a picture; its cache folder
     // is under the application's name, so after that is set.

@@ -16,6 +16,7 @@
 #include "net/Gateway.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
+#include "ui/text/BuiltInTexts.h"
 #include "vision/capture/WindowCapturer.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,7 @@ bool takeOverFromRunningCopy(int argc, char** argv)
     if (runningCopy == lumiaro::RunningCopy::Activated)
         return false;
     QApplication gui(argc, argv);
+    BuiltInTexts::install(gui);
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(kDisplayName),
                     QStringLiteral("澜屿境 已经在运行中。\r\n请使用已打开的窗口。"));
     box.setWindowModality(Qt::ApplicationModal);
