@@ -457,6 +457,9 @@ int onASmallDisk(const fs::path& folder, Check check)
             || !writeText("/proc/self/gid_map", "0 " + gid + " 1")
             || mount("none", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
             _exit(kNoSmallDisk);
+        // Other threads of this program may hold the log's locks at the fork: the child logs
+        // nothing.
+        setLogThreshold(LevelError + 1);
         _exit(check());
     }
     int status = 0;
