@@ -112,6 +112,9 @@ bool MemoryFile::truncate(size_t newSize, InterProcessLock* lock)
         QVLogError("fail to truncate [%s] to size %zu", m_pathText.c_str(), m_size);
     } else if (m_size > oldSize && !zeroFillFile(m_fd, oldSize, m_size - oldSize)) {
         QVLogError("fail to zeroFile [%s] to size %zu", m_pathText.c_str(), m_size);
+        // The grown part has no blocks behind it on a full disk: left in the file, it would be
+        // mapped at the next start, and a write into it would end the program.
+        qvst::ftruncate(m_fd, oldSize);
     } else {
         return mmapOrCleanup(lock);
     }

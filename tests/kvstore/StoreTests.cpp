@@ -4,8 +4,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <string>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qvst;
@@ -412,4 +417,78 @@ TEST(StoreWrites, AFailedGrowLeavesAStoreThatTakesTheNextSmallWrite)
         EXPECT_EQ(value, expected);
     }
     EXPECT_FALSE(store->containsKey("big"));
+}
+
+namespace {
+
+constexpr int kNoSmallDisk = 77;
+
+bool writeText(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// Takes every block left on the file system of `path`, and keeps them.
+void fillDisk(const fs::path& path)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    static const char block[4096] = {};
+    while (fd >= 0 && write(fd, block, sizeof block) > 0) {}
+}
+
+// Runs `check` in a child that sees a small file system of its own at `folder`; answers the
+// child's exit code, or kNoSmallDisk where the system lends no such file system without
+// privileges.
+template <typename Check>
+int onASmallDisk(const fs::path& folder, Check check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string uid = std::to_string(getuid());
+        const std::string gid = std::to_string(getgid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            _exit(kNoSmallDisk);
+        writeText("/proc/self/setgroups", "deny");
+        if (!writeText("/proc/self/uid_map", "0 " + uid + " 1")
+            || !writeText("/proc/self/gid_map", "0 " + gid + " 1")
+            || mount("none", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(kNoSmallDisk);
+        // Other threads of this program may hold the log's locks at the fork: the child logs
+        // nothing.
+        setLogThreshold(LevelError + 1);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}
+
+// A file grows sparse at once and its blocks are found as it is zeroed; a store file left grown
+// while its zeroing met a full disk is mapped whole at the next start, and the first value
+// written into a block the disk never had ends the program.
+TEST(StoreWrites, AGrowThatMeetsAFullDiskLeavesTheFileAtItsOldSize)
+{
+    const fs::path folder = freshRoot("fulldisk");
+    const int result = onASmallDisk(folder, [&folder] {
+        const size_t page = pageSize();
+        MemoryFile grown(folder / "grown", page, false, false, nullptr);
+        if (!grown.isFileValid() || grown.getFileSize() != page)
+            return 1;
+        fillDisk(folder / "filler");
+        if (grown.truncate(page * 8) || grown.getFileSize() != page || !grown.isFileValid())
+            return 2;
+        MemoryFile fresh(folder / "fresh", page, false, false, nullptr);
+        if (fresh.isFileValid() || fresh.getFileSize() != 0)
+            return 3;
+        return 0;
+    });
+    if (result == kNoSmallDisk)
+        GTEST_SKIP() << "this system lends no small file system without privileges";
+    EXPECT_EQ(result, 0);
 }

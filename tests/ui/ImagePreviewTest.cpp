@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -186,6 +189,35 @@ TEST(SavePixmapWithDialog, ProposesAFreeNameAndSavesWhereTheUserSays)
 
     picker.answer = folder.filePath("no/such/folder/saved.png");
     EXPECT_EQ(savePixmapWithDialog(picture({20, 10}), nullptr), ImageSaveResult::Failed);
+}
+
+// A small picture fits in the file's buffer, so the disk's refusal comes only as the file is
+// closed; the user is told the truth, and a file the user chose to replace is still whole.
+TEST(SavePixmapWithDialog, AFullDiskGivesFailedAndKeepsTheFileThatWasThere)
+{
+    QTemporaryDir folder;
+    ScriptedPicker picker;
+    for (const QString& name : {QStringLiteral("new.png"), QStringLiteral("old.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        picker.answer = folder.filePath(name);
+        const bool replacing = name == "old.png";
+        if (replacing) {
+            ASSERT_TRUE(picture({30, 30}).save(picker.answer));
+        }
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved;
+        full.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const ImageSaveResult result = savePixmapWithDialog(picture({20, 10}), nullptr);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(result, ImageSaveResult::Failed);
+        EXPECT_EQ(QImage(picker.answer).size(), replacing ? QSize(30, 30) : QSize(0, 0));
+    }
 }
 
 TEST(ImagePreviewDialog, APageClosedWhileTheSaveDialogIsOpenLeavesNothingBehind)

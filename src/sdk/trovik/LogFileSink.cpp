@@ -166,7 +166,14 @@ bool LogFileSink::write(std::span<const char> lines)
     if (!m_sealer)
         return writeAll(lines.data(), lines.size());
     m_sealed.clear();
-    return m_sealer->seal(lines, m_sealed) && writeAll(m_sealed.data(), m_sealed.size());
+    if (!m_sealer->seal(lines, m_sealed))
+        return false;
+    if (writeAll(m_sealed.data(), m_sealed.size()))
+        return true;
+    // The record's number is spent and part of it may be in the file: a record after it could
+    // never be opened, so the next write begins a new file. This one is read up to here.
+    close();
+    return false;
 }
 
 }

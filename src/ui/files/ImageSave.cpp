@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 QString freeImageFileName(const QString& folder)
@@ -27,5 +28,13 @@ ImageSaveResult savePixmapWithDialog(const QPixmap& picture, QWidget* parent)
          .filter = "图片文件 (*.png *.jpg *.jpeg *.bmp *.webp);;所有文件 (*.*)"});
     if (path.isEmpty())
         return ImageSaveResult::Cancelled;
-    return picture.save(path) ? ImageSaveResult::Saved : ImageSaveResult::Failed;
+    // Written beside the chosen file and put in its place only when whole: a disk that refuses
+    // the last bytes, which come only as the file is closed, gives a failure and leaves a file
+    // that was there as it was.
+    QSaveFile file(path);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    const bool saved = file.open(QIODevice::WriteOnly)
+                       && picture.save(&file, format.isEmpty() ? nullptr : format.constData())
+                       && file.commit();
+    return saved ? ImageSaveResult::Saved : ImageSaveResult::Failed;
 }

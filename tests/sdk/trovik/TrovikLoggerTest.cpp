@@ -279,3 +279,39 @@ TEST(TrovikLogger, AFileWhoseHeaderFailedIsNotWrittenOn)
     }
     EXPECT_EQ(text, line + "\nafter the disk had room again\n");
 }
+
+// A disk that fills up in the middle of a file, whether no byte of a record reached the file or
+// only its first part, must leave every record before it readable, and the lines written once
+// there is room again readable too.
+TEST(TrovikLogger, ARecordThatFailedLeavesTheFileAndWhatFollowsReadable)
+{
+    for (const std::uintmax_t roomLeft : {std::uintmax_t(0), std::uintmax_t(10)}) {
+        SCOPED_TRACE(roomLeft);
+        const LoggerFolders folders("record" + std::to_string(roomLeft));
+        const Trovik::KeyPair keys = Trovik::generateKeyPair();
+        Trovik::LogFileSink sink(configFor(folders, keys.publicKeyHex));
+        const std::string line(100, 'a');
+        ASSERT_TRUE(sink.write(line + "\n"));
+        const std::uintmax_t size = std::filesystem::file_size(sink.currentFile());
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved;
+        full.rlim_cur = size + roomLeft;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool written = sink.write(std::string("lost to the full disk\n"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written);
+
+        ASSERT_TRUE(sink.write(std::string("after the disk had room again\n")));
+        std::string text;
+        for (const auto& file : logFiles(folders.logs)) {
+            const auto opened = Trovik::openSealedLog(readBytes(file), keys.privateKeyHex);
+            ASSERT_TRUE(opened) << file;
+            text += opened->text;
+        }
+        EXPECT_EQ(text, line + "\nafter the disk had room again\n");
+    }
+}
