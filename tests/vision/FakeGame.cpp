@@ -42,11 +42,26 @@ FakeGame::~FakeGame()
 
 void FakeGame::leaveAndReturn()
 {
+    command('h');
+}
+
+void FakeGame::leave()
+{
+    command('-');
+}
+
+void FakeGame::comeBack()
+{
+    command('+');
+}
+
+void FakeGame::command(char what)
+{
     m_process.readAll();
-    m_process.write("h");
+    m_process.write(&what, 1);
     while (!m_process.canReadLine())
         if (!m_process.waitForReadyRead(kStartMs))
-            throw std::runtime_error("the fake game's window did not come back");
+            throw std::runtime_error("the fake game's window did not answer");
     m_process.readLine();
 }
 

@@ -22,6 +22,11 @@ public:
     /// Hides the window, turns its quadrants a quarter round, red to the top right, and shows it
     /// again; returns once it is back on screen.
     void leaveAndReturn();
+    /// Hides the window; returns once it is off the screen.
+    void leave();
+    /// Turns the quadrants of a hidden window a quarter round and shows it; returns once it is
+    /// back.
+    void comeBack();
     /// Ends the game, as a user closing it would.
     void quit();
 
@@ -29,6 +34,9 @@ public:
     static lumiaro::vision::GameWindowRule rule(int gameId, const QByteArray& titleKeyword = {});
 
 private:
+    /// Sends one of the window's commands and waits for its answer.
+    void command(char what);
+
     QProcess m_process;
     platform::WindowHandle m_window = platform::WindowHandle::none;
 };

@@ -169,6 +169,28 @@ TEST(WindowCapturer, SamplesTheGameAsItLooksAfterItsWindowCameBack)
     capturer.stop();
 }
 
+// A capture stopped while the game is off the screen, and started again before it is back, samples
+// the game as it shows again.
+TEST(WindowCapturer, StartedWhileTheGameIsHiddenSamplesItOnceItIsBack)
+{
+    test::FakeGame game("Hiding", 1280, 720);
+    WindowCapturer capturer;
+    ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize(capturer) >= 1; }, std::chrono::seconds(20)));
+
+    game.leave();
+    capturer.stop();
+    ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    game.comeBack();
+    CapturedFrame back;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return capturer.latestFrame(back); }, std::chrono::seconds(20)));
+    expectColour(back, 320 + 10, 180 + 10, {255, 0, 0});
+    expectColour(back, 320 + 1270, 180 + 10, {0, 0, 255});
+    EXPECT_TRUE(capturer.isActive());
+    capturer.stop();
+}
+
 TEST(WindowCapturer, GivesUpRestartingWhenTheGameWindowIsGone)
 {
     auto game = std::make_unique<test::FakeGame>("Closing", 1280, 720);

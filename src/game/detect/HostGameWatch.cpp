@@ -41,6 +41,7 @@ void HostGameWatch::start()
 {
     if (std::exchange(m_started, true))
         return;
+    m_ended = false;
     if (!std::exchange(m_listFollowed, true)) {
         connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::refresh,
                 Qt::UniqueConnection);
@@ -61,6 +62,7 @@ void HostGameWatch::stop()
 {
     if (!std::exchange(m_started, false))
         return;
+    m_ended = true;
     m_monitoring = false;
     m_monitor->stopMonitoring();
 }
@@ -94,6 +96,8 @@ void HostGameWatch::refresh()
 
 void HostGameWatch::onProcessStarted(const QString& processName)
 {
+    if (m_ended)
+        return;
     const QString gameId = gameIdOfProcess(processName);
     if (!gameId.isEmpty())
         emit gameProcessStarted(gameId);
@@ -103,6 +107,8 @@ void HostGameWatch::onProcessStarted(const QString& processName)
 
 void HostGameWatch::onProcessStopped(const QString& processName)
 {
+    if (m_ended)
+        return;
     const QString gameId = gameIdOfProcess(processName);
     if (gameId.isEmpty())
         return;

@@ -54,6 +54,9 @@ private:
     ProcessMonitor* m_monitor = nullptr;
     bool m_started = false;
     bool m_listFollowed = false;
+    /// From a stop to the next start: what a poll that ended just before the stop still has on its
+    /// way is dropped with the window it served; the next start tells again what runs.
+    bool m_ended = false;
     bool m_monitoring = false;
 };
 

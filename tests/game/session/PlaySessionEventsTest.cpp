@@ -15,9 +15,11 @@
 #include "game/detect/ProcessMonitor.h"
 #include "proto/e_common.pb.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,44 @@ TEST_F(GameEvents, TheHostWatchEndsWithItsWindowAndTellsAGameStillRunningAtItsNe
     ASSERT_TRUE(test::waitUntil([&] { return gameStarted.count() == 2; }));
     EXPECT_EQ(gameStarted.at(1).at(0).toString(), "5");
     EXPECT_EQ(gameStopped.count(), 0);
+}
+
+// The monitor's poll reports from its own thread, so a report can still be on its way when the
+// host window goes; it goes with it, and only the next start's own look tells the game again.
+TEST_F(GameEvents, TheHostWatchDropsWhatAPollHadOnItsWayWhenItsWindowWent)
+{
+    testing_support::LogCapture log;
+    game::HostGameWatch watch{games};
+    QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
+    QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
+    QSignalSpy seen(&watch, &game::HostGameWatch::processStartSeen);
+    const QString pbz = game::ProcessMonitor::withExeSuffix(ownGameImage("pbz"));
+    const auto pollReports = [&watch, &pbz](bool started) {
+        std::thread poll([&] {
+            if (started)
+                emit watch.monitor().processStarted(pbz);
+            else
+                emit watch.monitor().processStopped(pbz);
+        });
+        poll.join();
+    };
+    watch.start();
+    pollReports(true);
+    pollReports(false);
+    watch.stop();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(gameStarted.count(), 0);
+    EXPECT_EQ(gameStopped.count(), 0);
+    EXPECT_EQ(seen.count(), 0);
+    EXPECT_EQ(log.count((pbz + " 进程启动").toStdString()), 0);
+
+    watch.start();
+    pollReports(true);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(gameStarted.count(), 1);
+    EXPECT_EQ(seen.count(), 1);
+    EXPECT_EQ(log.count((pbz + " 进程启动").toStdString()), 1);
+    watch.stop();
 }
 
 TEST_F(GameEvents, TheHostWatchLogsEveryProcessStartEvenOfAGameNoLongerListed)

@@ -6,7 +6,8 @@
 // holds FRAME_WIDTH × FRAME_HEIGHT BGRA pixels, stretched over the window. It prints "shown" once
 // it is on screen and ends when its standard input closes. An "h" on its standard input hides the
 // window, turns its quadrants a quarter round and shows it again, as a game that leaves the screen
-// for a moment would; it prints "back" once the window is on screen again.
+// for a moment would; it prints "back" once the window is on screen again. A "-" only hides it
+// ("hidden" once it is off the screen) and a "+" turns the quadrants and shows it ("back").
 
 #include <QApplication>
 #include <QFile>
@@ -102,14 +103,20 @@ int main(int argc, char** argv)
             application.quit();
             return;
         }
-        if (byte != 'h')
-            return;
-        window.hide();
-        window.turnQuadrants();
-        QTimer::singleShot(kHiddenMs, &window, [&window] {
+        const auto comeBack = [&window] {
+            window.turnQuadrants();
             window.show();
             QTimer::singleShot(kSettleMs, &window, [] { say("back"); });
-        });
+        };
+        if (byte == 'h') {
+            window.hide();
+            QTimer::singleShot(kHiddenMs, &window, comeBack);
+        } else if (byte == '-') {
+            window.hide();
+            QTimer::singleShot(kSettleMs, &window, [] { say("hidden"); });
+        } else if (byte == '+') {
+            comeBack();
+        }
     });
     return application.exec();
 }

@@ -89,11 +89,12 @@ private:
 class XWindowCapture final : public WindowCapture, private FrameArrival {
 public:
     XWindowCapture(xcb_connection_t* connection, xcb_window_t window, int width, int height,
-                   Events events, std::chrono::milliseconds interval)
+                   bool mapped, Events events, std::chrono::milliseconds interval)
         : m_connection(connection)
         , m_window(window)
         , m_width(width)
         , m_height(height)
+        , m_mapped(mapped)
         , m_events(std::move(events))
         , m_interval(interval)
         , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -154,8 +155,10 @@ private:
             }
             // The window's storage is made anew each time it is shown: a pixmap named before
             // keeps the picture it had when it left the screen.
-            if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY)
+            if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY) {
+                m_mapped = type == XCB_MAP_NOTIFY;
                 freePixmap();
+            }
             if (type == XCB_CONFIGURE_NOTIFY) {
                 const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
                 if (configure->window == m_window) {
@@ -179,6 +182,10 @@ private:
 
     WindowPixels read(int maxWidth, int maxHeight) override
     {
+        // A window off the screen has no storage to name: nothing is asked of the server until it
+        // is back.
+        if (!m_mapped)
+            return {};
         // The window's pixmap is named anew after each change of size: the old one keeps the
         // old contents.
         if (m_pixmapWidth != m_width || m_pixmapHeight != m_height || !m_pixmap)
@@ -239,6 +246,7 @@ private:
     const xcb_window_t m_window;
     int m_width;
     int m_height;
+    bool m_mapped;
     const Events m_events;
     const std::chrono::milliseconds m_interval;
     const int m_wake;
@@ -281,9 +289,15 @@ std::unique_ptr<WindowCapture> WindowCapture::start(WindowHandle handle, Events 
                                           connection, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     if (error)
         return fail(Start::sessionFailed);
+    // Asked after the window's changes are followed, so that none between is missed.
+    const xcb::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!attributes)
+        return fail(Start::invalidWindow);
+    const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
     result = Start::ok;
     return std::make_unique<XWindowCapture>(connection, window, geometry->width, geometry->height,
-                                            std::move(events), interval);
+                                            mapped, std::move(events), interval);
 }
 
 }
