@@ -92,10 +92,15 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     auto* dialog = new SettingsDialog(settings, page, SettingsDialog::General);
     dialog->show();
     dialog->raise();
-    // On a scaled screen the page is smaller than the design, and so is the panel.
+    // On a scaled screen the page is smaller than the design, and so is the panel; it stays on
+    // the screen whole.
     if (shown.window.width() == 1920) {
         EXPECT_EQ(dialog->panel()->size(), QSize(750, 563));
     }
+    const QRect panelOnScreen(dialog->panel()->mapToGlobal(QPoint()), dialog->panel()->size());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(panelOnScreen))
+        << panelOnScreen.x() << "," << panelOnScreen.y() << " " << panelOnScreen.width() << "x"
+        << panelOnScreen.height();
     test::runEventsFor(std::chrono::milliseconds(600));
     // The compositor shows the dimmed room in its own time.
     EXPECT_TRUE(

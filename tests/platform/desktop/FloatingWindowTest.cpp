@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegion>
 #include <QWindow>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,25 @@ int stateCount(xcb_connection_t* connection, xcb_window_t window, const char* st
     const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     const int length = xcb_get_property_value_length(reply.get()) / 4;
     return int(std::count(values, values + length, atomOf(connection, state)));
+}
+
+/// The rectangles of the window's input shape, as the X server holds them.
+std::vector<xcb_rectangle_t> inputRectangles(const QWindow& window)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    std::vector<xcb_rectangle_t> rectangles;
+    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(
+            other,
+            xcb_shape_get_rectangles(other, xcb_window_t(window.winId()), XCB_SHAPE_SK_INPUT),
+            nullptr),
+        &std::free);
+    if (reply) {
+        const xcb_rectangle_t* first = xcb_shape_get_rectangles_rectangles(reply.get());
+        rectangles.assign(first, first + xcb_shape_get_rectangles_rectangles_length(reply.get()));
+    }
+    xcb_disconnect(other);
+    return rectangles;
 }
 
 }
@@ -124,4 +146,64 @@ TEST(InputRegion, DISABLED_AtAQuarterMore)
                                    [](const auto& r) { return r.y + r.height > 4; });
     EXPECT_FALSE(below) << "the region reaches past what was asked";
     xcb_disconnect(other);
+}
+
+TEST(InputRegion, TakesThePointerJustWhereItsShapeIsDrawnAtEachScale)
+{
+    // Each scale in a process of its own, as the application reads its ratio once as it starts.
+    for (const char* factor : {"1", "1.25", "1.5"}) {
+        SCOPED_TRACE(factor);
+        QProcess alone;
+        alone.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        alone.setProcessEnvironment(environment);
+        alone.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=InputRegion.DISABLED_MatchesTheDrawing")});
+        ASSERT_TRUE(alone.waitForFinished(90000));
+        const QByteArray output = alone.readAll();
+        EXPECT_EQ(alone.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    }
+}
+
+/// Started by the case above only.
+TEST(InputRegion, DISABLED_MatchesTheDrawing)
+{
+    const double ratio = qGuiApp->devicePixelRatio();
+    QWindow window;
+    window.resize(120, 120);
+    window.create();
+    // A round avatar, an oval pet and a panel with a tab under it, in bands of rows.
+    const QRegion shape = QRegion(QRect(3, 2, 37, 37), QRegion::Ellipse)
+                          + QRegion(QRect(41, 5, 53, 71), QRegion::Ellipse) + QRegion(7, 80, 33, 9)
+                          + QRegion(11, 89, 17, 13);
+    platform::setInputRegion(window, shape);
+    const std::vector<xcb_rectangle_t> clickable = inputRectangles(window);
+    ASSERT_FALSE(clickable.empty());
+
+    // Painted as the window's own pixels are, at the screen's ratio.
+    QImage drawn(QSize(120, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    for (const QRect& rect : shape)
+        painter.fillRect(rect, Qt::red);
+    painter.end();
+
+    int fallThrough = 0;
+    int swallowed = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const bool shown = qAlpha(drawn.pixel(x, y)) > 0;
+            const bool takes = std::any_of(clickable.begin(), clickable.end(), [&](const auto& r) {
+                return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
+            });
+            fallThrough += shown && !takes;
+            swallowed += takes && !shown;
+        }
+    }
+    EXPECT_EQ(fallThrough, 0) << "device pixels drawn where a click falls through at " << ratio;
+    EXPECT_EQ(swallowed, 0) << "device pixels taking clicks beside the shape at " << ratio;
 }
