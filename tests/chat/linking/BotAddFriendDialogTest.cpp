@@ -9,6 +9,7 @@
 #include "net/UserSession.h"
 #include "proto/e_proxy.pb.h"
 
+#include "support/AtScale.h"
 #include "support/server/Wait.h"
 
 #include <QClipboard>
@@ -237,17 +238,7 @@ TEST(LinkingPictures, AreDrawnAtTheScreensPixels)
 {
     // The ratio is the application's, read once as it starts: the check runs in a process of
     // its own at twice the scale.
-    QProcess alone;
-    alone.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    alone.setProcessEnvironment(environment);
-    alone.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=LinkingPictures.DISABLED_AtTwiceTheScale")});
-    ASSERT_TRUE(alone.waitForFinished(90000));
-    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(test::passesAtScale("LinkingPictures.DISABLED_AtTwiceTheScale", "2"));
 }
 
 /// Started by the case above only.

@@ -10,6 +10,7 @@
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
+#include "support/AtScale.h"
 #include "support/session/SignedIn.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
@@ -323,17 +324,7 @@ TEST(MessageMedia, AnUploadInWaitingIsShownAtTheScreensPixels)
 {
     // The ratio is the application's, read once as it starts: the check runs in a process of its
     // own at twice the scale.
-    QProcess alone;
-    alone.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    alone.setProcessEnvironment(environment);
-    alone.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=MessageMedia.DISABLED_UploadAtTwiceTheScale")});
-    ASSERT_TRUE(alone.waitForFinished(90000));
-    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(test::passesAtScale("MessageMedia.DISABLED_UploadAtTwiceTheScale", "2"));
 }
 
 /// Started by the case above only.

@@ -1,6 +1,7 @@
 #include "float/tray/TrayMessagePreview.h"
 #include "account/AgentInfoManager.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "support/AtScale.h"
 
 #include <gtest/gtest.h>
 
@@ -152,17 +153,7 @@ TEST(TrayMessagePreview, ShowsTheWholeAvatarInItsCircleOnAScaledScreen)
 {
     // The ratio is the application's, read once as it starts: the check runs in a process of its
     // own at one and a half times the scale.
-    QProcess alone;
-    alone.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
-    alone.setProcessEnvironment(environment);
-    alone.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=TrayMessagePreview.DISABLED_AvatarAtAScale")});
-    ASSERT_TRUE(alone.waitForFinished(90000));
-    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(test::passesAtScale("TrayMessagePreview.DISABLED_AvatarAtAScale", "1.5"));
 }
 
 /// Started by the case above only.

@@ -1,4 +1,5 @@
 #include "platform/desktop/FloatingWindow.h"
+#include "support/AtScale.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -101,17 +102,7 @@ TEST(InputRegion, LeavesNoGapBetweenItsRowsOnAScaledScreen)
 {
     // The ratio is the application's, read once as it starts: the check runs in a process of
     // its own at a quarter more than the scale.
-    QProcess alone;
-    alone.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));
-    alone.setProcessEnvironment(environment);
-    alone.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=InputRegion.DISABLED_AtAQuarterMore")});
-    ASSERT_TRUE(alone.waitForFinished(90000));
-    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(test::passesAtScale("InputRegion.DISABLED_AtAQuarterMore", "1.25"));
 }
 
 /// Started by the case above only.
@@ -153,18 +144,7 @@ TEST(InputRegion, TakesThePointerJustWhereItsShapeIsDrawnAtEachScale)
     // Each scale in a process of its own, as the application reads its ratio once as it starts.
     for (const char* factor : {"1", "1.25", "1.5"}) {
         SCOPED_TRACE(factor);
-        QProcess alone;
-        alone.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
-        alone.setProcessEnvironment(environment);
-        alone.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=InputRegion.DISABLED_MatchesTheDrawing")});
-        ASSERT_TRUE(alone.waitForFinished(90000));
-        const QByteArray output = alone.readAll();
-        EXPECT_EQ(alone.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+        EXPECT_TRUE(test::passesAtScale("InputRegion.DISABLED_MatchesTheDrawing", factor));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "../../audio/PlaybackSound.h"
 #include "audio/bridge/AudioBridgeManager.h"
+#include "support/AtScale.h"
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
 #include "voicechanger/VoiceChanger.h"
@@ -260,17 +261,7 @@ TEST(PreviewPictures, AreDrawnAtTheScreensPixels)
 {
     // The scale is the application's, read once as it starts: the check runs in a process of its
     // own at twice the scale.
-    QProcess alone;
-    alone.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    alone.setProcessEnvironment(environment);
-    alone.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=PreviewPictures.DISABLED_*")});
-    ASSERT_TRUE(alone.waitForFinished(90000));
-    EXPECT_EQ(alone.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(alone.exitCode(), 0);
+    EXPECT_TRUE(test::passesAtScale("PreviewPictures.DISABLED_*", "2"));
 }
 
 /// Started by the case above only.
