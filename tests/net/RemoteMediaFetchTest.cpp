@@ -30,18 +30,24 @@ QByteArray medium()
     return bytes;
 }
 
+/// Writes `medium()` into `folder` under `name` for the server to host; answers the file's path.
+QString writtenMedium(const QTemporaryDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    const QByteArray bytes = medium();
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        << qPrintable(path);
+    return path;
+}
+
 }
 
 TEST(RemoteMediaFetch, HandsOverTheWholeMediumOnlyFromAServerThatServicesVouchForOverTls)
 {
     test::LocalServer server;
     QTemporaryDir folder;
-    const QString source = folder.filePath("voice.wav");
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(medium());
-    }
+    const QString source = writtenMedium(folder, "voice.wav");
     const QUrl address(
         server.control("host_file", {{"name", "voice.wav"}, {"source", source}})["url"].toString());
     QUrl plain = address;
@@ -90,12 +96,7 @@ TEST(RemoteMediaFetch, KeepsTheMediumInATemporaryFileUpToTheLimitAndLeavesNoFile
 {
     test::LocalServer server;
     QTemporaryDir folder;
-    const QString source = folder.filePath("clip.mp4");
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(medium());
-    }
+    const QString source = writtenMedium(folder, "clip.mp4");
     const auto host = [&](const QJsonArray& steps = {}) {
         const QUrl url(
             server.control("host_file", {{"name", "clip.mp4"}, {"source", source}})["url"]
@@ -152,12 +153,7 @@ TEST(RemoteMediaFetch, AServerThatFallsSilentHalfwayFailsTheFetchOnceTheNetworkG
 {
     test::LocalServer server;
     QTemporaryDir folder;
-    const QString source = folder.filePath("clip.mp4");
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(medium());
-    }
+    const QString source = writtenMedium(folder, "clip.mp4");
     const QUrl address(
         server.control("host_file", {{"name", "clip.mp4"}, {"source", source}})["url"].toString());
     server.control("script_file", {{"name", "clip.mp4"},
