@@ -33,6 +33,12 @@ QStringList entries(QMenu& menu)
 class BuiltInTextsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuiltInTexts::install(*QCoreApplication::instance()); }
+    // The cases after these ones see Qt's own texts again.
+    static void TearDownTestSuite()
+    {
+        qDeleteAll(
+            QCoreApplication::instance()->findChildren<BuiltInTexts*>(Qt::FindDirectChildrenOnly));
+    }
 };
 
 }
