@@ -33,6 +33,12 @@ QStringList entries(QMenu& menu)
 class BuiltInTextsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuiltInTexts::install(*QCoreApplication::instance()); }
+    // The cases after these ones see Qt's own texts again.
+    static void TearDownTestSuite()
+    {
+        qDeleteAll(
+            QCoreApplication::instance()->findChildren<BuiltInTexts*>(Qt::FindDirectChildrenOnly));
+    }
 };
 
 }
@@ -94,26 +100,33 @@ TEST_F(BuiltInTextsTest, TheMenuOfAScrollBarIsChinese)
     }
 }
 
+// The buttons are named by the desktop's theme, some of them on a GNOME or GTK desktop with a
+// mnemonic of their own: Chinese on either.
 TEST_F(BuiltInTextsTest, TheButtonsOfAMessageBoxAreChinese)
 {
     const struct {
         QMessageBox::StandardButton button;
-        const char* text;
+        QStringList texts;
     } cases[] = {
-        {QMessageBox::Ok, "确定"},   {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"},
-        {QMessageBox::No, "否(&N)"}, {QMessageBox::Close, "关闭"},
+        {QMessageBox::Ok, {QStringLiteral("确定"), QStringLiteral("确定(&O)")}},
+        {QMessageBox::Cancel, {QStringLiteral("取消"), QStringLiteral("取消(&C)")}},
+        {QMessageBox::Yes, {QStringLiteral("是(&Y)")}},
+        {QMessageBox::No, {QStringLiteral("否(&N)")}},
+        {QMessageBox::Close, {QStringLiteral("关闭"), QStringLiteral("关闭(&C)")}},
     };
     for (const auto& row : cases) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("澜屿境"), QStringLiteral("x"),
                         row.button);
         ASSERT_NE(box.button(row.button), nullptr);
-        EXPECT_EQ(box.button(row.button)->text(), QString::fromUtf8(row.text));
+        EXPECT_TRUE(row.texts.contains(box.button(row.button)->text()))
+            << box.button(row.button)->text().toStdString();
     }
     // A box given no button gets an OK one of its own when shown.
     QMessageBox bare(QMessageBox::Information, QStringLiteral("澜屿境"), QStringLiteral("x"));
     bare.show();
     ASSERT_EQ(bare.buttons().size(), 1);
-    EXPECT_EQ(bare.buttons().front()->text(), QStringLiteral("确定"));
+    EXPECT_TRUE(cases[0].texts.contains(bare.buttons().front()->text()))
+        << bare.buttons().front()->text().toStdString();
 }
 
 // Only those words change: the program's own texts, Qt's shortcut names and any other of Qt's

@@ -14,8 +14,9 @@ struct Text {
 };
 
 // The edit menus of QLineEdit and of the text edits (QWidgetTextControl) share their words; the
-// standard buttons are named by the platform theme; a scroll bar has a menu of its own.
-constexpr std::array<Text, 33> kTexts{{
+// standard buttons are named by the platform theme, on a GNOME or GTK desktop by a theme of its own
+// that gives some of them a mnemonic; a scroll bar has a menu of its own.
+constexpr std::array<Text, 36> kTexts{{
     {"QLineEdit", "&Undo", "撤销(&U)"},
     {"QLineEdit", "&Redo", "重做(&R)"},
     {"QLineEdit", "Cu&t", "剪切(&T)"},
@@ -36,6 +37,9 @@ constexpr std::array<Text, 33> kTexts{{
     {"QPlatformTheme", "&Yes", "是(&Y)"},
     {"QPlatformTheme", "&No", "否(&N)"},
     {"QPlatformTheme", "Close", "关闭"},
+    {"QGnomeTheme", "&OK", "确定(&O)"},
+    {"QGnomeTheme", "&Cancel", "取消(&C)"},
+    {"QGnomeTheme", "&Close", "关闭(&C)"},
     {"QScrollBar", "Scroll here", "滚动到这里"},
     {"QScrollBar", "Top", "顶部"},
     {"QScrollBar", "Bottom", "底部"},
