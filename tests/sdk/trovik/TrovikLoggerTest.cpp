@@ -54,6 +54,39 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+/// Writes `text` through `sink` while the process may write no file past `limit` bytes, as on a
+/// disk that has filled up; answers what the write answered.
+bool writeOnAFullDisk(Trovik::LogFileSink& sink, const std::string& text, rlim_t limit)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        ADD_FAILURE() << "the file size limit cannot be read";
+        return true;
+    }
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = limit;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool written = sink.write(text);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return written;
+}
+
+/// The text of every sealed log file in `folder`, in the order of the files; a file that cannot
+/// be opened fails the case.
+std::string sealedText(const std::filesystem::path& folder, const std::string& privateKeyHex)
+{
+    std::string text;
+    for (const auto& file : logFiles(folder)) {
+        const auto opened = Trovik::openSealedLog(readBytes(file), privateKeyHex);
+        EXPECT_TRUE(opened) << file;
+        if (opened)
+            text += opened->text;
+    }
+    return text;
+}
 }
 
 TEST(TrovikLogger, WritesLinesInOrderOncePlainAndKeepsThoseFromBeforeItsStart)
@@ -259,25 +292,11 @@ TEST(TrovikLogger, AFileWhoseHeaderFailedIsNotWrittenOn)
     const std::string line(100, 'a');
     ASSERT_TRUE(sink.write(line + "\n"));
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = saved;
-    full.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool written = sink.write(line + "\n");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(writeOnAFullDisk(sink, line + "\n", 0));
 
     ASSERT_TRUE(sink.write(std::string("after the disk had room again\n")));
-    std::string text;
-    for (const auto& file : logFiles(folders.logs)) {
-        const auto opened = Trovik::openSealedLog(readBytes(file), keys.privateKeyHex);
-        ASSERT_TRUE(opened) << file;
-        text += opened->text;
-    }
-    EXPECT_EQ(text, line + "\nafter the disk had room again\n");
+    EXPECT_EQ(sealedText(folders.logs, keys.privateKeyHex),
+              line + "\nafter the disk had room again\n");
 }
 
 // A disk that fills up in the middle of a file, whether no byte of a record reached the file or
@@ -294,24 +313,10 @@ TEST(TrovikLogger, ARecordThatFailedLeavesTheFileAndWhatFollowsReadable)
         ASSERT_TRUE(sink.write(line + "\n"));
         const std::uintmax_t size = std::filesystem::file_size(sink.currentFile());
 
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit full = saved;
-        full.rlim_cur = size + roomLeft;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-        const bool written = sink.write(std::string("lost to the full disk\n"));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(writeOnAFullDisk(sink, "lost to the full disk\n", size + roomLeft));
 
         ASSERT_TRUE(sink.write(std::string("after the disk had room again\n")));
-        std::string text;
-        for (const auto& file : logFiles(folders.logs)) {
-            const auto opened = Trovik::openSealedLog(readBytes(file), keys.privateKeyHex);
-            ASSERT_TRUE(opened) << file;
-            text += opened->text;
-        }
-        EXPECT_EQ(text, line + "\nafter the disk had room again\n");
+        EXPECT_EQ(sealedText(folders.logs, keys.privateKeyHex),
+                  line + "\nafter the disk had room again\n");
     }
 }
