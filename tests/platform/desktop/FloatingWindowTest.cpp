@@ -115,28 +115,18 @@ TEST(InputRegion, DISABLED_AtAQuarterMore)
     // Two rows of different widths: each its own band, one under the other.
     platform::setInputRegion(window, QRegion(0, 1, 10, 1) + QRegion(0, 2, 5, 1));
 
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
-        xcb_shape_get_rectangles_reply(
-            other,
-            xcb_shape_get_rectangles(other, xcb_window_t(window.winId()), XCB_SHAPE_SK_INPUT),
-            nullptr),
-        &std::free);
-    ASSERT_TRUE(reply);
-    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
-    const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
+    const std::vector<xcb_rectangle_t> rectangles = inputRectangles(window);
+    ASSERT_FALSE(rectangles.empty());
     // Logical rows 1 and 2 are the device's rows from 1.25 to 3.75, rounded: 1, 2 and 3.
     for (int row = 1; row <= 3; ++row) {
-        const bool covered = std::any_of(rectangles, rectangles + count, [&](const auto& r) {
+        const bool covered = std::any_of(rectangles.begin(), rectangles.end(), [&](const auto& r) {
             return r.x == 0 && r.y <= row && row < r.y + r.height;
         });
         EXPECT_TRUE(covered) << "a click on row " << row << " falls through the window";
     }
-    const bool below = std::any_of(rectangles, rectangles + count,
+    const bool below = std::any_of(rectangles.begin(), rectangles.end(),
                                    [](const auto& r) { return r.y + r.height > 4; });
     EXPECT_FALSE(below) << "the region reaches past what was asked";
-    xcb_disconnect(other);
 }
 
 TEST(InputRegion, TakesThePointerJustWhereItsShapeIsDrawnAtEachScale)
