@@ -41,15 +41,22 @@ QString writtenMedium(const QTemporaryDir& folder, const QString& name)
     return path;
 }
 
+/// Hosts `medium()` on `server` under `name`, from a file written into `folder`; answers its
+/// address.
+QUrl hostedMedium(test::LocalServer& server, const QTemporaryDir& folder, const QString& name)
+{
+    const QString source = writtenMedium(folder, name);
+    return QUrl(
+        server.control("host_file", {{"name", name}, {"source", source}})["url"].toString());
+}
+
 }
 
 TEST(RemoteMediaFetch, HandsOverTheWholeMediumOnlyFromAServerThatServicesVouchForOverTls)
 {
     test::LocalServer server;
     QTemporaryDir folder;
-    const QString source = writtenMedium(folder, "voice.wav");
-    const QUrl address(
-        server.control("host_file", {{"name", "voice.wav"}, {"source", source}})["url"].toString());
+    const QUrl address = hostedMedium(server, folder, "voice.wav");
     QUrl plain = address;
     plain.setScheme("http");
     const auto scripted = [&](const QJsonObject& step) {
@@ -153,9 +160,7 @@ TEST(RemoteMediaFetch, AServerThatFallsSilentHalfwayFailsTheFetchOnceTheNetworkG
 {
     test::LocalServer server;
     QTemporaryDir folder;
-    const QString source = writtenMedium(folder, "clip.mp4");
-    const QUrl address(
-        server.control("host_file", {{"name", "clip.mp4"}, {"source", source}})["url"].toString());
+    const QUrl address = hostedMedium(server, folder, "clip.mp4");
     server.control("script_file", {{"name", "clip.mp4"},
                                    {"steps", QJsonArray{QJsonObject{{"stall_after", 1024}}}}});
     // The program's network gives up after its idle limit; a short one stands in for it here.
