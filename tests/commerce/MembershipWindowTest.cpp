@@ -339,6 +339,27 @@ TEST(MembershipBanner, JumpKeysBecomeShopLinksAndOthersPassUnchanged)
         EXPECT_EQ(banner.buildJumpUrl(jump), link) << jump.toStdString();
 }
 
+TEST(MembershipBanner, AClickWhoseLinkFailsInAnyWayIsLoggedAndGoesNoFurther)
+{
+    DesignWindow window;
+    MembershipSubscriptionBanner banner(test::caseCommerce(), 0, &window);
+    MembershipSubscriptionBanner::BannerItem slide;
+    slide.jumpUrl = QUrl("coin_purchase");
+    banner.setBanners({slide});
+    banner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Not every failure is a standard exception: a router's own error type is one too.
+    struct RouterError {};
+    MembershipPageHost host;
+    host.openLink = [](const QString&) { throw RouterError{}; };
+    MembershipPageHost::install(host);
+    testing_support::LogCapture log;
+    QTest::mouseClick(&banner, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(log.count("MembershipSubscriptionBanner: clickBanner 异常 index=0"), 1);
+    MembershipPageHost::install({});
+}
+
 TEST(MembershipBanner, RotatesOnlyWhileShownAndOnlyWithSeveralSlides)
 {
     DesignWindow window;

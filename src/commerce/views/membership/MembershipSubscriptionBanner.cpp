@@ -16,7 +16,6 @@
 #include <QVariantAnimation>
 
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -314,7 +313,7 @@ void MembershipSubscriptionBanner::clickBanner()
         const QString link = buildJumpUrl(item.jumpUrl.toString());
         if (const auto& open = MembershipPageHost::current().openLink)
             open(link);
-    } catch (const std::exception&) {
+    } catch (...) {
         writeLog(LogWarning, kTag, "MembershipSubscriptionBanner: clickBanner 异常 index=%d",
                  m_currentIndex);
     }
