@@ -147,11 +147,10 @@ void OnboardingWindow::showEvent(QShowEvent* event)
 void OnboardingWindow::roundWindowCorners()
 {
     QWindow* handle = windowHandle();
-    if (!handle) {
+    if (!handle
+        || !platform::applyFrameStyle(*handle,
+                                      {.cornerRadius = lumiaro::WindowBase::kRoundCornerRadius}))
         writeLog(LogWarning, "BaseWidget", "DWM native rounded corner failed");
-        return;
-    }
-    platform::applyFrameStyle(*handle, {.cornerRadius = lumiaro::WindowBase::kRoundCornerRadius});
 }
 
 void OnboardingWindow::onHostWindowStateChanged()

@@ -328,6 +328,13 @@ bool FeatureGuideOverlay::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FeatureGuideOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The window's size sets the scale and the room the card is kept inside.
+    relayout();
+}
+
 void FeatureGuideOverlay::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -109,6 +109,19 @@ TEST(FeatureGuideOverlay, FollowsItsAnchorAndClosesWhenItGoes)
     host.anchor = nullptr;
 }
 
+TEST(FeatureGuideOverlay, LaysItselfOutAgainWhenTheWindowIsResized)
+{
+    GuideWindow host({1500, 400});
+    const QPointer<FeatureGuideOverlay> guide = host.show();
+    ASSERT_TRUE(guide);
+    // Half the design's width halves the spot, and the card moves in to stay inside.
+    host.window.resize(960, 1080);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.window.width() == 960; }));
+    EXPECT_EQ(guide->geometry(), host.window.rect());
+    EXPECT_EQ(guide->spotRect().size(), QSize(40, 40));
+    EXPECT_EQ(guide->cardRect(), QRect(960 - 177, guide->spotRect().top() - 74, 177, 74));
+}
+
 TEST(FeatureGuideOverlay, AClickClosesItWithoutReachingTheButtonBeneath)
 {
     GuideWindow host;
