@@ -23,7 +23,8 @@ int countGridPoints(int x, int y, int width, int height,
 bool isWindowMostlyCovered(platform::WindowHandle window)
 {
     namespace windows = platform::windows;
-    if (window == platform::WindowHandle::none || windows::isMinimized(window))
+    if (window == platform::WindowHandle::none || !windows::isShown(window)
+        || windows::isMinimized(window))
         return false;
     const std::optional<windows::Bounds> place = windows::bounds(window);
     if (!place || place->width <= 0 || place->height <= 0)

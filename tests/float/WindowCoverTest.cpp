@@ -50,4 +50,21 @@ TEST(WindowCover, OurOwnWindowInFrontIsNotCoveredAndNoWindowNeverIs)
         lumiaro::isWindowMostlyCovered(platform::WindowHandle(host.windowHandle()->winId())));
 }
 
+TEST(WindowCover, AWindowThatIsNotShownIsNotCovered)
+{
+    // Nothing of it can be seen, so nothing of it is hidden either.
+    QWidget host;
+    host.setGeometry(200, 200, 600, 400);
+    host.winId();
+    ASSERT_TRUE(host.windowHandle());
+    EXPECT_FALSE(
+        lumiaro::isWindowMostlyCovered(platform::WindowHandle(host.windowHandle()->winId())));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    host.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&host] { return !host.windowHandle()->isExposed(); }));
+    EXPECT_FALSE(
+        lumiaro::isWindowMostlyCovered(platform::WindowHandle(host.windowHandle()->winId())));
+}
+
 }

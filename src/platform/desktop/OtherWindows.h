@@ -42,6 +42,8 @@ std::string title(WindowHandle window);
 std::string className(WindowHandle window);
 bool isFullScreen(WindowHandle window);
 bool isMinimized(WindowHandle window);
+/// Mapped with all its ancestors, so that the desktop may show it; false when it is gone.
+bool isShown(WindowHandle window);
 
 /// A window's place on the desktop, in physical pixels of the whole desktop.
 struct Bounds {

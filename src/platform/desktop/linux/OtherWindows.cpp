@@ -269,6 +269,17 @@ bool isMinimized(WindowHandle window)
     return hasState(window, "_NET_WM_STATE_HIDDEN");
 }
 
+bool isShown(WindowHandle window)
+{
+    Connection* connection = Connection::shared();
+    if (!connection || window == WindowHandle::none)
+        return false;
+    xcb_connection_t* c = connection->get();
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::optional<Bounds> bounds(WindowHandle window)
 {
     Connection* connection = Connection::shared();
