@@ -155,6 +155,11 @@ TEST_F(ShortcutField, TakesASideButtonOnlyWhereAllowed)
 
 TEST_F(ShortcutField, ClearingEmptiesTheFieldAndHidesItsButton)
 {
+    // A field never given a key, as the row of an unbound hotkey, already looks cleared.
+    EXPECT_FALSE(field->clearButton()->isVisible());
+    EXPECT_EQ(field->displayText(), QStringLiteral("请键入..."));
+    EXPECT_EQ(field->keyArea()->findChild<QLabel*>()->text(), QStringLiteral("请键入..."));
+
     field->setKeySequence(QKeySequence(QStringLiteral("F8")));
     QSignalSpy cleared(field, &SettingsShortcutItem::keySequenceCleared);
     ASSERT_TRUE(field->clearButton()->isVisible());

@@ -106,6 +106,8 @@ SettingsShortcutItem::SettingsShortcutItem(settings::SettingsHost& host, const Q
 
     connect(m_clearButton, &QPushButton::clicked, this, &SettingsShortcutItem::onClearClicked);
     applyScale(1.0);
+    // Until a key is given the field asks for one and has nothing to clear.
+    refreshDisplay();
 }
 
 SettingsShortcutItem::~SettingsShortcutItem()
