@@ -18,6 +18,8 @@ namespace lumiaro::game {
 namespace {
 
 constexpr const char* kLogTag = "GameLauncher";
+/// The room a path has once its variables are expanded.
+constexpr qsizetype kMostExpandedLength = 260;
 const QStringList kLoginLauncherNames = {
     QStringLiteral("VantelGameProxy.exe"),
     QStringLiteral("LoginLauncher.exe"),
@@ -336,9 +338,14 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
                  qUtf8Printable(keyPath), 2L);
         return {};
     }
-    // An expandable registry text names variables as "%NAME%".
-    if (value.contains(QLatin1Char('%')))
-        value = QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
+    // An expandable registry text names variables as "%NAME%"; an expansion too long for a path
+    // keeps the text as written.
+    if (value.contains(QLatin1Char('%'))) {
+        const QString expanded =
+            QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
+        if (expanded.size() < kMostExpandedLength)
+            value = expanded;
+    }
     return value;
 }
 

@@ -136,6 +136,12 @@ TEST(LauncherPaths, ReadTheRegistryUnderItsTwoRootsOnly)
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\A", "Path"), "C:\\A");
     EXPECT_EQ(GameLauncherTool::readRegistryString("hklm\\Software\\B", ""), "C:\\B");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\C", "Path"), "D:\\Games\\C");
+    // An expansion too long for a path keeps the value as written.
+    ::setenv("LUMIARO_TEST_LONG", ("D:\\" + std::string(300, 'x')).c_str(), 1);
+    platform::registry::write("Software\\D", "Path", "%LUMIARO_TEST_LONG%\\D");
+    EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\D", "Path"),
+              "%LUMIARO_TEST_LONG%\\D");
+    ::unsetenv("LUMIARO_TEST_LONG");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKLM\\Software\\A", "Path"), "");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKEY_CLASSES_ROOT\\Software\\A", "Path"), "");
     EXPECT_EQ(log.count("不支持的注册表根键: HKEY_CLASSES_ROOT"), 1);
