@@ -13,6 +13,9 @@ namespace platform::registry {
 /// Empty when the key or the value is absent.
 std::optional<std::string> read(std::string_view key, std::string_view name);
 
+/// Whether `key` is there: it holds a value or has a key below it.
+bool exists(std::string_view key);
+
 /// The names of the keys directly below `key`, in the order they were first stored.
 std::vector<std::string> subKeys(std::string_view key);
 

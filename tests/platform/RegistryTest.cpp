@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace registry = platform::registry;
@@ -40,6 +43,18 @@ TEST(Registry, ValuesAreFoundWhateverTheCaseOfTheirNames)
     EXPECT_TRUE(registry::remove(kProduct, "ChannelId"));
     EXPECT_TRUE(registry::remove("Software\\Nobody", "x"));
     EXPECT_EQ(registry::read(kProduct, ""), "默认值");
+}
+
+TEST(Registry, AKeyIsThereWithAValueOrAKeyBelowIt)
+{
+    // A key of this run's own: a removed value leaves its key behind.
+    const std::string keys = "Software\\Corvane\\Keys" + std::to_string(::getpid());
+    EXPECT_FALSE(registry::exists(keys));
+    ASSERT_TRUE(registry::write(keys + "\\Below", "Path", "C:\\x"));
+    EXPECT_TRUE(registry::exists(keys + "\\BELOW"));
+    EXPECT_TRUE(registry::exists(keys));
+    EXPECT_FALSE(registry::exists(keys.substr(0, keys.size() - 1)));
+    EXPECT_FALSE(registry::exists(keys + "\\Below\\Deeper"));
 }
 
 TEST(Registry, LivesInOneFileOfTheUsersConfiguration)

@@ -169,6 +169,19 @@ QString folderOf(const QString& path)
     return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : info.absolutePath();
 }
 
+/// The root of the file system, or a folder that stands for a drive's root.
+bool isDriveRoot(const QDir& folder)
+{
+    if (folder.isRoot())
+        return true;
+    const QString here = QDir::cleanPath(folder.absolutePath());
+    for (const auto& drive : platform::windows_paths::drives()) {
+        if (QDir::cleanPath(QString::fromStdString(drive.folder.string())) == here)
+            return true;
+    }
+    return false;
+}
+
 /// How a candidate is written. A path composed of folders already found is taken as it stands:
 /// read as a registry text it would lose all after a comma in a folder's name.
 enum class Written { AsRegistryText, AsPath };
@@ -200,7 +213,7 @@ std::optional<InstalledGameRecord> probeInstallCandidate(const QString& candidat
                                        here,        executable, firstFile(game.launcherExecutables),
                                        source};
         }
-        if (folder.isRoot() || !folder.cdUp())
+        if (isDriveRoot(folder) || !folder.cdUp())
             return std::nullopt;
     }
     return std::nullopt;

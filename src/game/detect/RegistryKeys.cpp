@@ -22,6 +22,11 @@ std::string storedKey(Root root, const QString& subKey, View view)
 
 }
 
+bool exists(Root root, const QString& subKey, View view)
+{
+    return platform::registry::exists(storedKey(root, subKey, view));
+}
+
 QString read(Root root, const QString& subKey, View view, const QString& name)
 {
     const auto value = platform::registry::read(storedKey(root, subKey, view), name.toStdString());

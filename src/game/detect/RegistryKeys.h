@@ -11,6 +11,8 @@ namespace lumiaro::game::registry_keys {
 enum class Root { CurrentUser, LocalMachine };
 enum class View { Default, Bits32, Bits64 };
 
+/// Whether the key opens in `view`.
+bool exists(Root root, const QString& subKey, View view);
 /// Empty when the key or the value is absent.
 QString read(Root root, const QString& subKey, View view, const QString& name);
 /// The keys directly below one key.

@@ -18,6 +18,8 @@ namespace lumiaro::game {
 namespace {
 
 constexpr const char* kLogTag = "GameLauncher";
+/// The room a path has once its variables are expanded.
+constexpr qsizetype kMostExpandedLength = 260;
 const QStringList kLoginLauncherNames = {
     QStringLiteral("VantelGameProxy.exe"),
     QStringLiteral("LoginLauncher.exe"),
@@ -328,17 +330,27 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
         return {};
     }
     const QString subKey = keyPath.mid(root->prefix.size());
-    QString value = registry_keys::read(root->root, subKey, View::Bits64, valueName);
-    if (value.isNull())
-        value = registry_keys::read(root->root, subKey, View::Bits32, valueName);
-    if (value.isNull()) {
-        writeLog(LogWarning, kLogTag, "无法打开注册表键（64/32 位视图均未命中）: %s, 错误码: %ld",
-                 qUtf8Printable(keyPath), 2L);
-        return {};
+    // The 32-bit view is read only where the 64-bit one has no such key, not where it lacks the
+    // value.
+    View view = View::Bits64;
+    if (!registry_keys::exists(root->root, subKey, view)) {
+        view = View::Bits32;
+        if (!registry_keys::exists(root->root, subKey, view)) {
+            writeLog(LogWarning, kLogTag,
+                     "无法打开注册表键（64/32 位视图均未命中）: %s, 错误码: %ld",
+                     qUtf8Printable(keyPath), 2L);
+            return {};
+        }
     }
-    // An expandable registry text names variables as "%NAME%".
-    if (value.contains(QLatin1Char('%')))
-        value = QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
+    QString value = registry_keys::read(root->root, subKey, view, valueName);
+    // An expandable registry text names variables as "%NAME%"; an expansion too long for a path
+    // keeps the text as written.
+    if (value.contains(QLatin1Char('%'))) {
+        const QString expanded =
+            QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
+        if (expanded.size() < kMostExpandedLength)
+            value = expanded;
+    }
     return value;
 }
 

@@ -107,6 +107,21 @@ std::optional<std::string> read(std::string_view key, std::string_view name)
     return value->get<std::string>();
 }
 
+bool exists(std::string_view key)
+{
+    std::optional<Json> registry = load(registryFile());
+    if (!registry)
+        return false;
+    const std::string parent = std::string(key) + "\\";
+    for (auto it = registry->begin(); it != registry->end(); ++it) {
+        const std::string& path = it.key();
+        if (sameName(path, key)
+            || (path.size() > parent.size() && sameName(path.substr(0, parent.size()), parent)))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> subKeys(std::string_view key)
 {
     std::vector<std::string> names;

@@ -148,6 +148,18 @@ TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
     file(drive('c') + "/Games/S/a/b/c/d/e/cs2.exe");
     file(drive('c') + "/Games/S/game/bin/win64/cs2.exe");
     EXPECT_FALSE(detectInstalledGame(3));
+
+    // A drive's root is the top: what lies above the folder that stands for it is no drive's.
+    platform::registry::write((kUninstall + "\\Steam App 4115450").toStdString(), "InstallLocation",
+                              R"(D:\)");
+    file(drive('d') + "/../PBZ.exe");
+    EXPECT_FALSE(detectInstalledGame(5));
+    const QString pbz = file(drive('d') + "/PBZ.exe");
+    const auto atRoot = detectInstalledGame(5);
+    ASSERT_TRUE(atRoot);
+    EXPECT_EQ(atRoot->gameExePath, pbz);
+    platform::registry::remove((kUninstall + "\\Steam App 4115450").toStdString(),
+                               "InstallLocation");
 }
 
 TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)

@@ -136,9 +136,22 @@ TEST(LauncherPaths, ReadTheRegistryUnderItsTwoRootsOnly)
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\A", "Path"), "C:\\A");
     EXPECT_EQ(GameLauncherTool::readRegistryString("hklm\\Software\\B", ""), "C:\\B");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\C", "Path"), "D:\\Games\\C");
+    // An expansion too long for a path keeps the value as written.
+    ::setenv("LUMIARO_TEST_LONG", ("D:\\" + std::string(300, 'x')).c_str(), 1);
+    platform::registry::write("Software\\D", "Path", "%LUMIARO_TEST_LONG%\\D");
+    EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\D", "Path"),
+              "%LUMIARO_TEST_LONG%\\D");
+    ::unsetenv("LUMIARO_TEST_LONG");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKLM\\Software\\A", "Path"), "");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKEY_CLASSES_ROOT\\Software\\A", "Path"), "");
     EXPECT_EQ(log.count("不支持的注册表根键: HKEY_CLASSES_ROOT"), 1);
+
+    // The 64-bit view's key, once it opens, is the one read, with or without the value.
+    platform::registry::write("HKEY_LOCAL_MACHINE\\Software\\E", "Other", "x");
+    platform::registry::write("HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\E", "Path", "C:\\E");
+    EXPECT_EQ(GameLauncherTool::readRegistryString("HKLM\\Software\\E", "Path"), "");
+    EXPECT_EQ(log.count("无法打开注册表键（64/32 位视图均未命中）: HKLM\\Software\\E"), 0);
+    EXPECT_EQ(log.count("无法打开注册表键（64/32 位视图均未命中）: HKLM\\Software\\A"), 1);
 }
 
 TEST_F(Drives, ALauncherIsFoundBesideTheRegisteredProgramOrAsIt)
