@@ -253,7 +253,7 @@ void SkinPageWindow::relayout()
     auto place = [&px](QWidget* child, const QRect& design) {
         child->setGeometry(px(design.x()), px(design.y()), px(design.width()), px(design.height()));
     };
-    hoverHint_->setMaxWidth(kHintMaxWidth);
+    hoverHint_->setMaxWidth(px(kHintMaxWidth));
     place(cardList_, kCardListRect);
     cardList_->applyScale(s);
     background_->setGeometry(0, 0, px(kPanelWidth), H);

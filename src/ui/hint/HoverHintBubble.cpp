@@ -70,6 +70,7 @@ void HoverHintBubble::setHorizontalOffset(QWidget* target, int offset)
 
 void HoverHintBubble::setMaxWidth(int width)
 {
+    m_maxWidth = width;
     m_bubble->setMaxWidth(width);
 }
 

@@ -37,6 +37,7 @@ public:
 
     /// In real pixels; longer texts wrap. 0 for no limit.
     void setMaxWidth(int width);
+    int maxWidth() const { return m_maxWidth; }
 
     /// Places the bubble again, or hides it when its target is no longer visible.
     void refresh();
@@ -64,6 +65,7 @@ private:
     void onHostEvent(QEvent::Type type);
 
     std::unique_ptr<HoverHintBubbleLabel> m_bubble;
+    int m_maxWidth = 0;
     QHash<const QObject*, Entry> m_entries;
     QPointer<QWidget> m_target;
     /// The current target's window.

@@ -19,6 +19,7 @@
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
+#include "ui/hint/HoverHintBubble.h"
 #include "ui/text/MappedImageTextWidget.h"
 
 #include "support/desktop/RealPointer.h"
@@ -204,6 +205,16 @@ TEST_F(SkinPage, TheRandomToggleStaysWhileATrialIsApplied)
     page->appliedSkinId = QStringLiteral("open");
     QTest::mouseClick(page->randomToggle(), Qt::LeftButton);
     EXPECT_FALSE(UserConfig::isRandomSkinEnabled());
+}
+
+TEST_F(SkinPage, TheRandomToggleHintWrapsAtAWidthThatFollowsTheScale)
+{
+    auto* hint = page->findChild<HoverHintBubble*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->maxWidth(), 264);
+    window.resize(960, 540);
+    page->setGeometry(0, 0, 960, 540);
+    EXPECT_EQ(hint->maxWidth(), 132);
 }
 
 TEST_F(SkinPage, EscapeLeavesThePreviewBeforeItClosesThePage)
