@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "platform/desktop/OtherWindows.h"
 
 #include <atomic>
@@ -91,7 +92,8 @@ void FullscreenWindowDetector::onTick()
         m_stableTicks = 1;
     }
     g_lastRawFullscreen = value;
-    g_gameWindowMinimized = !hasWindow || platform::windows::isMinimized(window);
+    g_gameWindowMinimized =
+        !hasWindow || !platform::windowExists(window) || platform::windows::isMinimized(window);
     if (m_stableTicks < kConfirmingTicks || value == m_reportedFullscreen)
         return;
     m_reportedFullscreen = value;

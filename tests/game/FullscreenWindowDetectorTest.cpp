@@ -140,3 +140,23 @@ TEST_F(FullScreen, WithoutAGameWindowNothingIsFullScreen)
     EXPECT_TRUE(FullscreenWindowDetector::gameWindowMinimized());
     EXPECT_FALSE(FullscreenWindowDetector::lastRawFullscreen());
 }
+
+TEST_F(FullScreen, AGameWindowThatIsGoneCountsAsMinimised)
+{
+    platform::WindowHandle gone = platform::WindowHandle::none;
+    {
+        test::FakeGame running(game());
+        detector.start();
+        ASSERT_TRUE(test::waitUntil([&] { return window.count() == 1; }));
+        gone = platform::WindowHandle(window.at(0).at(0).toULongLong());
+        ASSERT_TRUE(
+            test::waitUntil([] { return !FullscreenWindowDetector::gameWindowMinimized(); }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !platform::windowExists(gone); }));
+    // The finder still names the window it found last, as a game's finder may between its end
+    // and the next look.
+    detector.setWindowFinder([gone](int) { return gone; });
+    detector.onTick();
+    EXPECT_TRUE(FullscreenWindowDetector::gameWindowMinimized());
+    EXPECT_FALSE(FullscreenWindowDetector::lastRawFullscreen());
+}
