@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -76,6 +77,10 @@ TEST_F(SpeechVideoClips, EncodesTheNewestThreeFramesBetweenBeginAndEnd)
     capture(3);
     testing_support::LogCapture log;
     clips.onSpeechStart(QString::number(kGame), newest());
+    // The second notice comes a clock tick later; the clip it is ignored for still carries its
+    // time, the start of the speech whose audio is sent next.
+    const qint64 afterFirst = QDateTime::currentMSecsSinceEpoch();
+    while (QDateTime::currentMSecsSinceEpoch() <= afterFirst) {}
     clips.onSpeechStart(QString::number(kGame), newest());
     ASSERT_TRUE(test::waitUntil([&] { return !clips.pendingFrames().isEmpty(); }, kPatience));
     EXPECT_EQ(log.count("上一轮前窗口编码尚未结束，忽略本次说话开始"), 1);
@@ -95,7 +100,7 @@ TEST_F(SpeechVideoClips, EncodesTheNewestThreeFramesBetweenBeginAndEnd)
     EXPECT_EQ(end.wallTimeMs, 0);
     QByteArray stream;
     for (const PendingVideoFrame& entry : entries) {
-        EXPECT_GT(entry.speechStartMs, 0);
+        EXPECT_GT(entry.speechStartMs, afterFirst);
         EXPECT_EQ(entry.speechStartMs, entries[0].speechStartMs);
         stream += entry.h264;
     }

@@ -101,19 +101,16 @@ void SpeechVideoWindowController::onSpeechStart(const QString& gameId, Frames ne
         "说话开始，派发前窗口编码（逐游戏 %s）: 编码器目标 %dx%d@%dfps，取最新 %zu 帧 WGC 缓冲",
         qUtf8Printable(gameId), config.targetWidth, config.targetHeight, config.targetFps,
         size_t(kFramesPerClip));
-    // The job keeps the time of its own notice: later notices that it ignores move the
-    // controller's time on.
     QMetaObject::invokeMethod(
         m_worker,
-        [this, job, config, id, speechStartMs = m_speechStartMs.load(),
-         frames = std::move(newest)] {
-            encodeLatestFrames(job, config, id, speechStartMs, frames);
+        [this, job, config, id, frames = std::move(newest)] {
+            encodeLatestFrames(job, config, id, frames);
         },
         Qt::QueuedConnection);
 }
 
 void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings config, int gameId,
-                                                     qint64 speechStartMs, const Frames& frames)
+                                                     const Frames& frames)
 {
     if (job != m_generation) {
         m_encoding = false;
@@ -164,7 +161,7 @@ void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings c
             writeLog(LogInfo, kTag,
                      "VIDEO_EVENT_BEGIN 标记首个编码帧 T1=%lld ms，距 START_SPEAKING 耗时=%lld "
                      "ms，size=%zu bytes",
-                     now, sinceSpeech(now, speechStartMs), size_t(entry.h264.size()));
+                     now, sinceSpeech(now, m_speechStartMs), size_t(entry.h264.size()));
             first = false;
         }
         batch.append(std::move(entry));
@@ -178,8 +175,8 @@ void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings c
         writeLog(LogInfo, kTag,
                  "VIDEO_EVENT_END 发送 T2=%lld ms，距 START_SPEAKING 耗时=%lld ms，pre=%zu/%zu "
                  "frames",
-                 now, sinceSpeech(now, speechStartMs), size_t(encoded), size_t(kFramesPerClip));
-        storePendingFrames(std::move(batch), job, gameId, speechStartMs);
+                 now, sinceSpeech(now, m_speechStartMs), size_t(encoded), size_t(kFramesPerClip));
+        storePendingFrames(std::move(batch), job, gameId);
     }
     closeEncoder();
     m_speechStartMs = 0;
@@ -187,10 +184,13 @@ void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings c
 }
 
 void SpeechVideoWindowController::storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job,
-                                                     int gameId, qint64 speechStartMs)
+                                                     int gameId)
 {
     if (job != m_generation || batch.isEmpty())
         return;
+    // The time of the newest notice, also one that this job made the controller ignore: the
+    // clip travels with the audio that is sent next.
+    const qint64 speechStartMs = m_speechStartMs;
     for (PendingVideoFrame& entry : batch)
         entry.speechStartMs = speechStartMs;
     const platform::WindowHandle window = vision::FindGameWindow(gameId);

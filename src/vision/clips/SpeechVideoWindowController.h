@@ -45,10 +45,8 @@ public:
     static VideoSettings videoConfig(int gameId);
 
 private:
-    void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, qint64 speechStartMs,
-                            const Frames& frames);
-    void storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job, int gameId,
-                            qint64 speechStartMs);
+    void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, const Frames& frames);
+    void storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job, int gameId);
     void appendBatch(const QVector<PendingVideoFrame>& batch, qint64 job);
     bool isGameWindowMinimized(int gameId) const;
     void closeEncoder();
