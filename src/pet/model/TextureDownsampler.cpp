@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace lumiaro {
 
 namespace {
@@ -87,7 +89,8 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
         const QFileInfo info(path);
         if (!info.exists())
             continue;
-        if (isCurrent(files[entry].toObject(), info)) {
+        // A lookup that added the entry would record a texture whose conversion then failed.
+        if (isCurrent(std::as_const(files)[entry].toObject(), info)) {
             ++skipped;
             continue;
         }

@@ -70,6 +70,12 @@ std::optional<std::string>& rendererNameForTesting()
     return name;
 }
 
+std::function<void()>& prepareStepForTesting()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 QSurfaceFormat contextFormat(bool robust)
 {
     QSurfaceFormat format;
@@ -115,6 +121,17 @@ QRect pixelArea(const LAppLive2DManager::ClipBox& box, const QSize& pixelSize)
         QPoint(int(std::floor(column(box.left))) - 1, int(std::floor(row(box.top))) - 1),
         QPoint(int(std::ceil(column(box.right))) + 1, int(std::ceil(row(box.bottom))) + 1));
     return area & QRect(QPoint(0, 0), pixelSize);
+}
+
+/// Deletes a prepared model that will not be shown, with the pixels decoded ahead for it.
+void dropPreparedModel(LAppModel* model)
+{
+    if (!model)
+        return;
+    if (LAppTextureManager* textures = LAppDelegate::GetInstance()->GetTextureManager())
+        for (const std::string& path : model->GetTexturePaths())
+            textures->DropPreDecoded(path);
+    delete model;
 }
 
 }
@@ -458,6 +475,11 @@ void Live2DWidget::updateTimerState()
 void Live2DWidget::SetRendererNameForTesting(std::optional<std::string> name)
 {
     rendererNameForTesting() = std::move(name);
+}
+
+void Live2DWidget::SetPrepareStepForTesting(std::function<void()> step)
+{
+    prepareStepForTesting() = std::move(step);
 }
 
 void Live2DWidget::markActivity()
@@ -1060,6 +1082,14 @@ void Live2DWidget::addInitModelAsync(const QString& model3Path, std::function<vo
     m_prepareWorker->post([guard, widget, model3Path, done = std::move(done),
                            generation](std::atomic<bool>& cancel) {
         LAppModel* model = nullptr;
+        LAppTextureManager* preparing = nullptr;
+        // A preparation that throws shows nothing, and leaves the decoded pixels evictable again.
+        const auto abandon = [&] {
+            if (preparing)
+                preparing->EndPrepare();
+            dropPreparedModel(model);
+            model = nullptr;
+        };
         try {
             downscaleModelTextures(model3Path, kTargetEdge, &cancel);
             const QFileInfo info(model3Path);
@@ -1069,8 +1099,12 @@ void Live2DWidget::addInitModelAsync(const QString& model3Path, std::function<vo
             model->LoadAssets(dir.constData(), fileName.constData());
             if (model->HasModel()) {
                 LAppTextureManager* textures = LAppDelegate::GetInstance()->GetTextureManager();
-                if (textures)
+                if (textures) {
                     textures->BeginPrepare();
+                    preparing = textures;
+                }
+                if (prepareStepForTesting())
+                    prepareStepForTesting()();
                 for (const std::string& path : model->GetTexturePaths()) {
                     if (cancel) {
                         delete model;
@@ -1082,18 +1116,21 @@ void Live2DWidget::addInitModelAsync(const QString& model3Path, std::function<vo
                 }
                 if (textures)
                     textures->EndPrepare();
+                preparing = nullptr;
             } else {
                 delete model;
                 model = nullptr;
             }
         } catch (const std::exception& e) {
             qWarning("[Live2DWidget] addInitModelAsync: prepare exception: %s", e.what());
+            abandon();
         } catch (...) {
             qWarning("[Live2DWidget] addInitModelAsync: prepare unknown exception");
+            abandon();
         }
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) {
-            delete model;
+            dropPreparedModel(model);
             return;
         }
         QMetaObject::invokeMethod(
@@ -1108,13 +1145,7 @@ void Live2DWidget::addInitModelAsync(const QString& model3Path, std::function<vo
                              "finished, discard "
                              "result: %s",
                              qUtf8Printable(model3Path));
-                    if (model) {
-                        if (LAppTextureManager* textures =
-                                LAppDelegate::GetInstance()->GetTextureManager())
-                            for (const std::string& path : model->GetTexturePaths())
-                                textures->DropPreDecoded(path);
-                        delete model;
-                    }
+                    dropPreparedModel(model);
                 } catch (const std::exception& e) {
                     qWarning("[Live2DWidget] addInitModelAsync: finish exception: %s", e.what());
                 } catch (...) {
@@ -1193,13 +1224,7 @@ void Live2DWidget::ApplyPreparedModel(LAppModel* model, const QString& path,
 
 void Live2DWidget::discardPreparedModel(LAppModel* model)
 {
-    if (!model)
-        return;
-    if (LAppDelegate* delegate = LAppDelegate::GetInstance();
-        LAppTextureManager* textures = delegate->GetTextureManager())
-        for (const std::string& path : model->GetTexturePaths())
-            textures->DropPreDecoded(path);
-    delete model;
+    dropPreparedModel(model);
 }
 
 }

@@ -64,6 +64,9 @@ public:
     /// The GL renderer's name that contexts set up from now on are taken to have, in place of
     /// the one they report; none restores it.
     static void SetRendererNameForTesting(std::optional<std::string> name);
+    /// Runs on the prepare worker when a model's assets are read and its textures are about to be
+    /// decoded; a test makes it throw. None removes it.
+    static void SetPrepareStepForTesting(std::function<void()> step);
     /// Draws a frame now, read back at once; what the host calls for a fresh picture.
     void renderNow(bool sync);
 

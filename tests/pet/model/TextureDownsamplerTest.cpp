@@ -111,3 +111,16 @@ TEST(TextureDownsampler, ACancelBeforeTheRunRecordsNothing)
     EXPECT_EQ(log.count("converted=0 skipped=0 failed=0"), 1);
     EXPECT_FALSE(QFile::exists(folder.dir.filePath(".ds4096.json")));
 }
+
+TEST(TextureDownsampler, LeavesATextureThatFailedOutOfTheMarkerSoThatTheNextRunTriesAgain)
+{
+    TextureFolder folder({{"small.png", QSize(16, 16)}, {"broken.png", QSize(16, 16)}});
+    QFile broken(folder.dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not an image");
+    broken.close();
+    testing_support::LogCapture log;
+    EXPECT_EQ(downscaleModelTextures(folder.settings, kEdge, nullptr), 0);
+    EXPECT_EQ(log.count("converted=0 skipped=1 failed=1"), 1);
+    EXPECT_EQ(folder.marker()["files"].toObject().keys(), QStringList{"small.png"});
+}

@@ -2,14 +2,18 @@
 
 #include "../model/QtLogCapture.h"
 
+#include "pet/render/LAppDelegate.h"
 #include "pet/render/LAppLive2DManager.h"
 #include "pet/render/LAppModel.h"
+#include "pet/render/LAppTextureManager.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <stdexcept>
 #include <vector>
 
 using lumiaro::LAppLive2DManager;
@@ -109,6 +113,33 @@ TEST(Live2DWidgetLoad, AModelLoadedBeforeTheFirstShowIsAdoptedWithoutReadingItAg
     EXPECT_EQ(log.count("reuse prebuilt model"), 1);
     EXPECT_EQ(log.count("[Live2D] LoadAssets:"), 0);
     EXPECT_TRUE(widget->isTimerRunning());
+}
+
+TEST(Live2DWidgetLoad, APreparationThatThrowsAnswersFalseAndLeavesNothingHalfBuilt)
+{
+    LAppLive2DManager::ForgetModelPaths();
+    auto widget = petWidget(true);
+    QtLogCapture log;
+    Live2DWidget::SetPrepareStepForTesting([] { throw std::runtime_error("disk gone"); });
+    int answers = 0;
+    bool result = true;
+    widget->addInitModelAsync(characterModel(), [&](bool ok) {
+        ++answers;
+        result = ok;
+    });
+    const bool answered = waitFor([&] { return answers > 0; });
+    Live2DWidget::SetPrepareStepForTesting({});
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(log.count("addInitModelAsync: prepare exception: disk gone"), 1);
+    EXPECT_EQ(log.count("addInitModelAsync: prepare failed:"), 1);
+    EXPECT_TRUE(LAppLive2DManager::ModelPaths().isEmpty());
+    EXPECT_FALSE(LAppLive2DManager::GetInstance()->HasLoadedModel());
+    lumiaro::LAppTextureManager* textures =
+        lumiaro::LAppDelegate::GetInstance()->GetTextureManager();
+    ASSERT_NE(textures, nullptr);
+    const std::lock_guard lock(textures->mutex);
+    EXPECT_FALSE(textures->prepareInProgress) << "later preparations may evict again";
 }
 
 TEST(Live2DWidgetLoad, AWidgetDestroyedDuringThePreparationAnswersNothing)
