@@ -2,6 +2,7 @@
 
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/model/room/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/dialogs/LoadingWidget.h"
@@ -188,7 +189,7 @@ void PlayFlow::connectEnergyPrompts(ChatRoomViewModel* room)
             if (!target)
                 return;
             EnergyLimitPopupData data;
-            data.content = tip.content().empty() ? QStringLiteral("能量不足，角色将无法与你互动")
+            data.content = tip.content().empty() ? CommerceService::energyExhaustedText
                                                  : QString::fromStdString(tip.content());
             data.iconUrl = QString::fromStdString(tip.icon_url());
             data.consumeScene = tip.consume_scene();

@@ -1,6 +1,7 @@
 #include "chat/model/push/PushDispatcher.h"
 
 #include "chat/model/MessageListModel.h"
+#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/PushRouter.h"
@@ -18,7 +19,6 @@ using nexo::qz::e_chat_server::SendMessageRsp;
 namespace {
 
 constexpr const char* kTag = PushRouter::kLogTag;
-constexpr const char* kEnergyFallbackText = "能量不足，角色将无法与你互动";
 
 template <typename Message>
 bool parseInto(Message& message, const std::string& bytes, const char* failure)
@@ -91,8 +91,8 @@ void PushDispatcher::handleSystemRemindMsg(const common::SystemRemindMsg& remind
     const common::ConsumeQualifyContent& content = remind.consume_qualify();
     EnergyLimitPopupData data;
     const bool fallback = content.content().empty();
-    data.content = fallback ? QString::fromUtf8(kEnergyFallbackText)
-                            : QString::fromStdString(content.content());
+    data.content =
+        fallback ? CommerceService::energyExhaustedText : QString::fromStdString(content.content());
     data.iconUrl = QString::fromStdString(content.icon_url());
     data.consumeScene = content.consume_scene();
     writeLog(LogInfo, kTag, "系统提醒: 命中能量不足弹窗, 兜底文案=%d, 图标=%s, 消费场景=%d",
