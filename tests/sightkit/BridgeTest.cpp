@@ -166,6 +166,12 @@ TEST_F(Bridge, TheWorkerPoolBridgeFailsSilentlyUntilItsInitAndThenServesTheAdapt
         pool->CallEntry(PyEntryId::Route, R"({"_version":"g:1"})", kNoFrameFd, &result, &error))
         << error;
     EXPECT_EQ(result, R"(["pool"])");
+
+    // Each Init starts the bridge anew, without the versions that it held.
+    ASSERT_TRUE(pool->Init({}, nullptr));
+    EXPECT_FALSE(
+        pool->CallEntry(PyEntryId::Route, R"({"_version":"g:1"})", kNoFrameFd, &result, &error));
+    EXPECT_EQ(error, "version not loaded: g:1");
     pool->Shutdown();
     EXPECT_FALSE(pool->CallEntry(PyEntryId::Route, "{}", kNoFrameFd, &result, &error));
     EXPECT_EQ(error, "bridge not initialized");

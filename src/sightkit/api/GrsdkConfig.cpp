@@ -118,19 +118,31 @@ Json applyProfile(const Json& file, const std::string& path)
 GrsdkConfig readGrsdkConfig(std::string_view configJson)
 {
     const Json json = parseJsonOrNull(configJson);
+    GrsdkConfig config = readBridgeSettings(json);
+    config.backend = readBackendConfig(json);
+    return config;
+}
+
+GrsdkConfig readBridgeSettings(const Json& json)
+{
     GrsdkConfig config;
     config.side = jsonGetString(json, "side", "server");
     config.py_mode =
         jsonGetString(json, "py_mode", config.side == "client" ? "embedded" : "worker_pool");
     config.bridge = readBridgeConfig(json);
-    readLocalSettings(jsonMember(json, "local"), config.backend);
+    return config;
+}
 
+InferBackendConfig readBackendConfig(const Json& json)
+{
+    InferBackendConfig backend;
+    readLocalSettings(jsonMember(json, "local"), backend);
     const Json& rpc = jsonMember(json, "rpc");
     const std::string filePath =
         firstNonEmpty({jsonGetString(rpc, "config_file"),
                        settingOrVariable(json, "config_file", "GRSDK_RPC_CONFIG")});
-    readRemoteSettings(rpc, loadRpcConfigFile(filePath), config.backend);
-    return config;
+    readRemoteSettings(rpc, loadRpcConfigFile(filePath), backend);
+    return backend;
 }
 
 Json loadRpcConfigFile(const std::string& path)

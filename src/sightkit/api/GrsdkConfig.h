@@ -21,6 +21,12 @@ struct GrsdkConfig {
 /// environment and to the defaults. Nothing in it can fail.
 GrsdkConfig readGrsdkConfig(std::string_view configJson);
 
+/// The side, the Python mode and the bridge's settings; the back-end's keep their defaults.
+GrsdkConfig readBridgeSettings(const Json& config);
+
+/// The back-end's settings, for which the remote-procedure file is read.
+InferBackendConfig readBackendConfig(const Json& config);
+
 /// The file's defaults overlaid by the active profile; null when there is no usable file.
 Json loadRpcConfigFile(const std::string& path);
 

@@ -43,11 +43,11 @@ BundlePair openBundles(const std::string& commonPath, const std::string& gamePat
 
 GrsdkRuntime::GrsdkRuntime(std::string_view configJson)
 {
-    const GrsdkConfig config = readGrsdkConfig(configJson);
+    const Json json = parseJsonOrNull(configJson);
+    const GrsdkConfig config = readBridgeSettings(json);
     side = config.side;
     py_mode = config.py_mode;
     pycode_debug = config.bridge.pycode_debug;
-    rpc_defaults = rpcDefaultsOf(config.backend);
 
     std::string error;
     bridge = makePyBridge(py_mode);
@@ -55,8 +55,11 @@ GrsdkRuntime::GrsdkRuntime(std::string_view configJson)
         GRSDK_LOG(Error, "sdk", "py_bridge init failed: %s", error.c_str());
         throw GrsdkError(GRSDK_NOT_READY, "py_bridge", error);
     }
+    // Only a runtime whose Python started reads the remote settings, and their file.
     backend = makeInferenceBackend(side);
-    if (!backend->Init(config.backend, &error)) {
+    const InferBackendConfig backendConfig = readBackendConfig(json);
+    rpc_defaults = rpcDefaultsOf(backendConfig);
+    if (!backend->Init(backendConfig, &error)) {
         GRSDK_LOG(Warning, "sdk", "inference backend '%s' init failed (continue): %s",
                   backend->Name(), error.c_str());
     }

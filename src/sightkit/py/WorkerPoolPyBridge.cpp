@@ -4,6 +4,9 @@ namespace grsdk {
 
 bool WorkerPoolPyBridge::Init(const PyBridgeConfig& config, std::string* error)
 {
+    // Like a new bridge: what an earlier Init loaded is dropped, and the configuration is read
+    // anew.
+    Shutdown();
     m_initCalled = true;
     return EmbeddedPyBridge::Init(config, error);
 }

@@ -7,7 +7,7 @@
 namespace grsdk {
 
 /// The server side's bridge: the same interpreter, but adapter code never sees a frame. Until its
-/// first `Init` the operations on adapter code fail without a message.
+/// first `Init` the operations on adapter code fail without a message; every `Init` starts afresh.
 class WorkerPoolPyBridge final : public EmbeddedPyBridge {
 public:
     bool Init(const PyBridgeConfig& config, std::string* error) override;

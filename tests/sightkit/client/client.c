@@ -96,13 +96,28 @@ static void linesReachTheSinkWhole(void)
     grsdk_set_log_sink(NULL, NULL, 4);
 }
 
+static void noteRemoteSettings(int level, const char* tag, const char* message, void* seen)
+{
+    (void)level;
+    (void)tag;
+    if (strstr(message, "rpc config"))
+        *(int*)seen = 1;
+}
+
+/* A runtime whose Python cannot start is given up before the remote settings are read. */
 static void pythonLeavesTheHostAlone(void)
 {
+    static int remoteSettingsRead = 0;
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
+    setenv("GRSDK_RPC_CONFIG", "/absent/rpc.json", 1);
+    grsdk_set_log_sink(noteRemoteSettings, &remoteSettingsRead, 2);
     GrsdkRuntime* runtime = NULL;
     EXPECT(grsdk_create("{\"adapter_dir\":\"/absent\"}", &runtime, &text), GRSDK_NOT_READY,
            "No module named 'adapters'\",\"stage\":\"py_bridge\"");
+    grsdk_set_log_sink(NULL, NULL, 4);
+    unsetenv("GRSDK_RPC_CONFIG");
+    CHECK(!remoteSettingsRead);
     CHECK(signal(SIGINT, SIG_DFL) == SIG_DFL && signal(SIGPIPE, SIG_DFL) == SIG_DFL);
     CHECK(strcmp(setlocale(LC_ALL, NULL), "C") == 0);
 }
