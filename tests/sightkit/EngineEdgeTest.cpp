@@ -99,6 +99,9 @@ TEST(NpyFiles, LabelsAreFixedWidthTextsCutAtTheirFirstZero)
     const std::string file = npy(1, "{'descr': '<U8', 'shape': (3,)}", labels);
     EXPECT_THAT(readNpyLabels(view(file), 3).value_or(std::vector<std::string>{}),
                 testing::ElementsAre("Ana", "B\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "C"));
+    // An array of no entries holds no text, whatever width its entries would have.
+    EXPECT_THAT(readNpyLabels(view(npy(1, "{'descr': '<U8', 'shape': (0,)}", "")), 0),
+                testing::Optional(testing::IsEmpty()));
 
     const std::pair<std::string, std::size_t> refused[] = {
         {file, 2},

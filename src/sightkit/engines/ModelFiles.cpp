@@ -2,6 +2,7 @@
 
 #include "sightkit/util/Files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -164,13 +165,14 @@ std::optional<std::vector<std::string>> readNpyLabels(ByteView bytes, std::size_
         || array->descr[1] != 'U') {
         return std::nullopt;
     }
+    // A width beyond the data can only be refused, or read for no entries, so it stops growing
+    // there and cannot overflow.
+    const std::uint64_t widthCap = std::uint64_t{array->data.size()} + 1;
     std::uint64_t width = 0;
     for (std::size_t i = 2;
          i < array->descr.size() && std::isdigit(static_cast<unsigned char>(array->descr[i]));
          ++i) {
-        width = width * 10 + static_cast<std::uint64_t>(array->descr[i] - '0');
-        if (width > array->data.size())
-            return std::nullopt;
+        width = std::min(widthCap, width * 10 + static_cast<std::uint64_t>(array->descr[i] - '0'));
     }
     if (width == 0 || (expected != 0 && width * 4 > array->data.size() / expected))
         return std::nullopt;
