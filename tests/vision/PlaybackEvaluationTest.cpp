@@ -6,6 +6,7 @@
 #include "proto/e_chat.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
 #include "support/LogCapture.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +79,21 @@ TEST_F(PlaybackEvaluation, CoversTheLeftOfItsPageAndFollowsItsSize)
     EXPECT_EQ(dialog->geometry(), QRect(0, 0, 960, 900));
     page.resize(1000, 700);
     EXPECT_EQ(dialog->geometry(), QRect(0, 0, 600, 700));
+}
+
+TEST_F(PlaybackEvaluation, CardsFillTheViewportBesideTheScrollBar)
+{
+    page.resize(1000, 700);
+    QCoreApplication::processEvents();
+    const auto* scroll = dialog->findChild<QScrollArea*>("playbackSectionScroll");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(dialog->findChild<QWidget*>("playbackSectionContent")->height(),
+              scroll->viewport()->height());
+    for (const char* name :
+         {"appRecordingSection", "customVideoSection", "multiImageSection", "singleImageSection"})
+        EXPECT_EQ(dialog->findChild<QWidget*>(name)->width(),
+                  scroll->width() - DesignScale::scaled(8, dialog))
+            << name;
 }
 
 TEST_F(PlaybackEvaluation, SendsAnImageAsAReplayOfANewSessionUnderTheFieldsGameId)

@@ -71,8 +71,6 @@ constexpr int kGameIdWidth = 240;
 constexpr int kClockWidth = 96;
 constexpr int kScrollBarWidth = 8;
 constexpr int kScrollHandleMinHeight = 30;
-/// Between the cards and the scroll bar beside them, so that the bar never touches a card's edge.
-constexpr int kScrollBarGap = 8;
 constexpr int kCardPadding = 24;
 constexpr int kCardTitleHeight = 32;
 constexpr int kPathHeight = 48;
@@ -349,8 +347,7 @@ void PlaybackEvaluationDialog::relayout()
                            + px(kButtonHeight) + 2 * px(12);
     const QList<Section*> sections{&m_recording, &m_customVideo, &m_multiImage, &m_singleImage};
     const int total = int(sections.size()) * cardHeight + int(sections.size() - 1) * gap;
-    const int cardWidth =
-        contentWidth - (total > m_scroll->height() ? px(kScrollBarWidth) + px(kScrollBarGap) : 0);
+    const int cardWidth = contentWidth - (total > m_scroll->height() ? px(kScrollBarWidth) : 0);
     int top = 0;
     for (Section* section : sections) {
         section->card->setGeometry(0, top, cardWidth, cardHeight);
