@@ -38,9 +38,14 @@ using DesignScale::roundAway;
 BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& botName,
                                              AgentInfoManager& agents)
 {
-    auto* dialog = openOver<BotAddFriendDialog>(parent, OpenOverRule::Any);
-    if (!dialog)
-        dialog = new BotAddFriendDialog(parent, botName, agents);
+    // The one already open comes to the front with its window.
+    if (auto* open = openOver<BotAddFriendDialog>(parent, OpenOverRule::Any)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* dialog = new BotAddFriendDialog(parent, botName, agents);
     dialog->show();
     dialog->raise();
     return dialog;

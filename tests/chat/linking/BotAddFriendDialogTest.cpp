@@ -213,6 +213,22 @@ TEST_F(Linking, WithoutAUserTheAccountCardSaysUser)
     EXPECT_EQ(dialog.accountCard()->nameLabel()->text(), QStringLiteral("用户"));
 }
 
+TEST_F(Linking, OpeningItAgainBringsTheOpenDialogWithItsWindowToTheFront)
+{
+    BotAddFriendDialog* first = BotAddFriendDialog::open(&window, QStringLiteral("澜屿"), agents);
+    ASSERT_NE(first, nullptr);
+    QWidget other;
+    other.setGeometry(100, 100, 300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    EXPECT_EQ(BotAddFriendDialog::open(&window, QStringLiteral("澜屿"), agents), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the open dialog stayed behind";
+}
+
 TEST_F(Linking, ALongMessengerNameEndsInAnEllipsisWithinTheAccountCard)
 {
     signInWith("yq");
