@@ -285,7 +285,7 @@ void updateHover(QAbstractItemView* view, const QPoint& position)
 void resetHover()
 {
     VideoHoverState& state = hover();
-    if (state.hoveredElementId == 0 && !state.view)
+    if (state.hoveredElementId == 0)
         return;
     repaintHoverArea();
     unsetCursorOf(state.view);

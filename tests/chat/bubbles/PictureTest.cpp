@@ -345,6 +345,10 @@ TEST(VideoBubble, HoversOneBubbleAtATimeAndRestsAfterScrolling)
     VideoBubbleRenderer::updateHover(&list.view, unnamed);
     EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 0) << "an element id 0 is never hovered";
     EXPECT_NE(viewport->cursor().shape(), Qt::PointingHandCursor);
+    viewport->setCursor(Qt::IBeamCursor); // another part of the list's
+    VideoBubbleRenderer::resetHover();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor) << "nothing hovered, nothing to reset";
+    viewport->unsetCursor();
 
     VideoBubbleRenderer::updateHover(&list.view, first);
     VideoBubbleRenderer::clearHover();
