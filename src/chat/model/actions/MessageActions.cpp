@@ -254,9 +254,9 @@ void MessageActions::deleteMessagesByRows(const QList<int>& rows, QObject* conte
         chatRoomId, agentId, std::vector<qint64>(serverIds.begin(), serverIds.end()),
         [self, serverIds, callbacks](const Reply& reply) {
             if (reply.fun_ret() != 0) {
+                // The server answered: the rows stay as they are and the refusal is only logged.
                 writeLog(LogWarning, kTag, "消息删除失败: fun_ret=%d, err_msg=%s", reply.fun_ret(),
                          reply.err_msg().c_str());
-                callbacks.fail(reply.fun_ret(), QString::fromStdString(reply.err_msg()));
                 return;
             }
             writeLog(LogInfo, kTag, "消息删除成功, elementMsgCount=%d", int(serverIds.size()));

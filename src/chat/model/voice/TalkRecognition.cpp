@@ -76,10 +76,7 @@ void TalkRecognition::talkReleaseAndSend(const QByteArray& pcm, const TalkAsrSen
                 return;
             writeLog(LogWarning, kTag, "[Talk→ASR] 请求失败: code=%d, msg=%s", code,
                      message.toUtf8().constData());
-            // Qt's text of a transport failure is English and names the server: the log has it.
-            const QString notice = code == kLocalFailure
-                                       ? QStringLiteral("语音识别请求失败: %1").arg(message)
-                                       : QStringLiteral("语音识别失败，请重试");
+            const QString notice = QStringLiteral("语音识别请求失败: %1").arg(message);
             settle(take, [this, notice] { emit noticeRequested(notice); });
         });
 }

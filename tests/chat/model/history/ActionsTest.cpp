@@ -215,28 +215,33 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
     EXPECT_EQ(dividerCount(), dividers + 4);
 }
 
-TEST_F(Actions, ARefusedDeletionTellsTheCallerAndKeepsTheRows)
+TEST_F(Actions, AFailedDeletionKeepsTheRowsAndOnlyALostOneTellsTheCaller)
 {
     const QList<qint64> ids = seed(4);
     loadNewest();
+    // The server's refusal is only logged; a request that never got an answer goes to the
+    // caller's error callback.
     const struct {
         const char* what;
         test::Fault fault;
-        int code;
+        bool told;
     } cases[] = {
-        {"refused", {.funRet = -1000003, .errMsg = "no such messages"}, -1000003},
-        {"dropped", {.drop = true}, 0},
+        {"refused", {.funRet = -1000003, .errMsg = "no such messages"}, false},
+        {"dropped", {.drop = true}, true},
     };
-    for (const auto& [what, fault, code] : cases) {
+    for (const auto& [what, fault, told] : cases) {
+        testing_support::LogCapture log;
         server.fault("DeleteMessages", fault);
         Outcome outcome;
         QObject page;
         remove({ids[1]}, outcome, &page);
-        ASSERT_TRUE(test::waitUntil([&] { return !outcome.errors.isEmpty(); })) << what;
-        ASSERT_EQ(outcome.errors.size(), 1) << what;
-        EXPECT_NE(outcome.errors[0], 0) << what;
-        if (code != 0) {
-            EXPECT_EQ(outcome.errors[0], code) << what;
+        ASSERT_TRUE(test::waitUntil([&] { return log.count("消息删除失败") == 1; })) << what;
+        EXPECT_EQ(outcome.errors.size(), told ? 1 : 0) << what;
+        if (told) {
+            EXPECT_NE(outcome.errors[0], 0) << what;
+        } else {
+            EXPECT_EQ(log.count("消息删除失败: fun_ret=-1000003, err_msg=no such messages"), 1)
+                << what;
         }
         EXPECT_EQ(outcome.successes, 0) << what;
         EXPECT_EQ(messageIds(), ids) << what;

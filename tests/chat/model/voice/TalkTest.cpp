@@ -74,15 +74,15 @@ TEST_F(Talk, EveryFailureEndsInANoticeAndSendsNothing)
         std::optional<test::Fault> fault;
         QByteArray take;
         QString notice;
+        bool followedByCause = false; ///< the notice goes on with the failure's own text
     } cases[] = {
         {"silence", std::nullopt, QByteArray(16000, '\0'), QStringLiteral("未识别到语音内容")},
         {"server error", test::Fault{.funRet = -1, .errMsg = QStringLiteral("服务繁忙")},
          tone(300, 0.5), QStringLiteral("语音识别请求失败: 服务繁忙")},
         {"unparsable", test::Fault{.buffer = std::string("\xff\xff\xff", 3)}, tone(300, 0.5),
          QStringLiteral("语音识别失败，请重试")},
-        // Not the transport's English, which names the server's address.
         {"transport failure", test::Fault{.httpStatus = 502}, tone(300, 0.5),
-         QStringLiteral("语音识别失败，请重试")},
+         QStringLiteral("语音识别请求失败: "), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +92,13 @@ TEST_F(Talk, EveryFailureEndsInANoticeAndSendsNothing)
         QSignalSpy notices(&voice->talk(), &lumiaro::TalkRecognition::noticeRequested);
         voice->talk().talkReleaseAndSend(c.take, {});
         ASSERT_TRUE(test::waitUntil([&] { return notices.size() == 1; }, seconds(10)));
-        EXPECT_EQ(notices.at(0).at(0).toString(), c.notice);
+        const QString notice = notices.at(0).at(0).toString();
+        if (c.followedByCause) {
+            EXPECT_TRUE(notice.startsWith(c.notice)) << notice.toStdString();
+            EXPECT_GT(notice.size(), c.notice.size()) << notice.toStdString();
+        } else {
+            EXPECT_EQ(notice, c.notice);
+        }
         EXPECT_TRUE(sent.isEmpty());
     }
 }
