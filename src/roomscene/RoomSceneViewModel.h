@@ -112,7 +112,7 @@ public:
     void setDebugToolsVisible(bool visible);
     void setMailboxRedDot(bool hasRedDot);
 
-public slots:
+    // The service's announcements; plain methods, so that the scene cannot write what it shows.
     void setBotBgImageUrl(const QString& url);
     void setUserRights(const QString& userName, bool hasPrivilege, bool isVip,
                        const QString& vipExpireText);

@@ -30,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -511,6 +512,21 @@ TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
     EXPECT_TRUE(test::waitUntil([&] { return desktop->property("screenHovered").toBool(); }));
     QMetaObject::invokeMethod(root, "forceResetHover");
     EXPECT_FALSE(desktop->property("screenHovered").toBool());
+}
+
+TEST_F(RoomSceneInHost, TheScenesHoverEndsWhenItsTrackerLosesThePointer)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* desktop = sceneItem(room, "computerDesktop");
+    const QPointF onScreen =
+        desktop->mapToScene(QPointF(desktop->width() * 0.45, desktop->height() * 0.4));
+    QTest::mouseMove(room->quickWidget(), onScreen.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return desktop->property("screenHovered").toBool(); }));
+    // The scene itself sees the pointer go, past the page's own watch on the widget.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(room->quickWidget()->quickWindow(), &leave);
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop->property("screenHovered").toBool(); }));
 }
 
 TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)

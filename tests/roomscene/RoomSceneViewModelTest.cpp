@@ -1,10 +1,14 @@
 #include "roomscene/RoomSceneViewModel.h"
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using lumiaro::roomscene::RoomSceneService;
 using lumiaro::roomscene::RoomSceneViewModel;
@@ -117,4 +121,37 @@ TEST(RoomSceneViewModel, UploadedIconsLastUntilTheNextEntry)
 
     vm.refreshIconPaths();
     EXPECT_EQ(vm.cardBadgeIconPath(), "qrc:/Lumiaro/resources/icon_room_vip.png");
+}
+
+TEST(RoomSceneViewModel, TheSceneCanCallItsActionsAndNothingThatWritesItsState)
+{
+    const QMetaObject& meta = RoomSceneViewModel::staticMetaObject;
+    std::vector<std::string> callable;
+    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {
+        const QMetaMethod method = meta.method(index);
+        if (method.methodType() != QMetaMethod::Signal)
+            callable.push_back(method.methodSignature().toStdString());
+    }
+    const std::vector<std::string> actions = {
+        "exitScene()",
+        "openSettings()",
+        "switchRole()",
+        "uploadButtonImage(int,QString)",
+        "openFeedback()",
+        "openMailbox()",
+        "openPassport()",
+        "openMemberCenter()",
+        "reportHoverButtonExpose(int)",
+        "reportHoverButtonClick(int)",
+        "reportSettingBtnClick()",
+        "reportFeedbackBtnClick()",
+        "beginTitleBarDrag(double,double)",
+        "updateTitleBarDrag(double,double)",
+        "endTitleBarDrag()",
+        "debugParam(QString,double)",
+        "setDebugParam(QString,double)",
+    };
+    EXPECT_EQ(callable, actions);
+    // They follow the 28 signals.
+    EXPECT_EQ(meta.indexOfMethod("exitScene()") - meta.methodOffset(), 28);
 }

@@ -327,7 +327,7 @@ Item {
         HoverHandler {
             id: hoverTracker
             onPointChanged: root.trackHover(point.position)
-            onActiveChanged: if (!active) root.forceResetHover()
+            onHoveredChanged: if (!hovered) root.forceResetHover()
         }
     }
 
