@@ -249,6 +249,7 @@ QList<QWidget*> ChatMainPage::mainPanel() const
 
 void ChatMainPage::buildMainArea()
 {
+    buildChatOverlay();
     m_messages = new chatpage::MessageSection(this, m_viewModel, *m_voiceBubbles, m_agents);
     connect(m_messages, &chatpage::MessageSection::videoPreviewRequested, this,
             &ChatMainPage::videoPreviewRequested);
@@ -266,6 +267,19 @@ void ChatMainPage::buildMainArea()
 
     m_bot = new chatpage::BotSection(this);
     m_bot->build(m_play->card());
+
+    m_chatOverlay->raise();
+    for (QWidget* widget : m_input->widgets())
+        widget->raise();
+}
+
+void ChatMainPage::buildChatOverlay()
+{
+    m_chatOverlay = new QWidget(this);
+    m_chatOverlay->setObjectName("chatOverlay");
+    m_chatOverlay->setStyleSheet("QWidget#chatOverlay { background: transparent; }");
+    // It lies above the panels and the top bar's corner, and holds nothing a click could be for.
+    m_chatOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void ChatMainPage::bindChatInput(ChatInputWidget* input)

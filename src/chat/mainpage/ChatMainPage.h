@@ -169,6 +169,8 @@ private:
     /// The main panel of the page: the message list, the input and the character's panels.
     QList<QWidget*> mainPanel() const;
     void buildMainArea();
+    /// An empty layer over the panels and under the input, transparent to the eye and the mouse.
+    void buildChatOverlay();
     void connectHomeRedDot();
     void connectVoice();
     void refreshMainBackground();
@@ -196,6 +198,7 @@ private:
     chatpage::SendSection* m_sender = nullptr;
     chatpage::VoiceSection* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
+    QWidget* m_chatOverlay = nullptr;
 };
 
 }

@@ -257,6 +257,26 @@ TEST(ChatMainPageTopBar, HomeAsksForTheRoomScene)
     EXPECT_EQ(requested.count(), 1);
 }
 
+TEST(ChatMainPageStructure, TheChatOverlayNeverTakesAClickMeantForWhatLiesUnderIt)
+{
+    PageFixture f;
+    auto* overlay = f.page->findChild<QWidget*>("chatOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->parentWidget(), f.page) << "the page is its own main area";
+    EXPECT_EQ(overlay->styleSheet(), "QWidget#chatOverlay { background: transparent; }");
+    EXPECT_TRUE(overlay->children().isEmpty());
+
+    // Over the whole page and above everything on it, as far as it ever reaches.
+    overlay->setGeometry(f.page->rect());
+    overlay->show();
+    overlay->raise();
+    QSignalSpy home(f.page, &ChatMainPage::roomSceneRequested);
+    QPushButton* homeButton = f.page->topBar()->homeButton();
+    QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {},
+                      homeButton->mapTo(&f.window, homeButton->rect().center()));
+    EXPECT_EQ(home.count(), 1) << "the click went to the home button under the overlay";
+}
+
 TEST(ChatMainPageSending, OfflineEnterKeepsTheDraftAndTheRoomSaysItDidNotGo)
 {
     PageFixture f;
