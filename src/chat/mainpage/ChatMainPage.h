@@ -2,6 +2,7 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
+#include "chat/model/ChatMessage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -140,6 +141,9 @@ signals:
 
 public slots:
     void onFloatWindowToggled(bool checked);
+    /// Back from a view over the chat: a list that holds no conversation shows `latestRound`, the
+    /// round the view saw, and the page's own controls come back to the front.
+    void onChatSubViewBack(const QList<ChatMessage>& latestRound);
     void onSendClicked(const QString& text);
     void scrollToBottom();
     void scrollToBottomDeferred();
