@@ -4,6 +4,7 @@
 #include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/InputSection.h"
 #include "chat/mainpage/LayoutTrace.h"
 #include "chat/mainpage/MessageSection.h"
@@ -17,8 +18,10 @@
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/VoiceSection.h"
 #include "chat/mainpage/play/PlayFlow.h"
+#include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/log/Log.h"
+#include "ui/strips/WindowBackWidget.h"
 #include "ui/style/DesignScale.h"
 
 #include <QResizeEvent>
@@ -28,6 +31,17 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "ChatMainPage";
+
+/// Whether the user or the character has said anything in the list, beyond notices and dividers.
+bool holdsConversation(const MessageListModel& messages)
+{
+    for (int row = 0; row < messages.rowCount(); ++row) {
+        const ChatMessageSender sender = messages.messageAt(row).sender;
+        if (sender == ChatMessageSender::User || sender == ChatMessageSender::Bot)
+            return true;
+    }
+    return false;
+}
 
 }
 
@@ -109,6 +123,25 @@ void ChatMainPage::onFloatWindowToggled(bool checked)
 {
     if (m_voice)
         m_voice->onFloatWindowToggled(checked);
+}
+
+void ChatMainPage::onChatSubViewBack(const QList<ChatMessage>& latestRound)
+{
+    MessageListModel* messages = m_viewModel ? m_viewModel->messageModel() : nullptr;
+    if (messages && !holdsConversation(*messages) && !latestRound.isEmpty()) {
+        resetMessageListState();
+        m_viewModel->resetTimeDividers();
+        messages->resetMessages(latestRound);
+        scrollToBottomDeferred();
+    }
+    if (m_boundChatInput)
+        updateSendButtonState();
+    syncBackgroundVideoPlayback(true);
+    relayout();
+    if (chatpage::ChatTopBar* bar = topBar()) {
+        bar->backStrip()->hide();
+        bar->raise();
+    }
 }
 
 void ChatMainPage::refreshMainBackground()
@@ -249,6 +282,7 @@ QList<QWidget*> ChatMainPage::mainPanel() const
 
 void ChatMainPage::buildMainArea()
 {
+    buildChatOverlay();
     m_messages = new chatpage::MessageSection(this, m_viewModel, *m_voiceBubbles, m_agents);
     connect(m_messages, &chatpage::MessageSection::videoPreviewRequested, this,
             &ChatMainPage::videoPreviewRequested);
@@ -266,6 +300,19 @@ void ChatMainPage::buildMainArea()
 
     m_bot = new chatpage::BotSection(this);
     m_bot->build(m_play->card());
+
+    m_chatOverlay->raise();
+    for (QWidget* widget : m_input->widgets())
+        widget->raise();
+}
+
+void ChatMainPage::buildChatOverlay()
+{
+    m_chatOverlay = new QWidget(this);
+    m_chatOverlay->setObjectName("chatOverlay");
+    m_chatOverlay->setStyleSheet("QWidget#chatOverlay { background: transparent; }");
+    // It lies above the panels and the top bar's corner, and holds nothing a click could be for.
+    m_chatOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void ChatMainPage::bindChatInput(ChatInputWidget* input)

@@ -2,6 +2,7 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
+#include "chat/model/ChatMessage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -140,6 +141,9 @@ signals:
 
 public slots:
     void onFloatWindowToggled(bool checked);
+    /// Back from a view over the chat: a list that holds no conversation shows `latestRound`, the
+    /// round the view saw, and the page's own controls come back to the front.
+    void onChatSubViewBack(const QList<ChatMessage>& latestRound);
     void onSendClicked(const QString& text);
     void scrollToBottom();
     void scrollToBottomDeferred();
@@ -169,6 +173,8 @@ private:
     /// The main panel of the page: the message list, the input and the character's panels.
     QList<QWidget*> mainPanel() const;
     void buildMainArea();
+    /// An empty layer over the panels and under the input, transparent to the eye and the mouse.
+    void buildChatOverlay();
     void connectHomeRedDot();
     void connectVoice();
     void refreshMainBackground();
@@ -196,6 +202,7 @@ private:
     chatpage::SendSection* m_sender = nullptr;
     chatpage::VoiceSection* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
+    QWidget* m_chatOverlay = nullptr;
 };
 
 }

@@ -24,10 +24,13 @@
 #include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/room/ChatRoomViewModel.h"
+#include "commerce/views/MembershipCoinChip.h"
+#include "commerce/views/MembershipTokenChip.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "mailbox/RedDotService.h"
+#include "ui/strips/WindowBackWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/BackgroundVideoController.h"
@@ -255,6 +258,107 @@ TEST(ChatMainPageTopBar, HomeAsksForTheRoomScene)
     QSignalSpy requested(f.page, &ChatMainPage::roomSceneRequested);
     QTest::mouseClick(f.page->topBar()->homeButton(), Qt::LeftButton);
     EXPECT_EQ(requested.count(), 1);
+}
+
+TEST(ChatMainPageStructure, TheChatOverlayNeverTakesAClickMeantForWhatLiesUnderIt)
+{
+    PageFixture f;
+    auto* overlay = f.page->findChild<QWidget*>("chatOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->parentWidget(), f.page) << "the page is its own main area";
+    EXPECT_EQ(overlay->styleSheet(), "QWidget#chatOverlay { background: transparent; }");
+    EXPECT_TRUE(overlay->children().isEmpty());
+
+    // Over the whole page and above everything on it, as far as it ever reaches.
+    overlay->setGeometry(f.page->rect());
+    overlay->show();
+    overlay->raise();
+    QSignalSpy home(f.page, &ChatMainPage::roomSceneRequested);
+    QPushButton* homeButton = f.page->topBar()->homeButton();
+    QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {},
+                      homeButton->mapTo(&f.window, homeButton->rect().center()));
+    EXPECT_EQ(home.count(), 1) << "the click went to the home button under the overlay";
+}
+
+TEST(ChatMainPageList, BackFromASubViewShowsItsLatestRoundOnlyInAListWithoutAConversation)
+{
+    using Sender = ChatMessageSender;
+    const lumiaro::ChatMessage notice = TestMessages::text(0, "正在连接...", Sender::System);
+    const lumiaro::ChatMessage divider = TestMessages::text(0, "12:00", Sender::TimeDivider);
+    QList<lumiaro::ChatMessage> round{TestMessages::text(0, "在吗？", Sender::User)};
+    for (int i = 1; i <= 40; ++i)
+        round.append(TestMessages::text(700 + i, QString("第 %1 句回答").arg(i)));
+    const struct {
+        const char* what;
+        QList<lumiaro::ChatMessage> list;
+        QList<lumiaro::ChatMessage> round;
+        bool replaced;
+    } cases[] = {
+        {"a user's message", {notice, TestMessages::text(0, "你好", Sender::User)}, round, false},
+        {"a bot's message", {divider, TestMessages::text(11, "你好呀")}, round, false},
+        {"only notices", {notice, divider}, round, true},
+        {"nothing", {}, round, true},
+        {"an empty round", {notice}, {}, false},
+    };
+    using Row = std::tuple<Sender, qint64, std::string>;
+    const auto rowsOf = [](const QList<lumiaro::ChatMessage>& messages) {
+        std::vector<Row> rows;
+        for (const lumiaro::ChatMessage& message : messages)
+            rows.emplace_back(message.sender, message.elementMsgId, message.text.text());
+        return rows;
+    };
+    for (const auto& c : cases) {
+        PageFixture f;
+        lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+        messages->resetMessages(c.list);
+        const auto modelRows = [&] {
+            QList<lumiaro::ChatMessage> rows;
+            for (int row = 0; row < messages->rowCount(); ++row)
+                rows.append(messages->messageAt(row));
+            return rowsOf(rows);
+        };
+        // A button left stale by what happened in the sub view: the room is not connected.
+        QPushButton* send = f.page->chatInput()->frame()->sendButton();
+        send->setEnabled(true);
+        QSignalSpy resets(messages, &QAbstractItemModel::modelReset);
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(f.page, "onChatSubViewBack",
+                                              Q_ARG(QList<lumiaro::ChatMessage>, c.round)))
+            << c.what;
+
+        EXPECT_EQ(modelRows(), rowsOf(c.replaced ? c.round : c.list)) << c.what;
+        EXPECT_EQ(resets.count(), c.replaced ? 1 : 0) << c.what;
+        EXPECT_FALSE(send->isEnabled()) << c.what << ": the send button follows the connection";
+        if (!c.replaced)
+            continue;
+        EXPECT_EQ(messages->rowForElementId(740), 40) << c.what << ": the round's rows are found";
+        EXPECT_TRUE(test::waitUntil([&] { return newestRowInSight(*f.page); })) << c.what;
+    }
+}
+
+TEST(ChatMainPageTopBar, BackFromASubViewHidesTheBackStripAndBringsTheControlsToTheFront)
+{
+    PageFixture f;
+    lumiaro::chatpage::ChatTopBar* bar = f.page->topBar();
+    bar->backStrip()->show();
+    const QList<QWidget*> controls{bar->windowButtons(), bar->coinChip(), bar->tokenChip(),
+                                   bar->homeButton()};
+    // Something the sub view left over the bar.
+    QWidget cover(f.page);
+    cover.setGeometry(f.page->rect());
+    cover.show();
+    for (QWidget* control : controls)
+        ASSERT_EQ(f.page->childAt(control->geometry().center()), &cover);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(f.page, "onChatSubViewBack",
+                                          Q_ARG(QList<lumiaro::ChatMessage>, {})));
+
+    EXPECT_FALSE(bar->backStrip()->isVisible());
+    for (QWidget* control : controls) {
+        QWidget* shown = f.page->childAt(control->geometry().center());
+        EXPECT_TRUE(shown == control || control->isAncestorOf(shown))
+            << control->metaObject()->className();
+    }
 }
 
 TEST(ChatMainPageSending, OfflineEnterKeepsTheDraftAndTheRoomSaysItDidNotGo)

@@ -471,6 +471,11 @@ void ChatRoomViewModel::insertTimeDividerIfNeeded(qint64 timeMs)
     m_history->insertTimeDividerIfNeeded(timeMs);
 }
 
+void ChatRoomViewModel::resetTimeDividers()
+{
+    m_history->resetDividers();
+}
+
 bool ChatRoomViewModel::toggleFeedback(qint64 elementMsgId, int action)
 {
     return m_actions->toggleFeedback(elementMsgId, action);

@@ -107,6 +107,9 @@ public:
     ChatHistoryPager::State historyState() const;
     /// Appends a time divider before a live message at `timeMs` when one is due.
     void insertTimeDividerIfNeeded(qint64 timeMs);
+    /// Forgets the last time divider, so that the next live message is measured from none; for a
+    /// list that is about to be replaced.
+    void resetTimeDividers();
 
     /// Likes (1) or dislikes (2) a reply of the character, or takes the rating back.
     bool toggleFeedback(qint64 elementMsgId, int action);
