@@ -143,6 +143,21 @@ TEST(ZipCompressor, ABareFileNameIsWrittenInTheCurrentFolder)
     EXPECT_TRUE(fs::exists(folder.parent_path() / "bare.zip"));
 }
 
+TEST(LogUpload, AFirstFileOverTheLimitIsRefusedWithItsOwnLineAlone)
+{
+    using namespace std::chrono_literals;
+    const fs::path folder = LogMaintenance::logDirectory();
+    ASSERT_FALSE(folder.empty());
+    fs::create_directories(folder);
+    const fs::path big = placeFile(folder, "huge.ledra", 600 * kMegabyte, 0s);
+    testing_support::LogCapture log;
+    collectAndUploadRecentLogs();
+    fs::remove(big);
+    EXPECT_EQ(log.count("超过500MB限制"), 1);
+    EXPECT_EQ(log.count("日志上传失败: 没有可读取的日志文件"), 0);
+    EXPECT_EQ(log.count("上传日志结束..."), 0);
+}
+
 TEST(LogUpload, SecondTriggerWithinThirtySecondsIsSkipped)
 {
     // An earlier case of the program may have uploaded (a chat page uploads as it goes).

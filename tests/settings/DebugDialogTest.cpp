@@ -1,5 +1,7 @@
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include "core/config/GlobalConfig.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "game/BuddyPlayStatus.h"
@@ -117,4 +119,23 @@ TEST(DebugDialog, RefreshingTwiceRunsOneDumpAndSaysSoOnce)
     QPointer<lumiaro::SettingsDebugDialog> guarded(dialog);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, {5, 5});
     EXPECT_TRUE(test::waitUntil([&] { return guarded.isNull(); }));
+}
+
+TEST(DebugDialog, TheSceneToolsSwitchIsStoredAndSaidOnceAndReachesTheScene)
+{
+    lumiaro::buddy::BuddyPlayStatus play;
+    QWidget host;
+    auto* dialog = new lumiaro::SettingsDebugDialog(play, &host);
+    const bool was = GlobalConfig::isRoomSceneDebugToolsEnabled();
+    QList<bool> told;
+    QObject::connect(dialog, &lumiaro::SettingsDebugDialog::debugToolsToggleChanged, dialog,
+                     [&](bool enabled) { told.append(enabled); });
+    const testing_support::LogCapture log;
+
+    dialog->onDebugToolsToggled(!was);
+
+    EXPECT_EQ(GlobalConfig::isRoomSceneDebugToolsEnabled(), !was);
+    EXPECT_EQ(told, QList<bool>{!was});
+    EXPECT_EQ(log.count(std::string("场景房间调试工具开关已保存: ") + (was ? "OFF" : "ON")), 1);
+    GlobalConfig::setRoomSceneDebugToolsEnabled(was);
 }

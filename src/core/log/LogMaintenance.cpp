@@ -120,8 +120,11 @@ void cleanOldLogFiles(const std::filesystem::path& directory)
     }
 }
 
-std::vector<std::filesystem::path> selectFilesForUpload(const std::filesystem::path& directory)
+std::vector<std::filesystem::path> selectFilesForUpload(const std::filesystem::path& directory,
+                                                        bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const auto threshold = ageThreshold();
     std::vector<std::filesystem::path> selected;
     std::uintmax_t total = 0;
@@ -146,6 +149,8 @@ std::vector<std::filesystem::path> selectFilesForUpload(const std::filesystem::p
         if (selected.empty() && size > kSizeLimitBytes) {
             writeLog(LogInfo, kTag, "日志上传失败: 首个日志文件 %s 大小 %llu 字节，超过500MB限制",
                      utf8(file).c_str(), static_cast<unsigned long long>(size));
+            if (tooLarge)
+                *tooLarge = true;
             return {};
         }
         if (!selected.empty() && total + size > kSizeLimitBytes)
@@ -325,7 +330,11 @@ void collectAndUploadRecentLogs()
         return;
     }
     writeLog(LogInfo, kTag, "日志路径: %s", utf8(directory).c_str());
-    const std::vector<std::filesystem::path> selected = selectFilesForUpload(directory);
+    bool tooLarge = false;
+    const std::vector<std::filesystem::path> selected = selectFilesForUpload(directory, &tooLarge);
+    // A newest file over the limit has said so itself.
+    if (tooLarge)
+        return;
     if (selected.empty()) {
         writeLog(LogInfo, kTag, "日志上传失败: 没有可读取的日志文件");
         return;

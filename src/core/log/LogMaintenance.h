@@ -30,8 +30,9 @@ std::vector<std::filesystem::path> listLogFiles(const std::filesystem::path& dir
 void cleanOldLogFiles(const std::filesystem::path& directory);
 
 /// The log files an upload sends, newest first, within the age and size limits; empty when the
-/// newest alone is over the size limit.
-std::vector<std::filesystem::path> selectFilesForUpload(const std::filesystem::path& directory);
+/// newest alone is over the size limit, which sets `tooLarge` (when given) after its own log line.
+std::vector<std::filesystem::path> selectFilesForUpload(const std::filesystem::path& directory,
+                                                        bool* tooLarge = nullptr);
 
 bool flushEncryptedLog();
 

@@ -420,8 +420,8 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
 void SettingsDebugDialog::onDebugToolsToggled(bool enabled)
 {
     try {
+        // The setter says that it was stored.
         GlobalConfig::setRoomSceneDebugToolsEnabled(enabled);
-        writeLog(LogInfo, "GlobalConfig", "场景房间调试工具开关已保存: %s", enabled ? "ON" : "OFF");
         emit debugToolsToggleChanged(enabled);
     } catch (...) {
         writeLog(LogWarning, kTag, "onDebugToolsToggled failed");
