@@ -171,6 +171,7 @@ void LoginCoordinator::onLogin()
         openBotSelectionWindow();
         return;
     }
+    emit chatRoomFound(UserSession::instance().userId(), agentId);
     writeLog(LogInfo, kTag,
              "onLogin: fetching user settings before opening chat room for agentId=%s",
              qUtf8Printable(agentId));

@@ -62,6 +62,9 @@ signals:
     void aboutToClearSession();
     /// The user picked the character `agentId` on the character selection, and its room is next.
     void agentChosen(const QString& userId, const QString& agentId);
+    /// The signed-in user's current character `agentId` has its room here, and that room is
+    /// next; a user still to see the first-run pages or to pick a character gets none of this.
+    void chatRoomFound(const QString& userId, const QString& agentId);
 
 public slots:
     void onLogin();

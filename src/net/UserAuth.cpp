@@ -146,8 +146,9 @@ bool UserAuth::saveAuthTokens(const nexo::qz::common::AuthTokens& issued)
 bool UserAuth::persistAuthTokens()
 {
     const Tokens current = tokens();
+    // A pair is only ever held with both texts: an empty one is a token that is not there.
     if (current.access.text.empty() || current.refresh.text.empty()) {
-        writeLog(LogWarning, kTag, "persistAuthTokens: 内存中令牌为空，跳过持久化");
+        writeLog(LogWarning, kTag, "persistAuthTokens: 内存中令牌不完整，跳过持久化");
         return false;
     }
     SessionStore& store = SessionStore::current();

@@ -3,6 +3,7 @@
 #include "net/SessionStore.h"
 #include "net/UserAuth.h"
 #include "net/UserSession.h"
+#include "support/LogCapture.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 
@@ -324,6 +325,20 @@ TEST_F(TokenClock, AStoredExpiryWithoutItsTokenLoadsNothing)
     UserAuth::instance().loadTokens();
     EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
     EXPECT_TRUE(UserAuth::instance().isRefreshTokenValid());
+    SessionStore::install(nullptr);
+}
+
+TEST_F(TokenClock, APairThatIsGoneIsNotPersisted)
+{
+    MemorySessionStore store;
+    SessionStore::install(&store);
+    UserAuth& auth = UserAuth::instance();
+    ASSERT_TRUE(auth.saveAuthTokens(pair(now + 1000, now + 1000)));
+    auth.clearAuthTokens();
+    testing_support::LogCapture log;
+    EXPECT_FALSE(auth.persistAuthTokens());
+    EXPECT_EQ(log.count("persistAuthTokens: 内存中令牌不完整，跳过持久化"), 1);
+    EXPECT_TRUE(store.accessToken().isEmpty());
     SessionStore::install(nullptr);
 }
 

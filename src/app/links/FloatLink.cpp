@@ -150,12 +150,12 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     // beat, so that the server hears of them; the page's going finds both ended.
     QObject::connect(&login, &LoginCoordinator::aboutToClearSession, coordinator,
                      [&windows, &session] { endCallAndPlay(windows, session); });
-    // A signed-in session loads the character's pet from the cache before the ball first shows.
-    QObject::connect(&login, &LoginCoordinator::sessionEstablished, coordinator, [coordinator] {
-        const QString agent = UserConfig::getCurrentAgentId();
-        if (!agent.isEmpty())
-            coordinator->PrewarmFloatLive2D(agent);
-    });
+    // A sign-in whose room is next loads the character's pet from the cache before the ball
+    // first shows.
+    QObject::connect(&login, &LoginCoordinator::chatRoomFound, coordinator,
+                     [coordinator](const QString&, const QString& agent) {
+                         coordinator->PrewarmFloatLive2D(agent);
+                     });
     // Every process start the game watch sees is reported, with whether the screen may be
     // recorded; a name the game list no longer holds goes out with an empty game id.
     if (app.gameWatch)

@@ -1,6 +1,5 @@
 #include "app/links/SkinLink.h"
 
-#include "core/config/UserConfig.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
@@ -26,9 +25,9 @@ void linkSkins(QObject& owner, MainWindowManager& windows, botskin::DailySkinMan
             if (wallpaper)
                 wallpaper->applySkin(botskin::wallpaperSkinOf(item), std::move(done));
         });
-    QObject::connect(&login, &LoginCoordinator::sessionEstablished, &skins, [&skins] {
-        skins.setContext(UserConfig::userId(), UserConfig::getCurrentAgentId());
-    });
+    // The character's skins are fetched once its room is known to be next.
+    QObject::connect(&login, &LoginCoordinator::chatRoomFound, &skins,
+                     &botskin::DailySkinManager::setContext);
     QObject::connect(&login, &LoginCoordinator::sessionCleared, &skins,
                      [&skins] { skins.setContext({}, {}); });
 }
