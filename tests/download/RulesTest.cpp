@@ -150,3 +150,18 @@ TEST(BatchProgress, CountsSharesUntilEverySizeIsKnownAndSays100OnlyOnSuccess)
             EXPECT_THAT(percents, ElementsAre(25, 20, 32, 99));
     }
 }
+
+TEST(BatchProgress, AWholeBatchOfKnownSizesEndsAtTheSumOfThoseSizes)
+{
+    std::vector<VyrDownloadProgress> reports;
+    BatchDownloadState batch(2, [&](const auto& now) { reports.push_back(now); }, {});
+    batch.updateProgress(0, {50, 500, 1000});
+    // A file that another writer finished meanwhile is delivered with its own size.
+    batch.updateProgress(1, {100, 3500, 3000});
+    batch.recordResult(0, {});
+    batch.recordResult(1, {});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().percent, 100);
+    EXPECT_EQ(reports.back().bytesReceived, 4000);
+    EXPECT_EQ(reports.back().bytesTotal, 4000);
+}
