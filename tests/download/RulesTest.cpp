@@ -39,6 +39,7 @@ TEST(Naming, AnOutsideNameBecomesOneValidFileName)
         {letters + ".zip", letters.left(176) + ".zip"},
         {letters, letters.left(180)},
         {"x." + letters, "x." + letters.left(178)},
+        {"x." + letters.left(179), "." + letters.left(179)},
     };
     for (const auto& [hint, name] : cases)
         EXPECT_EQ(sanitizeFileName(hint), name);
