@@ -547,6 +547,7 @@ TEST_F(Downloader, TwoAddressesCannotClaimOneFile)
 
 TEST_F(Downloader, ShutdownAnswersEveryoneAndKeepsThePartialData)
 {
+    startLogging();
     submit(hostStalling("running"), Priority::Utility);
     submit(host("queued"), Priority::Utility);
     awaitStall("running");
@@ -557,6 +558,8 @@ TEST_F(Downloader, ShutdownAnswersEveryoneAndKeepsThePartialData)
     for (const Download& download : downloads)
         EXPECT_EQ(finish(download).error, ShuttingDown);
     EXPECT_THAT(namesIn(folder), ElementsAre("running.download.json", "running.part"));
+    EXPECT_THAT(logText(),
+                AllOf(HasSubstr("scheduler shutdown complete"), Not(HasSubstr("task complete"))));
 }
 
 TEST_F(Downloader, AnswersOnTheSubmittingThreadAndHonoursAnEarlyCancel)

@@ -39,6 +39,7 @@ TEST(Naming, AnOutsideNameBecomesOneValidFileName)
         {letters + ".zip", letters.left(176) + ".zip"},
         {letters, letters.left(180)},
         {"x." + letters, "x." + letters.left(178)},
+        {"x." + letters.left(179), "." + letters.left(179)},
     };
     for (const auto& [hint, name] : cases)
         EXPECT_EQ(sanitizeFileName(hint), name);
@@ -149,4 +150,19 @@ TEST(BatchProgress, CountsSharesUntilEverySizeIsKnownAndSays100OnlyOnSuccess)
         else
             EXPECT_THAT(percents, ElementsAre(25, 20, 32, 99));
     }
+}
+
+TEST(BatchProgress, AWholeBatchOfKnownSizesEndsAtTheSumOfThoseSizes)
+{
+    std::vector<VyrDownloadProgress> reports;
+    BatchDownloadState batch(2, [&](const auto& now) { reports.push_back(now); }, {});
+    batch.updateProgress(0, {50, 500, 1000});
+    // A file that another writer finished meanwhile is delivered with its own size.
+    batch.updateProgress(1, {100, 3500, 3000});
+    batch.recordResult(0, {});
+    batch.recordResult(1, {});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().percent, 100);
+    EXPECT_EQ(reports.back().bytesReceived, 4000);
+    EXPECT_EQ(reports.back().bytesTotal, 4000);
 }

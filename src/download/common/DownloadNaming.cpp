@@ -45,7 +45,7 @@ QString shortened(const QString& name)
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     const qsizetype stemBytes = kMaxNameBytes - utf8Size(extension);
-    if (extension.size() >= kMaxNameLength || stemBytes <= 0)
+    if (extension.size() > kMaxNameLength || stemBytes <= 0)
         return cut(name, kMaxNameLength, kMaxNameBytes);
     return cut(name.left(dot), kMaxNameLength - extension.size(), stemBytes) + extension;
 }

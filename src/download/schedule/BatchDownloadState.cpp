@@ -75,8 +75,11 @@ void BatchDownloadState::finish()
              int(m_results.size()), success, int(error));
 
     VyrDownloadProgress progress = aggregate();
-    if (success)
+    if (success) {
         progress.percent = 100;
+        if (progress.bytesTotal > 0)
+            progress.bytesReceived = progress.bytesTotal;
+    }
     emitProgress(progress);
     if (m_onDone)
         m_onDone({m_results, error});

@@ -60,12 +60,15 @@ void DownloadReporter::finish(VyrDownloadResult result, qint64 total, const QStr
     if (result.ok())
         deliverProgress({100, result.fromCache ? 0 : result.bytes, total});
 
-    writeLog(LogInfo, kDownloadTag,
-             "task complete: task=%llu, success=%d, cache=%d, status=%d, subscribers=%d, "
-             "bytes=%lld, elapsedMs=%lld, transferMs=%lld, error='%s', final='%s'",
-             m_taskId, result.ok(), result.fromCache, result.status, subscriberCount(),
-             result.bytes, result.elapsedMs, result.transferMs, downloadErrorName(result.error),
-             qUtf8Printable(result.path));
+    // A shutdown ends every task at once, and its own lines say so.
+    if (result.error != VyrDownloadError::ShuttingDown) {
+        writeLog(LogInfo, kDownloadTag,
+                 "task complete: task=%llu, success=%d, cache=%d, status=%d, subscribers=%d, "
+                 "bytes=%lld, elapsedMs=%lld, transferMs=%lld, error='%s', final='%s'",
+                 m_taskId, result.ok(), result.fromCache, result.status, subscriberCount(),
+                 result.bytes, result.elapsedMs, result.transferMs, downloadErrorName(result.error),
+                 qUtf8Printable(result.path));
+    }
     if (m_startReported)
         reportEnd(result, total, fileName);
     for (const DownloadSubscriber& subscriber : std::exchange(m_subscribers, {}))
