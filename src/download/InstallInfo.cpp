@@ -13,11 +13,17 @@ constexpr char kInstallType[] = "InstallType";
 constexpr char kPreviousVersion[] = "PreviousVersion";
 constexpr char kUpgrade[] = "upgrade";
 constexpr char kFresh[] = "fresh";
+/// The value is read into a buffer of this many bytes of UTF-16, its terminating NUL included; a
+/// longer one counts as absent.
+constexpr qsizetype kValueBufferBytes = 512;
 
 QString readProductRegistryString(const char* name)
 {
-    return QString::fromStdString(platform::registry::read(kProductKey, name).value_or(""))
-        .trimmed();
+    const QString text =
+        QString::fromStdString(platform::registry::read(kProductKey, name).value_or(""));
+    if ((text.size() + 1) * qsizetype(sizeof(char16_t)) > kValueBufferBytes)
+        return {};
+    return text.trimmed();
 }
 
 void writeProductRegistryString(const char* name, const QString& text)

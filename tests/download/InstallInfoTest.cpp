@@ -33,3 +33,17 @@ TEST(InstallInfo, OnlyTheExactWordMakesAnUpgradeOfASecondRun)
         EXPECT_EQ(info.installType == InstallInfo::Type::Upgrade, upgrade) << recorded;
     }
 }
+
+TEST(InstallInfo, AVersionTooLongForTheValueBufferReadsAsNoneAndStartsAFreshRun)
+{
+    // The buffer takes 255 characters and the terminating NUL.
+    constexpr char kKey[] = "Software\\Corvane\\Lumiaro";
+    for (const auto& [length, upgrade] : {std::pair(255, true), std::pair(256, false)}) {
+        const std::string recorded(std::size_t(length), '1');
+        ASSERT_TRUE(platform::registry::write(kKey, "LastRunVersion", recorded));
+        const InstallInfo info = InstallInfo::evaluate("0.1.8.513");
+        EXPECT_TRUE(info.firstLaunch) << length;
+        EXPECT_EQ(info.installType == InstallInfo::Type::Upgrade, upgrade) << length;
+        EXPECT_EQ(info.previousVersion.size(), upgrade ? length : 0) << length;
+    }
+}
