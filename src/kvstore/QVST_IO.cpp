@@ -225,15 +225,15 @@ void QVST::checkFileHasDiskError()
         QVLogError("file [%s] not valid", m_path.c_str());
 }
 
-static RecoverStrategic askHandler(const std::optional<int>& option, bool lengthMismatch,
-                                   const std::string& id)
+// The answer as given, for the log: only `Recover` is acted upon, any other value discards.
+static int askHandler(const std::optional<int>& option, bool lengthMismatch, const std::string& id)
 {
     int answer = Discard;
     if (QVSTHandler* target = handler())
         answer = lengthMismatch ? target->onLengthMismatch(id) : target->onCrcMismatch(id);
     if (option)
         answer = *option;
-    return answer == Recover ? Recover : Discard;
+    return answer;
 }
 
 void QVST::checkDataValid(bool& loadFromFile, bool& needFullWriteback)
@@ -246,7 +246,7 @@ void QVST::checkDataValid(bool& loadFromFile, bool& needFullWriteback)
             loadFromFile = true;
             return;
         }
-        const RecoverStrategic answer = askHandler(m_recoverStrategic, false, m_mmapID);
+        const int answer = askHandler(m_recoverStrategic, false, m_mmapID);
         if (answer == Recover)
             loadFromFile = needFullWriteback = true;
         QVLogInfo("recover strategic for [%s] is %d", m_mmapID.c_str(), answer);
@@ -258,7 +258,7 @@ void QVST::checkDataValid(bool& loadFromFile, bool& needFullWriteback)
         loadFromFile = true;
         return;
     }
-    const RecoverStrategic answer = askHandler(m_recoverStrategic, true, m_mmapID);
+    const int answer = askHandler(m_recoverStrategic, true, m_mmapID);
     if (answer == Recover) {
         m_actualSize = fileSize - Fixed32Size;
         loadFromFile = needFullWriteback = true;

@@ -263,6 +263,45 @@ TEST(DamagedFiles, FlippedTruncatedAndRandomFilesNeverCrashTheStore)
     }
 }
 
+TEST(DamagedFiles, OnlyTheAnswerRecoverKeepsADamagedLogAndTheAnswerIsLoggedAsGiven)
+{
+    const struct {
+        RecoverStrategic handlerAnswer;
+        std::optional<int> option;
+        int logged;
+        size_t kept;
+    } cases[] = {
+        {Recover, std::nullopt, 1, 3},
+        {Discard, std::nullopt, 0, 0},
+        {Discard, 1, 1, 3},
+        {Recover, 0, 0, 0},
+        {Recover, 7, 7, 0},
+    };
+    const RecoverStrategic usual = recorder().answer;
+    int round = 0;
+    for (const auto& [handlerAnswer, option, logged, kept] : cases) {
+        const std::string id = "answer" + std::to_string(round++);
+        const fs::path root = freshRoot(id);
+        QVSTOpenOptions options;
+        options.recoverStrategic = option;
+        QVST* store = openStore(root, id, Crypt::Plain, QVST_SINGLE_PROCESS, options);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(store->setStringForKey("v", "k" + std::to_string(i)));
+        // The last value's byte changes, and the confirmed state cannot stand in for the log.
+        const auto meta = fileBytes(root / (id + ".crc"));
+        patchFile(root / id, 4 + le32(meta, 28) - 1, 'w');
+        patchFile(root / (id + ".crc"), 36, static_cast<uint8_t>(meta[36] ^ 0x55));
+
+        recorder().answer = handlerAnswer;
+        store->clearMemoryCache();
+        EXPECT_EQ(store->count(), kept) << id;
+        recorder().answer = usual;
+        EXPECT_TRUE(
+            recorder().logged("recover strategic for [" + id + "] is " + std::to_string(logged)))
+            << id;
+    }
+}
+
 TEST(DamagedFiles, ACutBackLogRollsBackToTheLastConfirmedState)
 {
     const fs::path root = freshRoot("rollback");
