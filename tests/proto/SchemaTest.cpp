@@ -89,6 +89,23 @@ TEST(Schema, EveryFileHoldsItsMessagesFieldsAndMethods)
     }
 }
 
+TEST(Schema, CommonFileOptionsSpeakOnlyToOtherPlatformsGenerators)
+{
+    const FileDescriptor& common = fileNamed("e_common.proto");
+    EXPECT_EQ(common.dependency_count(), 0);
+    const google::protobuf::FileOptions& options = common.options();
+    // Text and JSON output and value-name lookups need the full runtime.
+    EXPECT_EQ(options.optimize_for(), google::protobuf::FileOptions::SPEED);
+    EXPECT_EQ(options.java_outer_classname(), "ECommonPB");
+    EXPECT_TRUE(options.has_java_multiple_files());
+    EXPECT_FALSE(options.java_multiple_files());
+    EXPECT_FALSE(options.java_package().empty());
+    EXPECT_FALSE(options.go_package().empty());
+    ASSERT_EQ(common.service_count(), 1);
+    EXPECT_EQ(common.service(0)->name(), "ECommonSrv");
+    EXPECT_EQ(common.service(0)->method_count(), 0);
+}
+
 TEST(Schema, ChatAndProxyShareFourteenMessageNames)
 {
     const FileDescriptor& chat = fileNamed("e_chat.proto");
