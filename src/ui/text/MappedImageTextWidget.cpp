@@ -121,9 +121,9 @@ QPixmap MappedImageTextWidget::pixmapForImage(const QString& source)
 
 void MappedImageTextWidget::fetchRemoteImages()
 {
-    for (const MappedTextRun& run : std::as_const(m_runs)) {
-        const QString& source = run.source;
-        if (!run.isPicture() || !isRemoteSource(source) || m_loadedPictures.contains(source)
+    // Every picture the text names, also one that the ellipsis cut off.
+    for (const QString& source : mappedPictureSources(m_text, m_images)) {
+        if (!isRemoteSource(source) || m_loadedPictures.contains(source)
             || m_pendingSources.contains(source) || m_failedSources.contains(source))
             continue;
         m_pendingSources.insert(source);

@@ -73,3 +73,16 @@ TEST(MappedImageTextWidget, StaysUnscaledUntilItsWindowHasAWidth)
     EXPECT_EQ(text.sizeHint().width(), 200);
     EXPECT_EQ(text.width(), 200);
 }
+
+TEST(MappedImageTextWidget, FetchesAPictureThatTheEllipsisCutOff)
+{
+    LocalServer server;
+    const QUrl coin = hostPicture(server, "cut-coin.png", encoded(twoTone({36, 36}, 1.0), "png"));
+    QWidget window;
+    window.resize(1920, 200);
+    MappedImageTextWidget text(&window, "一二三四五六七八九十[coin]", {{"[coin]", coin.toString()}},
+                               {.width = 60, .imageSize = 18, .maxLines = 1});
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(server, "cut-coin.png") == 1; }))
+        << "a picture of the text was never asked for";
+}
