@@ -236,3 +236,18 @@ TEST(ImagePreviewDialog, APageClosedWhileTheSaveDialogIsOpenLeavesNothingBehind)
     EXPECT_TRUE(QFile::exists(folder.filePath("kept.png"))) << "the chosen file was not written";
     EXPECT_EQ(dismissed.count(), 1) << "the gone dialog was used after the picker";
 }
+
+TEST(ImagePreviewDialog, OutlinesThePictureWithHardEdges)
+{
+    Page page;
+    QPointer dialog = ImagePreviewDialog::showPreview(picture({400, 300}), &page.widget);
+    ASSERT_TRUE(dialog);
+    const QImage shot = dialog->grab().toImage();
+    const QRect shown = dialog->displayedRect();
+    const QColor overlay = shot.pixelColor(5, 5);
+    // Drawn without antialiasing, the outline stays on the picture's own edge rows.
+    EXPECT_EQ(shot.pixelColor(shown.center().x(), shown.top() - 1), overlay);
+    EXPECT_EQ(shot.pixelColor(shown.left() - 1, shown.center().y()), overlay);
+    EXPECT_NE(shot.pixelColor(shown.center().x(), shown.top()), overlay);
+    dialog->close();
+}

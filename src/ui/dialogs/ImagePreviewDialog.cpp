@@ -96,7 +96,7 @@ void ImagePreviewDialog::paintEvent(QPaintEvent* event)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect shown = displayedRect();
     QPainterPath outline;
     outline.addRoundedRect(shown, kCornerRadius, kCornerRadius);

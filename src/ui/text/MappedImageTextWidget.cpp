@@ -1,6 +1,5 @@
 #include "ui/text/MappedImageTextWidget.h"
 
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
@@ -16,6 +15,7 @@
 namespace {
 
 constexpr double kScaleTolerance = 0.0001;
+constexpr int kUnscaledFontSize = 18;
 
 bool isRemoteSource(const QString& source)
 {
@@ -31,9 +31,12 @@ MappedImageTextWidget::MappedImageTextWidget(QWidget* parent, QString text,
     , m_text(std::move(text))
     , m_images(std::move(images))
     , m_style(style)
+    , m_font(FontManager::font(style.fontStyle, kUnscaledFontSize))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_box.maxLines = m_style.maxLines;
+    m_box.centred = m_style.centred;
     trackWindow();
     applyScale();
 }
@@ -76,6 +79,9 @@ void MappedImageTextWidget::trackWindow()
 
 void MappedImageTextWidget::applyScale()
 {
+    // Until the window has a size there is nothing to scale by.
+    if (!m_window || m_window->width() < 1)
+        return;
     const DesignScale::Scaler px(m_window.data());
     if (std::abs(px.factor() - m_scale) <= kScaleTolerance)
         return;
@@ -105,8 +111,9 @@ QPixmap MappedImageTextWidget::pixmapForImage(const QString& source)
     const double ratio = std::max(1.0, devicePixelRatioF());
     QPixmap& scaled = m_scaledPictures[source];
     if (scaled.isNull() || !qFuzzyCompare(scaled.devicePixelRatio(), ratio)) {
-        const QPixmap unscaled = isRemoteSource(source) ? m_loadedPictures.value(source)
-                                                        : ImagePixmapCache::loadLocal(source);
+        const QPixmap unscaled = isRemoteSource(source)
+                                     ? m_loadedPictures.value(source)
+                                     : uiutils::LegacyImageLoader::loadLocalCached(source);
         scaled = fittedToLogical(unscaled, {m_box.imageSize, m_box.imageSize}, ratio);
     }
     return scaled;
@@ -114,9 +121,9 @@ QPixmap MappedImageTextWidget::pixmapForImage(const QString& source)
 
 void MappedImageTextWidget::fetchRemoteImages()
 {
-    for (const MappedTextRun& run : std::as_const(m_runs)) {
-        const QString& source = run.source;
-        if (!run.isPicture() || !isRemoteSource(source) || m_loadedPictures.contains(source)
+    // Every picture the text names, also one that the ellipsis cut off.
+    for (const QString& source : mappedPictureSources(m_text, m_images)) {
+        if (!isRemoteSource(source) || m_loadedPictures.contains(source)
             || m_pendingSources.contains(source) || m_failedSources.contains(source))
             continue;
         m_pendingSources.insert(source);

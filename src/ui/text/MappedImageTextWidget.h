@@ -58,10 +58,11 @@ private:
 
     double m_scale = -1.0;
     QFont m_font;
-    MappedTextBox m_box;
+    /// Unscaled until the window has a width: one pixel wide, pictures of 18.
+    MappedTextBox m_box{.width = 1, .imageSize = 18};
     QList<MappedTextRun> m_runs;
     int m_lineHeight = 1;
-    QSize m_contentSize;
+    QSize m_contentSize{1, 1};
     QHash<QString, QPixmap> m_scaledPictures;
     QHash<QString, QPixmap> m_loadedPictures;
     QSet<QString> m_pendingSources;

@@ -21,13 +21,18 @@ void appendCharacters(Runs& runs, const QString& text, const QFontMetrics& metri
     }
 }
 
+const QRegularExpression& bracketedName()
+{
+    static const QRegularExpression name(R"(\[[^\[\]]+\])");
+    return name;
+}
+
 Runs tokenize(const QString& text, const QMap<QString, QString>& images,
               const QFontMetrics& metrics, int imageSize)
 {
-    static const QRegularExpression bracketedName(R"(\[[^\[\]]+\])");
     Runs runs;
     qsizetype taken = 0;
-    for (const QRegularExpressionMatch& match : bracketedName.globalMatch(text)) {
+    for (const QRegularExpressionMatch& match : bracketedName().globalMatch(text)) {
         const QString source = images.value(match.captured());
         if (source.isEmpty())
             continue;
@@ -93,4 +98,14 @@ QList<MappedTextRun> layOutMappedText(const QString& text, const QMap<QString, Q
     if (box.centred)
         centreLines(runs, box.width);
     return runs;
+}
+
+QStringList mappedPictureSources(const QString& text, const QMap<QString, QString>& images)
+{
+    QStringList sources;
+    for (const QRegularExpressionMatch& match : bracketedName().globalMatch(text)) {
+        if (const QString source = images.value(match.captured()); !source.isEmpty())
+            sources.append(source);
+    }
+    return sources;
 }

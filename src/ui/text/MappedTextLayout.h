@@ -31,3 +31,7 @@ struct MappedTextBox {
 /// Wraps `text` character by character; a bracketed name found in `images` becomes its picture.
 QList<MappedTextRun> layOutMappedText(const QString& text, const QMap<QString, QString>& images,
                                       const QFontMetrics& metrics, const MappedTextBox& box);
+
+/// The sources of the pictures that `text` names, in order, whether or not the layout has room for
+/// them.
+QStringList mappedPictureSources(const QString& text, const QMap<QString, QString>& images);
