@@ -288,6 +288,7 @@ void LegacyImageLoader::loadBackgroundPixmap(QWidget* context, const QString& so
         writeLog(LogWarning, kTag,
                  "LegacyImageLoader background remote load skipped: null context, url='%s'",
                  utf8(source).constData());
+        callback(QPixmap());
         return;
     }
     if (QPixmap scaled; LegacyImageDiskCache::loadScaled(source, physical, dpr, &scaled)) {
@@ -298,21 +299,25 @@ void LegacyImageLoader::loadBackgroundPixmap(QWidget* context, const QString& so
         finishBackgroundDecode(context, source, physical, dpr, bytes, std::move(callback));
         return;
     }
-    // A failure is never reported: the waiter gives up on its own time.
     const QPointer<QWidget> guard(context);
-    loadWithResult(source, context, [guard, source, physical, dpr, callback](const Result& result) {
-        if (!result.ok) {
-            writeLog(LogWarning, kTag, "LegacyImageLoader background network failed: url='%s'",
-                     utf8(source).constData());
-            return;
-        }
-        if (result.data.isEmpty()) {
-            writeLog(LogWarning, kTag, "LegacyImageLoader background network empty: url='%s'",
-                     utf8(source).constData());
-            return;
-        }
-        finishBackgroundDecode(guard.data(), source, physical, dpr, result.data, callback);
-    });
+    const bool started = loadWithResult(
+        source, context, [guard, source, physical, dpr, callback](const Result& result) {
+            if (!result.ok) {
+                writeLog(LogWarning, kTag, "LegacyImageLoader background network failed: url='%s'",
+                         utf8(source).constData());
+                callback(QPixmap());
+                return;
+            }
+            if (result.data.isEmpty()) {
+                writeLog(LogWarning, kTag, "LegacyImageLoader background network empty: url='%s'",
+                         utf8(source).constData());
+                callback(QPixmap());
+                return;
+            }
+            finishBackgroundDecode(guard.data(), source, physical, dpr, result.data, callback);
+        });
+    if (!started)
+        callback(QPixmap());
 }
 
 QPixmap LegacyImageLoader::loadLocalCached(const QString& path)

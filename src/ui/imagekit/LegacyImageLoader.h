@@ -41,9 +41,8 @@ public:
     static bool isPending(const QString& url);
 
     /// The picture scaled to cover `logicalSize` at `dpr`, from the scaled copy on disk, the
-    /// downloaded bytes or the network. Calls back once, with a null pixmap when stored bytes do
-    /// not decode, unless `context` dies first; a download that fails, or a remote source without
-    /// a context, never calls back.
+    /// downloaded bytes or the network. Calls back once, with a null pixmap on any failure, unless
+    /// `context` dies first.
     static void loadBackgroundPixmap(QWidget* context, const QString& source,
                                      const QSize& logicalSize, double dpr,
                                      std::function<void(const QPixmap&)> callback);

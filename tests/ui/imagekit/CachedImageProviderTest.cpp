@@ -118,7 +118,7 @@ TEST(CachedImageProvider, ASceneShowsADownloadAndAFreshProviderFindsItOnDisk)
     EXPECT_THAT(logText(), HasSubstr("kind=scaled size=1280x720"));
 }
 
-TEST(CachedImageProvider, AFailedFetchAnswersNullWhenItsWaitEndsAndALateOneIsDropped)
+TEST(CachedImageProvider, AFailedFetchAnswersAtOnceAndALateOneIsDropped)
 {
     startLogging();
     LocalServer server;

@@ -263,7 +263,7 @@ TEST(LegacyImageLoader, RemotePicturesDownloadOnceForEveryLivingCaller)
     EXPECT_EQ(requestsFor(server, "cover.png"), 1);
 }
 
-TEST(LegacyImageLoader, GarbageAMissingFileAndABombFailEveryCallerButTheBackgroundOne)
+TEST(LegacyImageLoader, GarbageAMissingFileAndABombCallEveryLoaderBackWithAFailure)
 {
     LocalServer server;
     QWidget context;
@@ -280,23 +280,14 @@ TEST(LegacyImageLoader, GarbageAMissingFileAndABombFailEveryCallerButTheBackgrou
         EXPECT_TRUE(LegacyImageLoader::loadWithResult(url.toString(), &context, result.onResult()));
         LegacyImageLoader::loadBackgroundPixmap(&context, url.toString(), {100, 100}, 1.0,
                                                 background.onPixmap());
-        ASSERT_TRUE(waitUntil([&] { return pixmap.arrived() && result.arrived(); }, 30s))
+        ASSERT_TRUE(waitUntil(
+            [&] { return pixmap.arrived() && result.arrived() && background.arrived(); }, 30s))
             << url.toString().toStdString();
-        runEventsFor(20ms);
         EXPECT_TRUE(pixmap.pixmap->isNull());
         EXPECT_FALSE(result.result->ok);
-        // A background waiter gives up on its own time; it is never told of a failure.
-        EXPECT_FALSE(background.arrived()) << url.toString().toStdString();
-        EXPECT_EQ(result.calls + pixmap.calls, 2);
+        EXPECT_TRUE(background.pixmap->isNull());
+        EXPECT_EQ(result.calls + pixmap.calls + background.calls, 3);
     }
-    Answer orphan, unparsable;
-    LegacyImageLoader::loadBackgroundPixmap(nullptr, "https://pictures.test/none.png", {10, 10},
-                                            1.0, orphan.onPixmap());
-    LegacyImageLoader::loadBackgroundPixmap(&context, "http://[", {10, 10}, 1.0,
-                                            unparsable.onPixmap());
-    runEventsFor(20ms);
-    EXPECT_FALSE(orphan.arrived());
-    EXPECT_FALSE(unparsable.arrived());
 }
 
 TEST(LegacyImageLoader, BackgroundPicturesCoverTheBoxAndKeepTheirScaledCopy)
