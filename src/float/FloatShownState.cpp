@@ -123,8 +123,9 @@ void FloatShownState::toggleMinimized()
     writeLog(LogInfo, kTag, "最小化按钮点击: %s → %s", form(old), form(next));
     writeLog(LogInfo, kTag, "setMinimized: %s → %s", form(old), form(next));
     ball_.setMinimized(next);
-    if (!UserConfig::userId().isEmpty() && UserConfig::setFloatWindowMinimized(next))
-        writeLog(LogInfo, kTag, "悬浮窗最小化态已保存: %s", next ? "最小化" : "展开");
+    // The setter says that it was stored.
+    if (!UserConfig::userId().isEmpty())
+        UserConfig::setFloatWindowMinimized(next);
     if (ball_.hasMenuBar()) {
         writeLog(LogInfo, kTag, "setMinimized: sync embedded_mini_menu_ float_minimized_=%d",
                  int(next));

@@ -1,3 +1,5 @@
+#include "support/LogCapture.h"
+
 #include "core/config/UserConfig.h"
 #include "float/FloatShownState.h"
 
@@ -201,9 +203,15 @@ TEST_F(ShownState, TheMinimizeButtonFlipsTheFormStoresItAndTellsTheMenuBarWhenTh
         ball.minimized = each.minimized;
         ball.menuBar = each.menuBar;
         FloatShownState shown(ball.links(), links(), nullptr);
+        const testing_support::LogCapture log;
         shown.toggleMinimized();
         EXPECT_EQ(ball.asked, each.asked);
         EXPECT_EQ(UserConfig::isFloatWindowMinimized(), !each.minimized);
+        // Stored once, and said once.
+        EXPECT_EQ(log.count("悬浮窗最小化态已保存: "), 1);
+        EXPECT_EQ(
+            log.count(std::string("悬浮窗最小化态已保存: ") + (each.minimized ? "展开" : "最小化")),
+            1);
     }
 }
 
