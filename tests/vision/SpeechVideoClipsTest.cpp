@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <utility>
+
 using lumiaro::video::PendingVideoFrame;
 using lumiaro::video::SpeechVideoWindowController;
 using wgc::WindowCapturer;
@@ -46,6 +49,30 @@ QString probe(const QByteArray& stream)
 }
 
 /// The stand-in game, captured until the ring holds `frames`.
+/// Holds every clip's encoding at its start until released, and lets go at the end of its scope.
+class HeldEncoding {
+public:
+    HeldEncoding()
+    {
+        SpeechVideoWindowController::setEncodeStepForTesting(
+            [held = m_release.get_future().share()] { held.wait(); });
+    }
+    ~HeldEncoding()
+    {
+        release();
+        SpeechVideoWindowController::setEncodeStepForTesting({});
+    }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
 class SpeechVideoClips : public testing::Test {
 protected:
     void capture(std::size_t frames)
@@ -76,12 +103,16 @@ TEST_F(SpeechVideoClips, EncodesTheNewestThreeFramesBetweenBeginAndEnd)
 {
     capture(3);
     testing_support::LogCapture log;
+    // The video thread waits at the clip's start until the second notice is in, however slowly
+    // this thread gets there.
+    HeldEncoding held;
     clips.onSpeechStart(QString::number(kGame), newest());
     // The second notice comes a clock tick later; the clip it is ignored for still carries its
     // time, the start of the speech whose audio is sent next.
     const qint64 afterFirst = QDateTime::currentMSecsSinceEpoch();
     while (QDateTime::currentMSecsSinceEpoch() <= afterFirst) {}
     clips.onSpeechStart(QString::number(kGame), newest());
+    held.release();
     ASSERT_TRUE(test::waitUntil([&] { return !clips.pendingFrames().isEmpty(); }, kPatience));
     EXPECT_EQ(log.count("上一轮前窗口编码尚未结束，忽略本次说话开始"), 1);
     test::runEventsFor(std::chrono::milliseconds(200));

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <utility>
+
 namespace lumiaro::video {
 
 namespace {
@@ -21,6 +23,12 @@ constexpr int kStopWaitMs = 3000;
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+std::function<void()>& encodeStepForTesting()
+{
+    static std::function<void()> step;
+    return step;
 }
 
 qint64 sinceSpeech(qint64 now, qint64 speechStartMs)
@@ -109,9 +117,16 @@ void SpeechVideoWindowController::onSpeechStart(const QString& gameId, Frames ne
         Qt::QueuedConnection);
 }
 
+void SpeechVideoWindowController::setEncodeStepForTesting(std::function<void()> step)
+{
+    encodeStepForTesting() = std::move(step);
+}
+
 void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings config, int gameId,
                                                      const Frames& frames)
 {
+    if (const std::function<void()>& step = encodeStepForTesting())
+        step();
     if (job != m_generation) {
         m_encoding = false;
         return;

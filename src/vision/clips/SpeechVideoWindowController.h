@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
 
     /// The clip's target for `gameId`, from the game list or the defaults.
     static VideoSettings videoConfig(int gameId);
+
+    /// Runs on the video thread as a clip's encoding begins; a test holds the thread there. None
+    /// removes it.
+    static void setEncodeStepForTesting(std::function<void()> step);
 
 private:
     void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, const Frames& frames);
