@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -73,6 +75,16 @@ TEST(InstallPaths, ReadRegistryTextsAsPaths)
     };
     for (const auto& [text, path] : cases)
         EXPECT_EQ(normalizeInstallPath(text), path) << text;
+    // An expansion too long for a path keeps the text as written; the room counts the character
+    // that ends the text, so 518 characters fit and 519 do not.
+    for (const auto& [length, fits] : {std::pair{518, true}, std::pair{519, false}}) {
+        const std::string expanded = "/" + std::string(length - 1, 'x');
+        ::setenv("LUMIARO_TEST_LONG", expanded.c_str(), 1);
+        EXPECT_EQ(normalizeInstallPath("%LUMIARO_TEST_LONG%").toStdString(),
+                  fits ? expanded : "%LUMIARO_TEST_LONG%")
+            << length;
+    }
+    ::unsetenv("LUMIARO_TEST_LONG");
 }
 
 TEST_F(Installed, FindsGameFiveInASteamLibraryThroughItsManifest)
