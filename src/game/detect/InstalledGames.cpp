@@ -265,7 +265,7 @@ QStringList vexoraLibraryRoots()
             continue;
         QStringList candidates{systemDriveRoot() + "/VexoraApps"};
         QDir parent(folder);
-        if (parent.cdUp())
+        if (!isDriveRoot(parent) && parent.cdUp())
             candidates.append(parent.absoluteFilePath("VexoraApps"));
         for (const QString& candidate : candidates) {
             if (QFileInfo(candidate).isDir())

@@ -174,6 +174,25 @@ TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
                                "InstallLocation");
 }
 
+TEST_F(Installed, FindsTheClientsLibraryBesideItButNeverAboveADrive)
+{
+    const std::string client = "SOFTWARE\\Corvane\\Vexora";
+    platform::registry::write(client, "InstallPath", R"(D:\Corvane\Vexora)");
+    QDir().mkpath(drive('d') + "/Corvane/Vexora");
+    const QString beside = file(drive('d') + "/Corvane/VexoraApps/影之刃零/PBZ.exe");
+    const auto found = detectInstalledGame(5);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->source, Source::Libraries);
+    EXPECT_EQ(found->gameExePath, beside);
+
+    // A client at a drive's root has nothing beside it: the folder above is no drive's.
+    QFile::remove(beside);
+    platform::registry::write(client, "InstallPath", R"(D:\)");
+    file(drive('d') + "/../VexoraApps/影之刃零/PBZ.exe");
+    EXPECT_FALSE(detectInstalledGame(5));
+    platform::registry::remove(client, "InstallPath");
+}
+
 TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)
 {
     const QString game = file(drive('d') + "/Games/星弧战域/Game/Aster Dominion.exe");
