@@ -139,18 +139,18 @@ void OnboardingWindow::resizeEvent(QResizeEvent* event)
 void OnboardingWindow::showEvent(QShowEvent* event)
 {
     BaseWidget::showEvent(event);
-    // Mounted in the host window the host owns the corners.
-    if (isWindow())
-        roundWindowCorners();
+    // Mounted in the host window the host owns the corners. A refusal is logged when the window
+    // is shown, not again on every resize after it.
+    if (isWindow() && !roundWindowCorners())
+        writeLog(LogWarning, "BaseWidget", "DWM native rounded corner failed");
 }
 
-void OnboardingWindow::roundWindowCorners()
+bool OnboardingWindow::roundWindowCorners()
 {
     QWindow* handle = windowHandle();
-    if (!handle
-        || !platform::applyFrameStyle(*handle,
-                                      {.cornerRadius = lumiaro::WindowBase::kRoundCornerRadius}))
-        writeLog(LogWarning, "BaseWidget", "DWM native rounded corner failed");
+    return handle
+           && platform::applyFrameStyle(*handle,
+                                        {.cornerRadius = lumiaro::WindowBase::kRoundCornerRadius});
 }
 
 void OnboardingWindow::onHostWindowStateChanged()

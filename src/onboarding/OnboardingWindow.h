@@ -44,7 +44,8 @@ protected:
 private:
     QWidget* createPage(int kind);
     void present(QWidget* page);
-    void roundWindowCorners();
+    /// False when the desktop refuses the rounded corners.
+    bool roundWindowCorners();
 
     QStackedLayout* m_stack;
     QList<int> m_pages;

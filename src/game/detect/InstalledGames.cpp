@@ -25,6 +25,8 @@ struct Key {
     View view;
 };
 
+/// The room an install path has once its variables are expanded, the character that ends it
+/// included.
 constexpr int kMostExpandedLength = 520;
 const QString kUninstall =
     QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
@@ -263,7 +265,7 @@ QStringList vexoraLibraryRoots()
             continue;
         QStringList candidates{systemDriveRoot() + "/VexoraApps"};
         QDir parent(folder);
-        if (parent.cdUp())
+        if (!isDriveRoot(parent) && parent.cdUp())
             candidates.append(parent.absoluteFilePath("VexoraApps"));
         for (const QString& candidate : candidates) {
             if (QFileInfo(candidate).isDir())
@@ -513,7 +515,7 @@ QString normalizeInstallPath(const QString& input)
         const QString expanded =
             QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
         // An expansion too long for a path keeps the text as written.
-        if (expanded.size() < kMostExpandedLength)
+        if (expanded.size() + 1 < kMostExpandedLength)
             text = expanded;
     }
     text = localPath(text);

@@ -18,7 +18,7 @@ namespace lumiaro::game {
 namespace {
 
 constexpr const char* kLogTag = "GameLauncher";
-/// The room a path has once its variables are expanded.
+/// The room a path has once its variables are expanded, the character that ends it included.
 constexpr qsizetype kMostExpandedLength = 260;
 const QStringList kLoginLauncherNames = {
     QStringLiteral("VantelGameProxy.exe"),
@@ -348,7 +348,7 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
     if (value.contains(QLatin1Char('%'))) {
         const QString expanded =
             QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
-        if (expanded.size() < kMostExpandedLength)
+        if (expanded.size() + 1 < kMostExpandedLength)
             value = expanded;
     }
     return value;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -73,6 +75,16 @@ TEST(InstallPaths, ReadRegistryTextsAsPaths)
     };
     for (const auto& [text, path] : cases)
         EXPECT_EQ(normalizeInstallPath(text), path) << text;
+    // An expansion too long for a path keeps the text as written; the room counts the character
+    // that ends the text, so 518 characters fit and 519 do not.
+    for (const auto& [length, fits] : {std::pair{518, true}, std::pair{519, false}}) {
+        const std::string expanded = "/" + std::string(length - 1, 'x');
+        ::setenv("LUMIARO_TEST_LONG", expanded.c_str(), 1);
+        EXPECT_EQ(normalizeInstallPath("%LUMIARO_TEST_LONG%").toStdString(),
+                  fits ? expanded : "%LUMIARO_TEST_LONG%")
+            << length;
+    }
+    ::unsetenv("LUMIARO_TEST_LONG");
 }
 
 TEST_F(Installed, FindsGameFiveInASteamLibraryThroughItsManifest)
@@ -160,6 +172,25 @@ TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
     EXPECT_EQ(atRoot->gameExePath, pbz);
     platform::registry::remove((kUninstall + "\\Steam App 4115450").toStdString(),
                                "InstallLocation");
+}
+
+TEST_F(Installed, FindsTheClientsLibraryBesideItButNeverAboveADrive)
+{
+    const std::string client = "SOFTWARE\\Corvane\\Vexora";
+    platform::registry::write(client, "InstallPath", R"(D:\Corvane\Vexora)");
+    QDir().mkpath(drive('d') + "/Corvane/Vexora");
+    const QString beside = file(drive('d') + "/Corvane/VexoraApps/影之刃零/PBZ.exe");
+    const auto found = detectInstalledGame(5);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->source, Source::Libraries);
+    EXPECT_EQ(found->gameExePath, beside);
+
+    // A client at a drive's root has nothing beside it: the folder above is no drive's.
+    QFile::remove(beside);
+    platform::registry::write(client, "InstallPath", R"(D:\)");
+    file(drive('d') + "/../VexoraApps/影之刃零/PBZ.exe");
+    EXPECT_FALSE(detectInstalledGame(5));
+    platform::registry::remove(client, "InstallPath");
 }
 
 TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -141,6 +143,15 @@ TEST(LauncherPaths, ReadTheRegistryUnderItsTwoRootsOnly)
     platform::registry::write("Software\\D", "Path", "%LUMIARO_TEST_LONG%\\D");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\D", "Path"),
               "%LUMIARO_TEST_LONG%\\D");
+    // The room counts the character that ends the text: 258 characters fit, 259 do not.
+    for (const auto& [length, fits] : {std::pair{258, true}, std::pair{259, false}}) {
+        const std::string expanded = "D:\\" + std::string(length - 3, 'x');
+        ::setenv("LUMIARO_TEST_LONG", expanded.c_str(), 1);
+        platform::registry::write("Software\\D", "Path", "%LUMIARO_TEST_LONG%");
+        EXPECT_EQ(GameLauncherTool::readRegistryString("HKCU\\Software\\D", "Path").toStdString(),
+                  fits ? expanded : "%LUMIARO_TEST_LONG%")
+            << length;
+    }
     ::unsetenv("LUMIARO_TEST_LONG");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKLM\\Software\\A", "Path"), "");
     EXPECT_EQ(GameLauncherTool::readRegistryString("HKEY_CLASSES_ROOT\\Software\\A", "Path"), "");
