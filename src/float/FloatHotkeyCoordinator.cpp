@@ -1,5 +1,6 @@
 #include "float/FloatHotkeyCoordinator.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/ball/VyrPopupBall.h"
@@ -84,11 +85,13 @@ FloatMiniMenuViewModel* FloatHotkeyCoordinator::viewModel() const
 
 void FloatHotkeyCoordinator::onPlayToggle()
 {
-    if (!ball())
-        return;
-    if (reporter_)
-        reporter_->clickShortcut(kPlayToggleItem);
-    emit ball_->playToggleByHotkey();
+    guarded(kTag, "onPlayToggle: 异常", [&] {
+        if (!ball())
+            return;
+        if (reporter_)
+            reporter_->clickShortcut(kPlayToggleItem);
+        emit ball_->playToggleByHotkey();
+    });
 }
 
 void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
@@ -98,30 +101,34 @@ void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
 
 void FloatHotkeyCoordinator::onPressVoicePressed()
 {
-    if (!ball())
-        return;
-    if (reporter_)
-        reporter_->clickShortcut(kPressVoiceItem);
-    setPressVoiceIcon(true);
-    if (FloatMiniMenuViewModel* vm = viewModel();
-        vm && vm->dialogMode() == DialogMode::kKeypressTalk)
-        vm->onCallStateChanged(CallState::Active);
-    writeLog(LogInfo, kTag, "F11 按下: 开麦对话开始");
-    hotkey_press_talk_ = true;
-    emit ball_->pressVoicePressed();
+    guarded(kTag, "onPressVoicePressed: 异常", [&] {
+        if (!ball())
+            return;
+        if (reporter_)
+            reporter_->clickShortcut(kPressVoiceItem);
+        setPressVoiceIcon(true);
+        if (FloatMiniMenuViewModel* vm = viewModel();
+            vm && vm->dialogMode() == DialogMode::kKeypressTalk)
+            vm->onCallStateChanged(CallState::Active);
+        writeLog(LogInfo, kTag, "F11 按下: 开麦对话开始");
+        hotkey_press_talk_ = true;
+        emit ball_->pressVoicePressed();
+    });
 }
 
 void FloatHotkeyCoordinator::onPressVoiceReleased()
 {
-    hotkey_press_talk_ = false;
-    if (!ball())
-        return;
-    setPressVoiceIcon(false);
-    if (FloatMiniMenuViewModel* vm = viewModel();
-        vm && vm->dialogMode() == DialogMode::kKeypressTalk)
-        vm->onCallStateChanged(CallState::Idle);
-    writeLog(LogInfo, kTag, "F11 松开: 开麦对话结束");
-    emit ball_->pressVoiceReleased();
+    guarded(kTag, "onPressVoiceReleased: 异常", [&] {
+        hotkey_press_talk_ = false;
+        if (!ball())
+            return;
+        setPressVoiceIcon(false);
+        if (FloatMiniMenuViewModel* vm = viewModel();
+            vm && vm->dialogMode() == DialogMode::kKeypressTalk)
+            vm->onCallStateChanged(CallState::Idle);
+        writeLog(LogInfo, kTag, "F11 松开: 开麦对话结束");
+        emit ball_->pressVoiceReleased();
+    });
 }
 
 void FloatHotkeyCoordinator::onKeysStopped()
@@ -134,24 +141,26 @@ void FloatHotkeyCoordinator::onKeysStopped()
 
 void FloatHotkeyCoordinator::onVoiceCall()
 {
-    if (!ball())
-        return;
-    const bool active = ball_->model()->callActive();
-    if (!active
-        && (press_talk_active_ || keys_.isPressVoiceHeld()
-            || (room_capturing_ && room_capturing_()))) {
-        ToastWidget::show(nullptr, refusalText(keys_), kToastMs, false);
-        writeLog(LogWarning, kTag, "F10 被拦截: 按键对话进行中");
-        return;
-    }
-    if (reporter_)
-        reporter_->clickShortcut(kVoiceCallItem);
-    const bool next = !active;
-    writeLog(LogInfo, kTag, "触发: 语音通话 toggle → %s", next ? "开启" : "关闭");
-    if (FloatMiniMenuViewModel* vm = viewModel())
-        vm->onDialogModeSelected(DialogMode::kVoiceCall);
-    ball_->setCallActive(next);
-    emit ball_->hangupButtonClicked();
+    guarded(kTag, "onVoiceCall: 异常", [&] {
+        if (!ball())
+            return;
+        const bool active = ball_->model()->callActive();
+        if (!active
+            && (press_talk_active_ || keys_.isPressVoiceHeld()
+                || (room_capturing_ && room_capturing_()))) {
+            ToastWidget::show(nullptr, refusalText(keys_), kToastMs, false);
+            writeLog(LogWarning, kTag, "F10 被拦截: 按键对话进行中");
+            return;
+        }
+        if (reporter_)
+            reporter_->clickShortcut(kVoiceCallItem);
+        const bool next = !active;
+        writeLog(LogInfo, kTag, "触发: 语音通话 toggle → %s", next ? "开启" : "关闭");
+        if (FloatMiniMenuViewModel* vm = viewModel())
+            vm->onDialogModeSelected(DialogMode::kVoiceCall);
+        ball_->setCallActive(next);
+        emit ball_->hangupButtonClicked();
+    });
 }
 
 }

@@ -6,6 +6,7 @@
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/room/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
@@ -115,23 +116,25 @@ void FloatRoomSpeech::quiet()
 
 void FloatRoomSpeech::onUserVoiceAmplitude(double amplitude)
 {
-    VyrPopupBall* ball = faces_.ball();
-    if (!ball)
-        return;
-    ball->SetSpeakingAmplitude(amplitude);
-    static int samples = 0;
-    if (++samples % kAmplitudeLogEvery == 0)
-        writeLog(LogInfo, "UserVoice", "recv amplitude=%.3f user_speaking=%d", amplitude,
-                 int(user_speaking_));
-    if (amplitude <= kSpeechAmplitude)
-        return;
-    if (!user_speaking_) {
-        user_speaking_ = true;
-        writeLog(LogInfo, "UserVoice", "用户开始说话（amplitude=%.3f > 0.01）", amplitude);
-        updateSpeakingState();
-    }
-    ensureUserVoiceStopTimer();
-    user_voice_stop_timer_->start(kUserVoiceStopMs);
+    guarded("FloatVoice", "onUserVoiceAmplitude: 异常", [&] {
+        VyrPopupBall* ball = faces_.ball();
+        if (!ball)
+            return;
+        ball->SetSpeakingAmplitude(amplitude);
+        static int samples = 0;
+        if (++samples % kAmplitudeLogEvery == 0)
+            writeLog(LogInfo, "UserVoice", "recv amplitude=%.3f user_speaking=%d", amplitude,
+                     int(user_speaking_));
+        if (amplitude <= kSpeechAmplitude)
+            return;
+        if (!user_speaking_) {
+            user_speaking_ = true;
+            writeLog(LogInfo, "UserVoice", "用户开始说话（amplitude=%.3f > 0.01）", amplitude);
+            updateSpeakingState();
+        }
+        ensureUserVoiceStopTimer();
+        user_voice_stop_timer_->start(kUserVoiceStopMs);
+    });
 }
 
 void FloatRoomSpeech::sendText(const QString& text)
@@ -144,76 +147,84 @@ void FloatRoomSpeech::sendText(const QString& text)
 
 void FloatRoomSpeech::showText(const nexo::qz::common::TextMsgContent& textContent, bool from_bot)
 {
-    VyrPopupBall* ball = faces_.ball();
-    if (!ball)
-        return;
-    const QString text = QString::fromStdString(textContent.text());
-    if (text.isEmpty())
-        return;
-    const int role = from_bot ? kRoleBot : kRoleUser;
-    if (!ball->model()->minimized()) {
-        if (textContent.emoticon_map().empty()) {
-            ball->showChatText(text, role);
+    guarded("FloatVoice", "showText: 异常", [&] {
+        VyrPopupBall* ball = faces_.ball();
+        if (!ball)
+            return;
+        const QString text = QString::fromStdString(textContent.text());
+        if (text.isEmpty())
+            return;
+        const int role = from_bot ? kRoleBot : kRoleUser;
+        if (!ball->model()->minimized()) {
+            if (textContent.emoticon_map().empty()) {
+                ball->showChatText(text, role);
+                return;
+            }
+            const QWidget* input = ball->chatInput();
+            ball->showChatDocument(EmoticonTextUtil::applyEmoticons(
+                                       textContent, input ? input->font() : ball->font(),
+                                       Palette::withAlpha(Palette::kWhite, kChatTextAlpha),
+                                       ball->width(), kEmoticonSize, nullptr),
+                                   role);
             return;
         }
-        const QWidget* input = ball->chatInput();
-        ball->showChatDocument(
-            EmoticonTextUtil::applyEmoticons(textContent, input ? input->font() : ball->font(),
-                                             Palette::withAlpha(Palette::kWhite, kChatTextAlpha),
-                                             ball->width(), kEmoticonSize, nullptr),
-            role);
-        return;
-    }
-    // Beside the docked avatar a line of the user's never covers the character's speech.
-    if (!from_bot && bot_speaking_)
-        return;
-    ball->showMiniSpeech(from_bot ? currentBotName(agents_) : signedInUserName(), text, role);
+        // Beside the docked avatar a line of the user's never covers the character's speech.
+        if (!from_bot && bot_speaking_)
+            return;
+        ball->showMiniSpeech(from_bot ? currentBotName(agents_) : signedInUserName(), text, role);
+    });
 }
 
 void FloatRoomSpeech::onTtsPlaybackStarted(bool isStreaming)
 {
-    VyrPopupBall* ball = faces_.ball();
-    if (!ball)
-        return;
-    if (!isStreaming) {
-        writeLog(LogDebug, "FloatVoice",
-                 "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画");
-        return;
-    }
-    // Only the reply to words sent from the ball animates it, and never during a call.
-    const bool inCall = ball->model()->callActive();
-    const QString reqId = room_ ? room_->reqId() : QString();
-    const bool audioOnly = room_ && room_->audioOnlyRound();
-    bool fromBall = false;
-    if (room_)
-        for (const ChatMessage& sent : room_->sentMessagesByReqId().value(reqId))
-            fromBall = fromBall || sent.inputSource == kFloatBallSource;
-    if (inCall || !fromBall || audioOnly) {
-        writeLog(LogDebug, "FloatVoice",
-                 "ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合), 不驱动浮球 bot "
-                 "说话动画 (m_reqId=%s, inCall=%d, audioOnly=%d)",
-                 qUtf8Printable(reqId), int(inCall), int(audioOnly));
-        return;
-    }
-    bot_speaking_ = true;
-    ball->setBotSpeaking(true);
-    updateSpeakingState();
+    guarded("FloatVoice", "onTtsPlaybackStarted: 异常", [&] {
+        VyrPopupBall* ball = faces_.ball();
+        if (!ball)
+            return;
+        if (!isStreaming) {
+            writeLog(LogDebug, "FloatVoice",
+                     "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画");
+            return;
+        }
+        // Only the reply to words sent from the ball animates it, and never during a call.
+        const bool inCall = ball->model()->callActive();
+        const QString reqId = room_ ? room_->reqId() : QString();
+        const bool audioOnly = room_ && room_->audioOnlyRound();
+        bool fromBall = false;
+        if (room_)
+            for (const ChatMessage& sent : room_->sentMessagesByReqId().value(reqId))
+                fromBall = fromBall || sent.inputSource == kFloatBallSource;
+        if (inCall || !fromBall || audioOnly) {
+            writeLog(LogDebug, "FloatVoice",
+                     "ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合), 不驱动浮球 bot "
+                     "说话动画 (m_reqId=%s, inCall=%d, audioOnly=%d)",
+                     qUtf8Printable(reqId), int(inCall), int(audioOnly));
+            return;
+        }
+        bot_speaking_ = true;
+        ball->setBotSpeaking(true);
+        updateSpeakingState();
+    });
 }
 
 void FloatRoomSpeech::onTtsPlaybackFinished()
 {
-    VyrPopupBall* ball = faces_.ball();
-    if (!ball)
-        return;
-    bot_speaking_ = false;
-    ball->setBotSpeaking(false);
-    updateSpeakingState();
+    guarded("FloatVoice", "onTtsPlaybackFinished: 异常", [&] {
+        VyrPopupBall* ball = faces_.ball();
+        if (!ball)
+            return;
+        bot_speaking_ = false;
+        ball->setBotSpeaking(false);
+        updateSpeakingState();
+    });
 }
 
 void FloatRoomSpeech::onBotVoiceAmplitude(double amplitude)
 {
-    if (VyrPopupBall* ball = faces_.ball())
-        ball->SetBotSpeakingAmplitude(amplitude);
+    guarded("FloatVoice", "onBotVoiceAmplitude: 异常", [&] {
+        if (VyrPopupBall* ball = faces_.ball())
+            ball->SetBotSpeakingAmplitude(amplitude);
+    });
 }
 
 }

@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -301,6 +302,27 @@ TEST_F(Coordinator, KeysGivenBackWhilePushToTalkIsHeldEndItAndTheCallKeyWorksAft
 
     emit keys.voiceCallHotkeyTriggered();
     EXPECT_TRUE(ball->model()->callActive());
+}
+
+TEST_F(Coordinator, AHotkeyWhoseWorkThrowsLogsItAndGoesNoFurther)
+{
+    // The mini menu's state is asked for by every key but the play toggle; the reporter by that.
+    coordinator.hotkeys()->setViewModelGetter(
+        []() -> FloatMiniMenuViewModel* { throw std::runtime_error("view model gone"); });
+    const struct {
+        const char* failure;
+        std::function<void()> key;
+    } cases[] = {
+        {"onPressVoicePressed: 异常", [this] { emit keys.pressVoiceHotkeyPressed(); }},
+        {"onPressVoiceReleased: 异常", [this] { emit keys.pressVoiceHotkeyReleased(); }},
+        {"onVoiceCall: 异常", [this] { emit keys.voiceCallHotkeyTriggered(); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.key());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
 }
 
 }

@@ -4,12 +4,15 @@
 #include "float/FloatPressTalk.h"
 #include "float/FloatPressTalkCapture.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,4 +91,24 @@ TEST_F(PressTalkCapture, TheRoomsUserVoicePutsOffTheQuietThatEndsAHeldCaptureOnc
     EXPECT_EQ(asked, (std::vector<std::string>{"start capture", "stop capture", "reset key"}));
 }
 
+TEST_F(PressTalkCapture, APressOrReleaseWhosePageThrowsLogsItAndGoesNoFurther)
+{
+    FloatPressTalkCapture::Links failing = links();
+    failing.startCapture = [] { throw std::runtime_error("page gone"); };
+    failing.stopCapture = [] { throw std::runtime_error("page gone"); };
+    FloatPressTalkCapture capture(failing, nullptr);
+    const struct {
+        const char* failure;
+        std::function<void()> handler;
+    } cases[] = {
+        {"onPressVoicePressed: 异常", [&] { capture.pressed(); }},
+        {"onPressVoiceReleased: 异常", [&] { capture.released(); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.handler());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
+}
 }

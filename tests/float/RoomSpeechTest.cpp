@@ -7,12 +7,16 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/LogCapture.h"
 #include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -116,4 +120,32 @@ TEST_F(RoomSpeech, AnotherRoomBoundEndsTheSpeakingOfTheRoomBefore)
     EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
 }
 
+// A ball that fails to be had fails only the handler that wanted it, which says so.
+TEST(RoomSpeechFailure, AHandlerWhoseBallThrowsLogsItAndGoesNoFurther)
+{
+    AgentInfoManager agents;
+    const auto throwing = []() -> VyrPopupBall* { throw std::runtime_error("ball gone"); };
+    lumiaro::FloatRoomSpeech speech{{throwing, throwing, [] { return nullptr; }},
+                                    [](auto&) { return QList<QMetaObject::Connection>(); },
+                                    agents,
+                                    nullptr};
+    nexo::qz::common::TextMsgContent line;
+    line.set_text("hi there");
+    const struct {
+        const char* failure;
+        std::function<void()> handler;
+    } cases[] = {
+        {"showText: 异常", [&] { speech.showText(line, true); }},
+        {"onTtsPlaybackStarted: 异常", [&] { speech.onTtsPlaybackStarted(true); }},
+        {"onTtsPlaybackFinished: 异常", [&] { speech.onTtsPlaybackFinished(); }},
+        {"onBotVoiceAmplitude: 异常", [&] { speech.onBotVoiceAmplitude(0.5); }},
+        {"onUserVoiceAmplitude: 异常", [&] { speech.onUserVoiceAmplitude(0.5); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.handler());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
+}
 }
