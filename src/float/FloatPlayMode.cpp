@@ -20,9 +20,9 @@ FloatPlayMode::FloatPlayMode(Links links)
 
 void FloatPlayMode::onPlayingChanged(bool playing)
 {
-    if (!m_links.ballReady())
-        return;
     try {
+        if (!m_links.ballReady())
+            return;
         m_links.showPlaying(playing);
         if (playing)
             enterPlay();

@@ -57,10 +57,12 @@ void FloatPressTalkCapture::released()
 
 void FloatPressTalkCapture::onSilent()
 {
-    writeLog(LogInfo, kVoiceTag, "3秒静音超时，自动停止采集");
-    if (links_.hasPage())
-        links_.stopCapture();
-    links_.resetKey();
+    guarded(kVoiceTag, "onSilent: 异常", [&] {
+        writeLog(LogInfo, kVoiceTag, "3秒静音超时，自动停止采集");
+        if (links_.hasPage())
+            links_.stopCapture();
+        links_.resetKey();
+    });
 }
 
 }

@@ -6,6 +6,7 @@
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/config/UserConfigNotifier.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -115,8 +116,9 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
         if (const std::optional<bool> playing = play_filter_.step(state))
             onPlayingChanged(*playing);
     });
-    connect(&session_, &PlaySession::noticeRequested, this,
-            [this](const PlayNotice& notice) { play_mode_->showNotice(notice); });
+    connect(&session_, &PlaySession::noticeRequested, this, [this](const PlayNotice& notice) {
+        guarded(kTag, "noticeRequested: 异常", [&] { play_mode_->showNotice(notice); });
+    });
     fullscreen_watch_ = new FloatFullscreenWatch(
         play(),
         FloatFullscreenWatch::Ball{
@@ -268,20 +270,26 @@ void FloatWindowCoordinator::connectBall()
 {
     VyrPopupBall* ball = popup_ball_;
     connect(ball, &VyrPopupBall::chatButtonClicked, this, [this] {
-        if (host_callbacks_.chatRequested)
-            host_callbacks_.chatRequested();
+        guarded(kTag, "chatButtonClicked: 异常", [&] {
+            if (host_callbacks_.chatRequested)
+                host_callbacks_.chatRequested();
+        });
     });
     connect(ball, &VyrPopupBall::doubleClicked, this,
             [this] { OpenProductMainWindow(kTriggerFloatDoubleClick); });
     connect(ball, &VyrPopupBall::openMainWindowBtnClicked, this, [this] {
-        analytics_reporter_->clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
-        OpenProductMainWindow(kTriggerFloatBall);
+        guarded(kTag, "openMainWindowBtnClicked: 异常", [&] {
+            analytics_reporter_->clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
+            OpenProductMainWindow(kTriggerFloatBall);
+        });
     });
     connect(ball, &VyrPopupBall::minimizeBtnClicked, this, &FloatWindowCoordinator::setMinimized);
     connect(ball, &VyrPopupBall::hideFloatWindowBtnClicked, this, [this] {
-        analytics_reporter_->clickCardItem(FloatAnalyticsReporter::HideCharacter);
-        writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
-        applyFloatWindowVisible(false, QStringLiteral("hideFloatWindowBtn"));
+        guarded(kTag, "hideFloatWindowBtnClicked: 异常", [&] {
+            analytics_reporter_->clickCardItem(FloatAnalyticsReporter::HideCharacter);
+            writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
+            applyFloatWindowVisible(false, QStringLiteral("hideFloatWindowBtn"));
+        });
     });
     connect(ball, &VyrPopupBall::visibleChanged, this,
             [this] { SyncFloatStateType(QStringLiteral("visibleChanged")); });
@@ -305,8 +313,10 @@ void FloatWindowCoordinator::connectBall()
 
 void FloatWindowCoordinator::playCue(const char* cue)
 {
-    if (audio_cue_service_->cuePlayer)
-        audio_cue_service_->cuePlayer(QString::fromLatin1(cue));
+    guarded(kTag, "playCue: 异常", [&] {
+        if (audio_cue_service_->cuePlayer)
+            audio_cue_service_->cuePlayer(QString::fromLatin1(cue));
+    });
 }
 
 void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
@@ -324,9 +334,11 @@ void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
 
 void FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested(bool visible)
 {
-    writeLog(LogInfo, kTag, "chatMainWindow 悬浮窗开关: %s", onOff(visible));
-    applyFloatWindowVisible(visible, visible ? QStringLiteral("floatSwitchOn")
-                                             : QStringLiteral("floatSwitchOff"));
+    guarded(kTag, "onFloatWindowVisibilityChangeRequested: 异常", [&] {
+        writeLog(LogInfo, kTag, "chatMainWindow 悬浮窗开关: %s", onOff(visible));
+        applyFloatWindowVisible(visible, visible ? QStringLiteral("floatSwitchOn")
+                                                 : QStringLiteral("floatSwitchOff"));
+    });
 }
 
 void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString& reason)
@@ -351,7 +363,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
 
 void FloatWindowCoordinator::setMinimized()
 {
-    shown_->toggleMinimized();
+    guarded(kTag, "setMinimized: 异常", [&] { shown_->toggleMinimized(); });
 }
 
 int FloatWindowCoordinator::floatStateType() const
@@ -366,12 +378,15 @@ void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
 
 void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
 {
-    if (host_callbacks_.hasHostWindow && host_callbacks_.hasHostWindow())
-        writeLog(LogInfo, kTag,
-                 "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
-    else
-        writeLog(LogInfo, kTag, "OpenProductMainWindow: no ChatMainPage → resumeSession");
-    emit openMainWindowRequested(trigger);
+    guarded(kTag, "OpenProductMainWindow: 异常", [&] {
+        if (host_callbacks_.hasHostWindow && host_callbacks_.hasHostWindow())
+            writeLog(
+                LogInfo, kTag,
+                "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
+        else
+            writeLog(LogInfo, kTag, "OpenProductMainWindow: no ChatMainPage → resumeSession");
+        emit openMainWindowRequested(trigger);
+    });
 }
 
 bool FloatWindowCoordinator::micMuted() const
@@ -386,31 +401,33 @@ void FloatWindowCoordinator::SetMicMuted(bool muted)
 
 void FloatWindowCoordinator::onGameMicKeyPressed(const QString& gameId)
 {
-    mic_mute_->onGameMicKeyPressed(gameId);
+    guarded(kTag, "onGameMicKeyPressed: 异常", [&] { mic_mute_->onGameMicKeyPressed(gameId); });
 }
 
 void FloatWindowCoordinator::onGameMicKeyReleased(const QString& gameId)
 {
-    mic_mute_->onGameMicKeyReleased(gameId);
+    guarded(kTag, "onGameMicKeyReleased: 异常", [&] { mic_mute_->onGameMicKeyReleased(gameId); });
 }
 
 void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)
 {
     if (!page)
         return;
-    ShowFloatWindowAfterLogin();
+    guarded(kTag, "onMainWindowCreated: 异常", [&] { ShowFloatWindowAfterLogin(); });
 }
 
 void FloatWindowCoordinator::onMainWindowDestroyed()
 {
-    bindRoom(nullptr);
-    if (!popup_ball_ && !ballPending())
-        return;
-    // A ball still to be built starts in this state.
-    if (popup_ball_)
-        popup_ball_->resetState();
-    applyPopupBallVisible(false, QStringLiteral("mainWindowDestroyed"));
-    writeLog(LogInfo, kTag, "主窗口销毁 → 重置悬浮窗状态并隐藏");
+    guarded(kTag, "onMainWindowDestroyed: 异常", [&] {
+        bindRoom(nullptr);
+        if (!popup_ball_ && !ballPending())
+            return;
+        // A ball still to be built starts in this state.
+        if (popup_ball_)
+            popup_ball_->resetState();
+        applyPopupBallVisible(false, QStringLiteral("mainWindowDestroyed"));
+        writeLog(LogInfo, kTag, "主窗口销毁 → 重置悬浮窗状态并隐藏");
+    });
 }
 
 void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
@@ -440,7 +457,7 @@ void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)
 
 void FloatWindowCoordinator::onSendTextClicked(const QString& text)
 {
-    room_speech_->sendText(text);
+    guarded(kTag, "onSendTextClicked: 异常", [&] { room_speech_->sendText(text); });
 }
 
 void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgContent& textContent,
@@ -608,12 +625,13 @@ QString FloatWindowCoordinator::currentGameId() const
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
 {
-    play_entry_->onGameProcessStarted(gameId, method);
+    guarded(kTag, "OnGameProcessStarted: 异常",
+            [&] { play_entry_->onGameProcessStarted(gameId, method); });
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
 {
-    play_entry_->onGameProcessStopped(gameId);
+    guarded(kTag, "OnGameProcessStopped: 异常", [&] { play_entry_->onGameProcessStopped(gameId); });
 }
 
 bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
@@ -628,22 +646,22 @@ QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
 
 void FloatWindowCoordinator::onPlayToggleBtnClicked()
 {
-    session_.togglePlay(PlayOrigin::Ball);
+    guarded(kTag, "onPlayToggleBtnClicked: 异常", [&] { session_.togglePlay(PlayOrigin::Ball); });
 }
 
 void FloatWindowCoordinator::onPlayToggleByHotkey()
 {
-    session_.togglePlay(PlayOrigin::Hotkey);
+    guarded(kTag, "onPlayToggleByHotkey: 异常", [&] { session_.togglePlay(PlayOrigin::Hotkey); });
 }
 
 void FloatWindowCoordinator::startPlayFromFloat()
 {
-    session_.follow().startPlay();
+    guarded(kTag, "startPlayFromFloat: 异常", [&] { session_.follow().startPlay(); });
 }
 
 void FloatWindowCoordinator::endPlayFromFloat()
 {
-    session_.follow().endPlay();
+    guarded(kTag, "endPlayFromFloat: 异常", [&] { session_.follow().endPlay(); });
 }
 
 void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
@@ -663,12 +681,12 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
 
 void FloatWindowCoordinator::onHangupButtonClicked()
 {
-    page_call_->followBall();
+    guarded(kTag, "onHangupButtonClicked: 异常", [&] { page_call_->followBall(); });
 }
 
 void FloatWindowCoordinator::onCallActiveChanged(bool active)
 {
-    page_call_->onCallActiveChanged(active);
+    guarded(kTag, "onCallActiveChanged: 异常", [&] { page_call_->onCallActiveChanged(active); });
 }
 
 void FloatWindowCoordinator::makePressTalk()

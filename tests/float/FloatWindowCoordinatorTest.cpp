@@ -158,6 +158,36 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
     }
 }
 
+TEST_F(Coordinator, AHostCallbackThatThrowsFailsOnlyTheHandlerThatCalledItWhichSaysSo)
+{
+    lumiaro::FloatWindowHostCallbacks callbacks;
+    callbacks.chatRequested = [] { throw std::runtime_error("host gone"); };
+    callbacks.hasHostWindow = []() -> bool { throw std::runtime_error("host gone"); };
+    callbacks.floatSwitchStored = [](bool) { throw std::runtime_error("host gone"); };
+    OwnPlay own;
+    FloatWindowCoordinator failing(std::move(callbacks), own.session, own.keys, own.agents,
+                                   own.callVolume, nullptr);
+    VyrPopupBall* built = failing.ball();
+    ASSERT_TRUE(built);
+    const struct {
+        const char* failure;
+        std::function<void()> handler;
+    } cases[] = {
+        {"chatButtonClicked: 异常", [&] { emit built->chatButtonClicked(); }},
+        {"OpenProductMainWindow: 异常", [&] { emit built->doubleClicked(); }},
+        {"OpenProductMainWindow: 异常", [&] { emit built->openMainWindowBtnClicked(); }},
+        {"hideFloatWindowBtnClicked: 异常", [&] { emit built->hideFloatWindowBtnClicked(); }},
+        {"onFloatWindowVisibilityChangeRequested: 异常",
+         [&] { failing.onFloatWindowVisibilityChangeRequested(false); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.handler());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
+}
+
 TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
 {
     QWidget page;

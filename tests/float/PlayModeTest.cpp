@@ -37,7 +37,11 @@ struct Window {
 
     FloatPlayMode::Links links()
     {
-        return {[this] { return ballReady; },
+        return {[this] {
+                    if (throwsAt == "ball ready")
+                        throw std::runtime_error("broken ball ready");
+                    return ballReady;
+                },
                 [this] { return minimized; },
                 [this](bool playing) { step(playing ? "ball in play" : "ball out of play"); },
                 [this] { step("watch mic keys"); },
@@ -125,6 +129,7 @@ TEST(FloatPlayMode, AStepThatThrowsEndsTheChangeThereWithItsLogLine)
         Steps steps;
         const char* line;
     } cases[] = {
+        {true, "ball ready", true, {}, "onPlayingChanged exception: broken ball ready"},
         {true,
          "play form",
          true,

@@ -91,7 +91,7 @@ TEST_F(PressTalkCapture, TheRoomsUserVoicePutsOffTheQuietThatEndsAHeldCaptureOnc
     EXPECT_EQ(asked, (std::vector<std::string>{"start capture", "stop capture", "reset key"}));
 }
 
-TEST_F(PressTalkCapture, APressOrReleaseWhosePageThrowsLogsItAndGoesNoFurther)
+TEST_F(PressTalkCapture, APressReleaseOrQuietWhosePageThrowsLogsItAndGoesNoFurther)
 {
     FloatPressTalkCapture::Links failing = links();
     failing.startCapture = [] { throw std::runtime_error("page gone"); };
@@ -103,6 +103,7 @@ TEST_F(PressTalkCapture, APressOrReleaseWhosePageThrowsLogsItAndGoesNoFurther)
     } cases[] = {
         {"onPressVoicePressed: 异常", [&] { capture.pressed(); }},
         {"onPressVoiceReleased: 异常", [&] { capture.released(); }},
+        {"onSilent: 异常", [&] { emit capture.talk().silent(); }},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.failure);

@@ -1,5 +1,6 @@
 #include "float/ball/BallAgentLayout.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/ball/AvatarZoom.h"
 #include "float/ball/BallPetView.h"
@@ -26,7 +27,8 @@ BallAgentLayout::BallAgentLayout(const Parts& parts, Ball ball, QObject* parent)
     , parts_(parts)
     , ball_(std::move(ball))
 {
-    connect(&deferral_, &AgentLayoutDeferral::timedOut, this, &BallAgentLayout::flush);
+    connect(&deferral_, &AgentLayoutDeferral::timedOut, this,
+            [this] { guarded(kTag, "flushDeferredAgentLayout: 异常", [&] { flush(); }); });
 }
 
 void BallAgentLayout::followPet(BallPetView& pet, std::function<void()> restyle)
@@ -34,11 +36,13 @@ void BallAgentLayout::followPet(BallPetView& pet, std::function<void()> restyle)
     // Written as the ball's own lines.
     static constexpr char kBallTag[] = "VyrPopupBall";
     connect(&pet.pet(), &VyrLive2DPet::modelSettled, this, [this, restyle](const QString& key) {
-        writeLog(LogInfo, kBallTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                 int(pending()), qUtf8Printable(addressForLog(key)));
-        if (ball_.modelShown())
-            flush();
-        restyle();
+        guarded(kBallTag, "modelSettled: 异常", [&] {
+            writeLog(LogInfo, kBallTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                     int(pending()), qUtf8Printable(addressForLog(key)));
+            if (ball_.modelShown())
+                flush();
+            restyle();
+        });
     });
     connect(&pet, &BallPetView::fellBackToPicture, this, [this, restyle] {
         try {

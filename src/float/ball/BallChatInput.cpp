@@ -1,5 +1,6 @@
 #include "float/ball/BallChatInput.h"
 
+#include "core/log/Guarded.h"
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/PopupBallModel.h"
@@ -23,6 +24,8 @@
 namespace lumiaro {
 namespace {
 
+// The input's lines are the ball's.
+constexpr char kTag[] = "VyrPopupBall";
 constexpr int kDisplayMs = 3000;
 const QString kSendEnabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_enable.png");
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
@@ -94,12 +97,14 @@ void BallChatInput::askFocusOf(BallDesktopPresence& presence)
 
 void BallChatInput::send()
 {
-    const QString text = sendable();
-    if (text.isEmpty())
-        return;
-    emit sending(text);
-    clearAfterSend();
-    emit sent();
+    guarded(kTag, "send: 异常", [&] {
+        const QString text = sendable();
+        if (text.isEmpty())
+            return;
+        emit sending(text);
+        clearAfterSend();
+        emit sent();
+    });
 }
 
 QTextDocument* BallChatInput::documentOf(const QString& text) const
@@ -134,9 +139,11 @@ void BallChatInput::updateSendButton()
 
 void BallChatInput::onTextChanged()
 {
-    if (model_->botInitiatedDisplay() && model_->callActive())
-        return;
-    updateSendButton();
+    guarded(kTag, "onTextChanged: 异常", [&] {
+        if (model_->botInitiatedDisplay() && model_->callActive())
+            return;
+        updateSendButton();
+    });
 }
 
 void BallChatInput::holdForLine()
@@ -179,10 +186,12 @@ void BallChatInput::showText(const QString& text)
 
 void BallChatInput::endShownLine()
 {
-    if (!model_->botInitiatedDisplay())
-        return;
-    model_->setBotInitiatedDisplay(false);
-    giveBack();
+    guarded(kTag, "endShownLine: 异常", [&] {
+        if (!model_->botInitiatedDisplay())
+            return;
+        model_->setBotInitiatedDisplay(false);
+        giveBack();
+    });
 }
 
 void BallChatInput::backToEditing()
@@ -265,9 +274,12 @@ void BallChatInput::followCall(bool active, double scale)
 
 bool BallChatInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watching_ && (watched == input_ || watched == viewport_))
-        return handleEvent(event);
-    return QObject::eventFilter(watched, event);
+    if (!watching_ || (watched != input_ && watched != viewport_))
+        return QObject::eventFilter(watched, event);
+    // An event whose handling fails goes on to the input as if it had not been looked at.
+    bool handled = false;
+    guarded(kTag, "eventFilter: 异常", [&] { handled = handleEvent(event); });
+    return handled;
 }
 
 bool BallChatInput::handleEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #include "float/ball/BallDesktopPresence.h"
 
+#include "core/log/Guarded.h"
 #include "platform/desktop/FloatingWindow.h"
 
 #include <QWidget>
@@ -18,7 +19,8 @@ BallDesktopPresence::BallDesktopPresence(QWidget& window)
     window.setAttribute(Qt::WA_NativeWindow);
     window.setAttribute(Qt::WA_MouseTracking);
     top_most_.setInterval(kTopMostMs);
-    connect(&top_most_, &QTimer::timeout, this, &BallDesktopPresence::raise);
+    connect(&top_most_, &QTimer::timeout, this,
+            [this] { guarded("VyrPopupBall", "ensureTopMost: 异常", [&] { raise(); }); });
 }
 
 void BallDesktopPresence::setRunning(bool running)

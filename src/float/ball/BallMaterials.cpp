@@ -1,5 +1,6 @@
 #include "float/ball/BallMaterials.h"
 
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/ball/BallAgentLayout.h"
 #include "float/ball/BallPetView.h"
@@ -27,13 +28,17 @@ BallMaterials::BallMaterials(const Parts& parts, Ball ball, QObject* parent)
 {
     connect(&parts_.pictures, &BallRemotePictures::largePictureLoaded, this,
             [this](const QPixmap& picture) {
-                if (!picture.isNull())
-                    parts_.picture.replace(picture);
-                largePictureReady();
+                guarded(kTag, "largePictureLoaded: 异常", [&] {
+                    if (!picture.isNull())
+                        parts_.picture.replace(picture);
+                    largePictureReady();
+                });
             });
     connect(&parts_.pictures, &BallRemotePictures::framesLoaded, this, [this](bool mini) {
-        if (!mini)
-            parts_.frames.setFrames(parts_.pictures.frames(false));
+        guarded(kTag, "framesLoaded: 异常", [&] {
+            if (!mini)
+                parts_.frames.setFrames(parts_.pictures.frames(false));
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "float/ball/BallShownSpeaker.h"
 
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallSpeakEffectView.h"
@@ -24,8 +25,10 @@ BallShownSpeaker::BallShownSpeaker(const Parts& parts, Ball ball, QObject* paren
 {
     BallSpeakEffectView& view = parts_.open.view;
     connect(view.frames(), &FrameAnimationController::frameChanged, this, [this, &view] {
-        if (!parts_.model.minimized() && view.label()->isVisible())
-            view.showFrame();
+        guarded("VyrPopupBall", "frameChanged: 异常", [&] {
+            if (!parts_.model.minimized() && view.label()->isVisible())
+                view.showFrame();
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "float/ball/VyrPopupBall.h"
 
 #include "core/config/UserConfig.h"
+#include "core/log/Guarded.h"
 #include "core/log/Log.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallAgentLayout.h"
@@ -73,8 +74,10 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
             &VyrPopupBall::clearChatTextDisplay);
     connect(chat_input_, &lumiaro::BallChatInput::sending, this, &VyrPopupBall::sendTextClicked);
     connect(chat_input_, &lumiaro::BallChatInput::sent, this, [this] {
-        clearChatTextDisplay();
-        emit sendButtonClicked();
+        guarded(kTag, "sent: 异常", [&] {
+            clearChatTextDisplay();
+            emit sendButtonClicked();
+        });
     });
     chat_input_->askFocusOf(*presence_);
     form_ = std::make_unique<lumiaro::BallFormLayout>(
@@ -108,9 +111,11 @@ VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
     // The docked character takes its own frames as they land, in the middle of a speech too.
     connect(remote_pictures_, &lumiaro::BallRemotePictures::framesLoaded, this, [this](bool mini) {
-        if (mini && docked_speech_->built())
-            docked_speech_->view(lumiaro::SpeechSlot::Lower)
-                ->setAvatarAnimationFrames(remote_pictures_->frames(true));
+        guarded(kTag, "framesLoaded: 异常", [&] {
+            if (mini && docked_speech_->built())
+                docked_speech_->view(lumiaro::SpeechSlot::Lower)
+                    ->setAvatarAnimationFrames(remote_pictures_->frames(true));
+        });
     });
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
     connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
@@ -402,7 +407,7 @@ void VyrPopupBall::updateInputRegion()
 
 void VyrPopupBall::checkMouseHover()
 {
-    open_panels_->followPointer();
+    guarded(kTag, "checkMouseHover: 异常", [&] { open_panels_->followPointer(); });
 }
 
 bool VyrPopupBall::isCursorInHoverArea() const
@@ -417,12 +422,12 @@ void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)
 
 void VyrPopupBall::onRequestUpdateMiniChatPanel(bool visible)
 {
-    open_panels_->showPanel(visible);
+    guarded(kTag, "onRequestUpdateMiniChatPanel: 异常", [&] { open_panels_->showPanel(visible); });
 }
 
 void VyrPopupBall::onRequestUpdateVideoPanel(bool visible)
 {
-    open_panels_->showAvatar(visible);
+    guarded(kTag, "onRequestUpdateVideoPanel: 异常", [&] { open_panels_->showAvatar(visible); });
 }
 
 bool VyrPopupBall::handleChatInputEvent(QEvent* event)
@@ -432,39 +437,47 @@ bool VyrPopupBall::handleChatInputEvent(QEvent* event)
 
 void VyrPopupBall::mousePressEvent(QMouseEvent* event)
 {
-    glide_->stop();
-    if (!pointer_->press(*event)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
+    guarded(kTag, "mousePressEvent: 异常", [&] {
+        glide_->stop();
+        if (!pointer_->press(*event)) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        event->accept();
+    });
 }
 
 void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pointer_->move(*event)) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
+    guarded(kTag, "mouseMoveEvent: 异常", [&] {
+        if (!pointer_->move(*event)) {
+            QWidget::mouseMoveEvent(event);
+            return;
+        }
+        event->accept();
+    });
 }
 
 void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!pointer_->release(*event)) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
+    guarded(kTag, "mouseReleaseEvent: 异常", [&] {
+        if (!pointer_->release(*event)) {
+            QWidget::mouseReleaseEvent(event);
+            return;
+        }
+        event->accept();
+    });
 }
 
 void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!pointer_->doubleClick(*event)) {
-        QWidget::mouseDoubleClickEvent(event);
-        return;
-    }
-    event->accept();
+    guarded(kTag, "mouseDoubleClickEvent: 异常", [&] {
+        if (!pointer_->doubleClick(*event)) {
+            QWidget::mouseDoubleClickEvent(event);
+            return;
+        }
+        event->accept();
+    });
 }
 
 void VyrPopupBall::setVisible(bool visible)
@@ -517,8 +530,10 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
 
 void VyrPopupBall::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    relayout_->resized();
+    guarded(kTag, "resizeEvent: 异常", [&] {
+        QWidget::resizeEvent(event);
+        relayout_->resized();
+    });
 }
 
 void VyrPopupBall::setMinimizedTransient(bool minimized)
@@ -597,7 +612,7 @@ void VyrPopupBall::refreshLeftImageDisplay()
 
 void VyrPopupBall::applyScaleToLayout()
 {
-    relayout_->layOutAtScale();
+    guarded(kTag, "applyScaleToLayout: 异常", [&] { relayout_->layOutAtScale(); });
 }
 
 void VyrPopupBall::applyAvatarZoomLayout()
@@ -614,7 +629,7 @@ void VyrPopupBall::syncLive2dGeometry()
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
-    relayout_->placeSide(side);
+    guarded(kTag, "applyPanelSide: 异常", [&] { relayout_->placeSide(side); });
 }
 
 void VyrPopupBall::refreshPanelSide()
@@ -659,12 +674,12 @@ bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString
 
 void VyrPopupBall::onMaxBgReady()
 {
-    materials_->largePictureReady();
+    guarded(kTag, "onMaxBgReady: 异常", [&] { materials_->largePictureReady(); });
 }
 
 void VyrPopupBall::flushDeferredAgentLayout()
 {
-    agent_layout_->flush();
+    guarded(kTag, "flushDeferredAgentLayout: 异常", [&] { agent_layout_->flush(); });
 }
 
 void VyrPopupBall::cancelDeferredAgentLayout()
@@ -674,12 +689,12 @@ void VyrPopupBall::cancelDeferredAgentLayout()
 
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
 {
-    relayout_->setMinimized(minimized);
+    guarded(kTag, "applyMinimizedLayout: 异常", [&] { relayout_->setMinimized(minimized); });
 }
 
 void VyrPopupBall::pinMiniAvatarToTarget()
 {
-    form_place_->pinDocked();
+    guarded(kTag, "pinMiniAvatarToTarget: 异常", [&] { form_place_->pinDocked(); });
 }
 
 void VyrPopupBall::applyPetStyleVisibility()
@@ -694,13 +709,15 @@ void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoMana
 
 void VyrPopupBall::wheelEvent(QWheelEvent* event)
 {
-    const int turn = pointer_->zoomTurn(*event, pet_view_->contentShown());
-    if (turn == 0) {
-        QWidget::wheelEvent(event);
-        return;
-    }
-    relayout_->zoomBy(turn);
-    event->accept();
+    guarded(kTag, "wheelEvent: 异常", [&] {
+        const int turn = pointer_->zoomTurn(*event, pet_view_->contentShown());
+        if (turn == 0) {
+            QWidget::wheelEvent(event);
+            return;
+        }
+        relayout_->zoomBy(turn);
+        event->accept();
+    });
 }
 
 void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
@@ -753,7 +770,7 @@ void VyrPopupBall::updateSendButtonState()
 
 void VyrPopupBall::onChatInputTextChanged()
 {
-    chat_input_->onTextChanged();
+    guarded(kTag, "onChatInputTextChanged: 异常", [&] { chat_input_->onTextChanged(); });
 }
 
 void VyrPopupBall::showChatText(const QString& text, int role)
@@ -775,12 +792,12 @@ void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
 
 void VyrPopupBall::onRequestUpdateChatText(const QString& text)
 {
-    chat_input_->showText(text);
+    guarded(kTag, "onRequestUpdateChatText: 异常", [&] { chat_input_->showText(text); });
 }
 
 void VyrPopupBall::onBotDisplayTimeout()
 {
-    chat_input_->endShownLine();
+    guarded(kTag, "onBotDisplayTimeout: 异常", [&] { chat_input_->endShownLine(); });
 }
 
 void VyrPopupBall::resetInputToEditMode()
@@ -790,16 +807,20 @@ void VyrPopupBall::resetInputToEditMode()
 
 void VyrPopupBall::clearChatTextDisplay()
 {
-    if (speak_effect_.clearText())
-        updateSpeakEffectVisibility();
+    guarded(kTag, "clearChatTextDisplay: 异常", [&] {
+        if (speak_effect_.clearText())
+            updateSpeakEffectVisibility();
+    });
 }
 
 void VyrPopupBall::onRequestUpdateCallActive(bool active)
 {
-    chat_input_->followCall(active, scale_);
-    if (!active)
-        clearChatTextDisplay();
-    update();
+    guarded(kTag, "onRequestUpdateCallActive: 异常", [&] {
+        chat_input_->followCall(active, scale_);
+        if (!active)
+            clearChatTextDisplay();
+        update();
+    });
 }
 
 void VyrPopupBall::SetSpeakingState(int state)
@@ -814,7 +835,7 @@ void VyrPopupBall::setBotSpeaking(bool speaking)
 
 void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 {
-    shown_speaker_->take(state);
+    guarded(kTag, "onRequestUpdateSpeakingState: 异常", [&] { shown_speaker_->take(state); });
 }
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
@@ -829,7 +850,7 @@ void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 
 void VyrPopupBall::updateSpeakingAnimation()
 {
-    shown_speaker_->follow();
+    guarded(kTag, "updateSpeakingAnimation: 异常", [&] { shown_speaker_->follow(); });
 }
 
 void VyrPopupBall::updateSpeakEffectVisibility()

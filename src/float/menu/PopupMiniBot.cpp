@@ -419,11 +419,13 @@ void PopupMiniBotView::onRequestHideAllSlots()
 
 void PopupMiniBotView::onAvatarFrameChanged()
 {
-    if (!avatar_label_ || !avatar_animation_)
-        return;
-    const QPixmap frame = avatar_animation_->currentFrame();
-    if (!frame.isNull())
-        avatar_label_->setPixmap(scaledFrameForLabel(frame, avatar_label_));
+    guarded(kTag, "onAvatarFrameChanged: 异常", [&] {
+        if (!avatar_label_ || !avatar_animation_)
+            return;
+        const QPixmap frame = avatar_animation_->currentFrame();
+        if (!frame.isNull())
+            avatar_label_->setPixmap(scaledFrameForLabel(frame, avatar_label_));
+    });
 }
 
 }

@@ -203,14 +203,19 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
                     hotkey_badge_->setText(text.isEmpty() ? QStringLiteral("F11") : text);
                     placeBadge();
                 });
+        const auto followFunctions = [this] {
+            guarded(kTag, "updateAppIconForFunctions: 异常", [&] { updateAppIconForFunctions(); });
+        };
         connect(view_model_, &FloatMiniMenuViewModel::voiceChangerActiveChanged, this,
-                &PopupMiniMenuBar::updateAppIconForFunctions);
+                followFunctions);
         connect(view_model_, &FloatMiniMenuViewModel::mouthSubstituteEnabledChanged, this,
-                &PopupMiniMenuBar::updateAppIconForFunctions);
+                followFunctions);
     }
     connect(&play, &lumiaro::buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             [this](bool launching) {
-                setPlayButtonPending(launching, launching ? "launch_signal" : "launch_aborted");
+                guarded(kTag, "playLaunchStateChanged: 异常", [&] {
+                    setPlayButtonPending(launching, launching ? "launch_signal" : "launch_aborted");
+                });
             });
     updateCallIconForMode();
     updateAppIconForFunctions();
@@ -745,43 +750,51 @@ void PopupMiniMenuBar::releasePressTalk(const char* log_text)
 
 void PopupMiniMenuBar::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
-    if (!embedded_) {
-        if (QWindow* window = windowHandle())
-            platform::makeFloating(*window);
-        updateInputRegion();
-        putOnTop();
-        topmost_timer_->start();
-    }
-    startHoverCheck();
+    guarded(kTag, "showEvent: 异常", [&] {
+        QWidget::showEvent(event);
+        if (!embedded_) {
+            if (QWindow* window = windowHandle())
+                platform::makeFloating(*window);
+            updateInputRegion();
+            putOnTop();
+            topmost_timer_->start();
+        }
+        startHoverCheck();
+    });
 }
 
 void PopupMiniMenuBar::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
-    if (hover_timer_)
-        hover_timer_->stop();
-    if (topmost_timer_)
-        topmost_timer_->stop();
-    hover_active_ = false;
-    // The release of a drag under way goes elsewhere now: the bar must not follow the pointer from
-    // that press once it is back.
-    drag_armed_ = false;
-    hidePopups();
-    releasePressTalk("press talk: 强制复位（中断）");
+    guarded(kTag, "hideEvent: 异常", [&] {
+        QWidget::hideEvent(event);
+        if (hover_timer_)
+            hover_timer_->stop();
+        if (topmost_timer_)
+            topmost_timer_->stop();
+        hover_active_ = false;
+        // The release of a drag under way goes elsewhere now: the bar must not follow the pointer
+        // from that press once it is back.
+        drag_armed_ = false;
+        hidePopups();
+        releasePressTalk("press talk: 强制复位（中断）");
+    });
 }
 
 void PopupMiniMenuBar::focusOutEvent(QFocusEvent* event)
 {
-    QWidget::focusOutEvent(event);
-    releasePressTalk("press talk: 强制复位（中断）");
+    guarded(kTag, "focusOutEvent: 异常", [&] {
+        QWidget::focusOutEvent(event);
+        releasePressTalk("press talk: 强制复位（中断）");
+    });
 }
 
 void PopupMiniMenuBar::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        releasePressTalk("press talk: 强制复位（中断）");
+    guarded(kTag, "changeEvent: 异常", [&] {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+            releasePressTalk("press talk: 强制复位（中断）");
+    });
 }
 
 void PopupMiniMenuBar::putOnTop()
@@ -1066,13 +1079,15 @@ void PopupMiniMenuBar::onMoreIconEnter()
         if (!action_popup_) {
             action_popup_ = new ActionPopup;
             connect(action_popup_, &ActionPopup::actionTriggered, this, [this](int index) {
-                writeLog(LogInfo, kTag, "actionTriggered received: index=%d", index);
-                if (index == 0)
-                    emit minimizeBtnClicked();
-                else if (index == 1)
-                    emit hideFloatWindowBtnClicked();
-                else if (index == 2)
-                    emit openMainWindowBtnClicked();
+                guarded(kTag, "actionTriggered: 异常", [&] {
+                    writeLog(LogInfo, kTag, "actionTriggered received: index=%d", index);
+                    if (index == 0)
+                        emit minimizeBtnClicked();
+                    else if (index == 1)
+                        emit hideFloatWindowBtnClicked();
+                    else if (index == 2)
+                        emit openMainWindowBtnClicked();
+                });
             });
         }
         if (dialog_mode_popup_)

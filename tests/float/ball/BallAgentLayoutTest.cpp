@@ -5,6 +5,7 @@
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/PopupBallModel.h"
 #include "pet/views/VyrLive2DPet.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <QList>
 #include <QPoint>
 #include <QWidget>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -133,6 +137,28 @@ TEST_F(AgentLayout, ThePetsSettledModelOrItsFallBackEndsAWaitAndRestylesTheBall)
         layout.cancel();
     }
     EXPECT_EQ(restyled, 3);
+}
+
+// A restyle that fails after the pet's news fails only that news's handler, which says so.
+TEST_F(AgentLayout, ARestyleThatThrowsAfterThePetsNewsIsLoggedByItsHandler)
+{
+    QLabel still(&avatar);
+    lumiaro::BallPetView pet(avatar, still, nullptr);
+    layout.followPet(pet, [] { throw std::runtime_error("restyle gone"); });
+    const struct {
+        const char* failure;
+        std::function<void()> news;
+    } cases[] = {
+        {"modelSettled: 异常", [&] { emit pet.pet().modelSettled(QStringLiteral("model-1")); }},
+        {"renderUnavailable handler exception: restyle gone",
+         [&] { emit pet.fellBackToPicture(); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.news());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
 }
 
 }

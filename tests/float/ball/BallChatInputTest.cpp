@@ -3,10 +3,12 @@
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/PopupBallModel.h"
+#include "support/LogCapture.h"
 #include "ui/style/FontManager.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,6 +18,8 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -178,6 +182,42 @@ TEST_F(BallChatInputTest, TheSendButtonSendsTheWordsOnceAndEmptiesTheInputAfterw
     chat.showText(QStringLiteral("a line"));
     chat.send();
     EXPECT_TRUE(heard.isEmpty()) << "nothing typed, or a shown line holds the input";
+}
+
+// A listener that fails fails only the input's handler that told it, which says so.
+TEST_F(BallChatInputTest, AHandlerWhoseListenerThrowsLogsItAndGoesNoFurther)
+{
+    const auto fail = [] { throw std::runtime_error("listener gone"); };
+    QObject::connect(&chat, &lumiaro::BallChatInput::sending, &chat, fail);
+    QObject::connect(&chat, &lumiaro::BallChatInput::shownLineGone, &chat, fail);
+    QObject::connect(&chat, &lumiaro::BallChatInput::focusWanted, &chat, fail);
+    const struct {
+        const char* failure;
+        std::function<void()> handler;
+    } cases[] = {
+        {"send: 异常",
+         [&] {
+             input.setPlainText(QStringLiteral("hello"));
+             chat.send();
+         }},
+        {"endShownLine: 异常",
+         [&] {
+             chat.showText(QStringLiteral("a line"));
+             chat.endShownLine();
+         }},
+        {"eventFilter: 异常",
+         [&] {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(input.viewport(), &press);
+         }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.handler());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
 }
 
 // A line shown as text is a document in the input's font, which stays with the input.

@@ -7,6 +7,7 @@
 #include "float/ball/BallPicture.h"
 #include "float/ball/BallRemotePictures.h"
 #include "float/ball/PopupBallModel.h"
+#include "support/LogCapture.h"
 #include "ui/animation/FrameAnimationController.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -46,6 +50,7 @@ protected:
     int laidOut = 0;
     int refreshed = 0;
     int restyled = 0;
+    bool refreshFails = false;
     lumiaro::BallAgentLayout layout{
         {.model = model, .zoom = zoom, .window = window, .avatar = avatar},
         {.modelShown = [this] { return modelShown; },
@@ -56,7 +61,12 @@ protected:
     lumiaro::BallMaterials materials{
         {.pet = pet, .pictures = pictures, .picture = picture, .layout = layout, .frames = frames},
         {.agentId = [this] { return agent; },
-         .refreshPicture = [this] { ++refreshed; },
+         .refreshPicture =
+             [this] {
+                 if (refreshFails)
+                     throw std::runtime_error("picture gone");
+                 ++refreshed;
+             },
          .restyle = [this] { ++restyled; },
          .modelShown = [this] { return modelShown; }},
         nullptr};
@@ -116,6 +126,26 @@ TEST_F(Materials, ALandedLargePictureTakesThePlaceOfTheBuiltInOne)
     emit pictures.largePictureLoaded(landed);
     EXPECT_EQ(picture.picture().size(), QSize(7, 5));
     EXPECT_EQ(refreshed, before + 3);
+}
+
+// A picture that fails to show again fails only the handler of the news, which says so.
+TEST_F(Materials, APictureThatThrowsAsItShowsAgainIsLoggedByTheHandlerOfTheNews)
+{
+    refreshFails = true;
+    const struct {
+        const char* failure;
+        std::function<void()> news;
+    } cases[] = {
+        {"largePictureLoaded: 异常", [&] { emit pictures.largePictureLoaded(QPixmap()); }},
+        {"onFloatPageMaterialsChanged exception: picture gone",
+         [&] { materials.take(kNoPictures); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.news());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
 }
 
 }

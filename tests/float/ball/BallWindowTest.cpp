@@ -3,6 +3,7 @@
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/LogCapture.h"
 #include "support/desktop/DesktopRoundTrip.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
@@ -19,6 +20,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -341,6 +345,37 @@ TEST_F(BallWindow, APressCutShortByHidingHoldsNothingOnceTheBallIsBack)
     send(QEvent::MouseButtonPress, beside, Qt::LeftButton);
     send(QEvent::MouseMove, beside + QPoint(80, 40), Qt::LeftButton);
     EXPECT_EQ(ball->pos(), start);
+}
+
+// A listener of the ball's that fails fails only the pointer's event that told it, which says so.
+TEST_F(BallWindow, APointerEventWhoseListenerThrowsLogsItAndGoesNoFurther)
+{
+    const auto fail = [] { throw std::runtime_error("listener gone"); };
+    QObject::connect(ball.get(), &VyrPopupBall::clicked, ball.get(), fail);
+    QObject::connect(ball.get(), &VyrPopupBall::doubleClicked, ball.get(), fail);
+    const QPoint at = ball->avatarPanel()->geometry().center();
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(ball->mapToGlobal(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(ball.get(), &event);
+    };
+    const struct {
+        const char* failure;
+        std::function<void()> pointerDoes;
+    } cases[] = {
+        {"mouseReleaseEvent: 异常",
+         [&] {
+             send(QEvent::MouseButtonPress, Qt::LeftButton);
+             send(QEvent::MouseButtonRelease, Qt::NoButton);
+         }},
+        {"mouseDoubleClickEvent: 异常", [&] { send(QEvent::MouseButtonDblClick, Qt::LeftButton); }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.failure);
+        testing_support::LogCapture log;
+        EXPECT_NO_THROW(item.pointerDoes());
+        EXPECT_EQ(log.count(item.failure), 1);
+    }
 }
 
 TEST(BallPlay, ThePlayFlagOfTheBallCarriesThePlaySessionsFlagAndRepeatsDoNothing)

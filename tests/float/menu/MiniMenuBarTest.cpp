@@ -10,6 +10,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
 #include "platform/desktop/DesktopLayer.h"
+#include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -155,6 +158,20 @@ TEST_F(MenuBar, PressToTalkHoldsTheCallAndAHideReleasesIt)
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, callCentre());
     EXPECT_EQ(released.count(), 1);
     EXPECT_EQ(toggled.count(), 0);
+}
+
+// A talk's end that fails as the bar goes fails only the hide, which says so.
+TEST_F(MenuBar, AHideWhoseTalksEndThrowsLogsItAndGoesNoFurther)
+{
+    view_model.onDialogModeSelected(DialogMode::kKeypressTalk);
+    showStandalone();
+    QObject::connect(&view_model, &FloatMiniMenuViewModel::pressTalkReleased, &bar,
+                     [] { throw std::runtime_error("talk gone"); });
+    QTest::mousePress(&bar, Qt::LeftButton, {}, callCentre());
+    testing_support::LogCapture log;
+    EXPECT_NO_THROW(bar.hide());
+    EXPECT_EQ(log.count("hideEvent: 异常"), 1);
+    EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(MenuBar, APressBesideTheCallIconIsAClickNotATalk)
