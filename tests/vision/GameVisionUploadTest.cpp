@@ -25,6 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
+#include <utility>
+
 using lumiaro::buddy::BuddyPlayStatus;
 using lumiaro::buddy::PermissionStatus;
 using lumiaro::vision::GameVision;
@@ -81,6 +86,37 @@ protected:
     /// The game window's capture that the vision reads.
     wgc::WindowCapturer capturer;
     std::unique_ptr<GameVision> vision;
+};
+
+/// Holds each frame's upload, built and about to go, until released, and lets go at the end of
+/// its scope.
+class HeldUpload {
+public:
+    HeldUpload()
+    {
+        lumiaro::vision::GameVisionWorker::setUploadStepForTesting(
+            [arrived = m_arrived, held = m_release.get_future().share()] {
+                *arrived = true;
+                held.wait();
+            });
+    }
+    ~HeldUpload()
+    {
+        release();
+        lumiaro::vision::GameVisionWorker::setUploadStepForTesting({});
+    }
+    /// A frame's upload waits here, or waited.
+    bool arrived() const { return *m_arrived; }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_arrived = std::make_shared<std::atomic<bool>>(false);
+    std::promise<void> m_release;
+    bool m_released = false;
 };
 
 QImage jpegOf(const QJsonValue& upload)
@@ -226,6 +262,24 @@ TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
     EXPECT_EQ(uploads().size(), 0);
     vision->startDetect(kGame, {}, {}, {}, {});
     EXPECT_EQ(log.count("检测循环已在运行，忽略重复 startDetect"), 1);
+}
+
+TEST_F(GameVisionUpload, DropsAFrameWhosePlayEndsWhileItIsOnItsWay)
+{
+    testing_support::LogCapture log;
+    HeldUpload held;
+    play();
+    // Play ends once the frame is encoded and its upload built, before it is sent.
+    EXPECT_TRUE(test::waitUntil([&] { return held.arrived(); }, kPatience));
+    record.StopPlaying();
+    held.release();
+    EXPECT_TRUE(test::waitUntil([&] { return log.count("gameid is empty") >= 1; }, kPatience));
+    // The next frame is turned away at once; by then the held one would have gone up.
+    EXPECT_TRUE(
+        test::waitUntil([&] { return log.count("当前没有陪玩游戏，跳过检测") >= 1; }, kPatience));
+    EXPECT_EQ(log.count("gameid is empty"), 1);
+    EXPECT_EQ(server.record("UploadData").size(), 0);
+    EXPECT_EQ(uploads().size(), 0);
 }
 
 TEST_F(GameVisionUpload, KeepsEachUploadedFrameInThePlayFolderWhenTheRemoteSwitchAsks)

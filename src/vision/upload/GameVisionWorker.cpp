@@ -29,6 +29,12 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+std::function<void()>& uploadStepForTesting()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 }
 
 std::atomic<int> GameVisionWorker::s_frameInterval = kDefaultFrameInterval;
@@ -42,6 +48,11 @@ void GameVisionWorker::setFrameInterval(int interval)
 int GameVisionWorker::frameInterval()
 {
     return s_frameInterval;
+}
+
+void GameVisionWorker::setUploadStepForTesting(std::function<void()> step)
+{
+    uploadStepForTesting() = std::move(step);
 }
 
 GameVisionWorker::GameVisionWorker(const buddy::BuddyPlayStatus& play,
@@ -143,7 +154,8 @@ void GameVisionWorker::onFrameTick(const std::shared_ptr<const wgc::CapturedFram
 
 void GameVisionWorker::detectAndUpload(const wgc::CapturedFrame* frame)
 {
-    // The play session is read once for the frame: the check and the upload see the same one.
+    // The upload names the session read here, the one this check saw; only the last check
+    // before sending reads the play session again.
     const buddy::BuddyPlayStatus::Session session = m_play.session();
     if (session.gameId.isEmpty()) {
         writeLog(LogInfo, kTag, "当前没有陪玩游戏，跳过检测");
@@ -222,7 +234,10 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame,
     item->set_payload_type(nexo::qz::common::PAYLOAD_DATA_TYPE_IMAGE);
     item->mutable_image()->set_image_type(nexo::qz::common::PAYLOAD_IMAGE_TYPE_JPG);
     item->mutable_image()->set_image_data(jpeg.constData(), size_t(jpeg.size()));
-    if (session.gameId.isEmpty()) {
+    if (const std::function<void()>& step = uploadStepForTesting())
+        step();
+    // Play may have ended while the frame was encoded and recognised: such a frame stays here.
+    if (m_play.currentGameId().isEmpty()) {
         writeLog(LogInfo, kTag, "gameid is empty");
         return false;
     }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class NyoPbRequest;
@@ -39,6 +40,10 @@ public:
     /// Ticks counted for each detection; 2 unless the debug console changed it.
     static void setFrameInterval(int interval);
     static int frameInterval();
+
+    /// Runs on the worker's thread once a frame's upload is built, just before the play session
+    /// is read again; a test holds the thread there. None removes it.
+    static void setUploadStepForTesting(std::function<void()> step);
 
 public slots:
     void startLoop(int gameId, const QString& commonGcm, const QString& gameGcm,
