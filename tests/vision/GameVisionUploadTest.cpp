@@ -26,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 
 using lumiaro::buddy::BuddyPlayStatus;
@@ -280,6 +282,53 @@ TEST_F(GameVisionUpload, DropsAFrameWhosePlayEndsWhileItIsOnItsWay)
     EXPECT_EQ(log.count("gameid is empty"), 1);
     EXPECT_EQ(server.record("UploadData").size(), 0);
     EXPECT_EQ(uploads().size(), 0);
+}
+
+TEST_F(GameVisionUpload, DropsTheFrameOnItsWayWhenPlayEndsOrConsentIsWithdrawn)
+{
+    const struct {
+        const char* stop;
+        std::function<void()> act;
+    } cases[] = {
+        {"play ends", [this] { record.StopPlaying(); }},
+        {"consent withdrawn",
+         [this] { permission.setScreenRecordStatus(PermissionStatus::Denied); }},
+    };
+    for (const auto& [stop, act] : cases) {
+        SCOPED_TRACE(stop);
+        server.control("vision_uploads", {{"clear", true}});
+        server.clearRecord();
+        permission.setScreenRecordStatus(PermissionStatus::Granted);
+        record.beginSession(QString::number(kGame));
+        record.SetPlaying(true);
+        testing_support::LogCapture log;
+        {
+            HeldUpload held;
+            play();
+            record.setVision(vision.get());
+            ASSERT_TRUE(test::waitUntil([&] { return held.arrived(); }, kPatience));
+            // The stop waits for the worker, which lets the frame go only once the stop began.
+            std::thread releaser([&held, upload = &vision->upload()] {
+                while (upload->looping())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                held.release();
+            });
+            act();
+            releaser.join();
+        }
+        EXPECT_FALSE(vision->upload().looping());
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return log.count("检测已停止，丢弃待上传帧") >= 1
+                       || !server.record("UploadData").isEmpty();
+            },
+            kPatience));
+        test::runEventsFor(std::chrono::seconds(1));
+        EXPECT_EQ(server.record("UploadData").size(), 0);
+        EXPECT_EQ(uploads().size(), 0);
+        record.setVision(nullptr);
+        vision.reset();
+    }
 }
 
 TEST_F(GameVisionUpload, KeepsEachUploadedFrameInThePlayFolderWhenTheRemoteSwitchAsks)

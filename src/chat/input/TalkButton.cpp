@@ -8,6 +8,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -100,6 +101,12 @@ void TalkButton::leaveEvent(QEvent* event)
 {
     abandon();
     QWidget::leaveEvent(event);
+}
+
+void TalkButton::hideEvent(QHideEvent* event)
+{
+    abandon();
+    QWidget::hideEvent(event);
 }
 
 void TalkButton::abandon()

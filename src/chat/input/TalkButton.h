@@ -40,10 +40,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    /// A button hidden while held never hears its release: the talk ends as if the pointer left.
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// The pointer left: a talk ends, a press too short to be one is dropped.
+    /// The pointer left or the button went: a talk ends, a press too short to be one is dropped.
     void abandon();
 
     bool m_pressed = false;

@@ -85,6 +85,7 @@ void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QSt
     else
         writeLog(LogInfo, kTag, "加密包参数为空，跳过本地识别 gameId=%d", gameId);
     m_detecting = true;
+    m_stopRequested = false;
     QPointer<GameVisionWorker> self(this);
     m_capturer.setFrameCallback([self](const std::shared_ptr<const wgc::CapturedFrame>& frame) {
         // The frame is shared, not copied; the worker's thread reads it when the tick arrives.
@@ -133,7 +134,7 @@ void GameVisionWorker::uploadAnswered(quint64 upload)
 
 void GameVisionWorker::onFrameTick(const std::shared_ptr<const wgc::CapturedFrame>& frame)
 {
-    if (!m_detecting)
+    if (!m_detecting || m_stopRequested)
         return;
     const int interval = frameInterval();
     if (m_frameCounter < interval) {
@@ -236,7 +237,12 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame,
     item->mutable_image()->set_image_data(jpeg.constData(), size_t(jpeg.size()));
     if (const std::function<void()>& step = uploadStepForTesting())
         step();
-    // Play may have ended while the frame was encoded and recognised: such a frame stays here.
+    // The loop may have been stopped while the frame was encoded and recognised: play ended or
+    // the consent was withdrawn. Such a frame stays here.
+    if (m_stopRequested) {
+        writeLog(LogInfo, kTag, "检测已停止，丢弃待上传帧");
+        return false;
+    }
     if (m_play.currentGameId().isEmpty()) {
         writeLog(LogInfo, kTag, "gameid is empty");
         return false;

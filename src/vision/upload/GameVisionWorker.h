@@ -45,6 +45,10 @@ public:
     /// is read again; a test holds the thread there. None removes it.
     static void setUploadStepForTesting(std::function<void()> step);
 
+    /// From any thread, before `stopLoop` is queued: the frame being encoded and the ticks
+    /// waiting behind it are not sent. The next `startLoop` lifts it.
+    void requestStop() { m_stopRequested = true; }
+
 public slots:
     void startLoop(int gameId, const QString& commonGcm, const QString& gameGcm,
                    const QString& aesKeyHex, const QString& version);
@@ -69,6 +73,7 @@ private:
     wgc::WindowCapturer& m_capturer;
     const std::chrono::milliseconds m_uploadDeadline;
     bool m_detecting = false;
+    std::atomic<bool> m_stopRequested{false};
     int m_frameCounter = 0;
     bool m_uploadInFlight = false;
     /// Counts the uploads sent; an answer that comes after its deadline belongs to an older one.

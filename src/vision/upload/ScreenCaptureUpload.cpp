@@ -80,6 +80,8 @@ void ScreenCaptureUpload::stopDetect()
 {
     if (!m_looping)
         return;
+    // Told before the wait: the frame the worker is encoding now is no longer sent.
+    m_worker->requestStop();
     m_looping = false;
     m_roomTimer.stop();
     if (m_thread.isRunning())

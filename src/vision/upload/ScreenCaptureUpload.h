@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 
 namespace lumiaro::buddy {
@@ -43,8 +44,10 @@ public:
     /// Waits until the loop has started on the worker's thread.
     void startDetect(int gameId, const QString& commonGcm, const QString& gameGcm,
                      const QString& aesKeyHex, const QString& version);
-    /// Waits until the loop has stopped; harmless when none runs.
+    /// Waits until the loop has stopped; from its first moment no frame of the loop is sent.
+    /// Harmless when none runs.
     void stopDetect();
+    /// May be read from any thread.
     bool looping() const { return m_looping; }
 
 private:
@@ -52,7 +55,7 @@ private:
 
     QThread m_thread;
     GameVisionWorker* m_worker = nullptr;
-    bool m_looping = false;
+    std::atomic<bool> m_looping{false};
     UploadRoomSource m_roomSource;
     UploadRoom m_room;
     QTimer m_roomTimer;

@@ -113,6 +113,22 @@ TEST_F(TalkButtonPress, DraggingOutEndsTheTalkAtOnceAndTheReleaseRaisesNothing)
     EXPECT_EQ(seen.size(), 3);
 }
 
+TEST_F(TalkButtonPress, HiddenWhileHeldEndsTheTalkAtOnceAndTheReleaseRaisesNothing)
+{
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    watch();
+    pointer.press();
+    ASSERT_TRUE(test::waitUntil([&] { return button->isLongPressed(); }));
+
+    // The window goes (the ball takes over as a game starts) under the held button.
+    window->hide();
+    EXPECT_EQ(signalsSeen(), (QStringList{"talkPressed", "longPressTriggered", "talkReleased"}));
+    EXPECT_FALSE(button->isLongPressed());
+    pointer.release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 3);
+}
+
 TEST_F(TalkButtonPress, ARightPressDoesNothing)
 {
     ASSERT_TRUE(chat_input_test::microphoneReady());
