@@ -2,6 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "account/AgentMaterialKeys.h"
+#include "audio/playback/FollowDefaultOutput.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
@@ -389,6 +390,7 @@ void BotSelectionWindow::playPreviewAudio(const QString& url, BotSelectionCard* 
     if (!m_player) {
         m_player = new QMediaPlayer(this);
         m_audioOutput = new QAudioOutput(this);
+        followDefaultOutput(m_audioOutput);
         m_player->setAudioOutput(m_audioOutput);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                 &BotSelectionWindow::onPreviewPlaybackStateChanged);

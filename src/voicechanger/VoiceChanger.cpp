@@ -118,6 +118,8 @@ QString VoiceChanger::enable()
 
     auto* capture = new RawAudioCapture(this);
     connect(capture, &RawAudioCapture::rawDataReceived, this, &VoiceChanger::onRawData);
+    // A microphone that goes away while enabled would leave the game hearing nothing.
+    connect(capture, &RawAudioCapture::captureError, this, &VoiceChanger::onCaptureError);
     if (!capture->startCapture()) {
         writeLog(LogError, kTag, "failed to start RawAudioCapture");
         capture->deleteLater();
@@ -167,6 +169,15 @@ void VoiceChanger::onDeviceLost()
     if (!isEnabled())
         return;
     writeLog(LogWarning, kTag, "AudioBridge device lost, disabling voice changer");
+    setEnabled(false);
+}
+
+void VoiceChanger::onCaptureError(const QString& message)
+{
+    if (!isEnabled())
+        return;
+    writeLog(LogWarning, kTag, "RawAudioCapture error: %s, disabling voice changer",
+             message.toUtf8().constData());
     setEnabled(false);
 }
 

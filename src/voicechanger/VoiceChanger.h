@@ -66,6 +66,7 @@ signals:
 private:
     void onProcessedData(const QByteArray& data);
     void onDeviceLost();
+    void onCaptureError(const QString& message);
     void teardown(bool deferred);
     void connectEngine();
 

@@ -1,5 +1,7 @@
 #include "OnboardingServer.h"
 #include "SessionHost.h"
+#include "audio/SoundServer.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "float/AnalyticsJournal.h"
 
 #include "account/AgentInfoManager.h"
@@ -21,6 +23,8 @@
 #include "support/server/Vouching.h"
 #include "support/server/Wait.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -332,6 +336,23 @@ TEST_F(SelectionWindow, TheBackStripFollowsThePagesScale)
     window->resize(1920, 1080);
     EXPECT_TRUE(test::waitUntil([&] { return back->height() == 60; }, kResized)) << back->height();
     EXPECT_EQ(back->pos(), QPoint(22, 22));
+}
+
+TEST_F(SelectionWindow, APreviewsSoundMovesToTheDefaultOutputTheUserChooses)
+{
+    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(test::waitUntil([&] { return !devices->isInitialOutputPending(); }));
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    window->onCardPreviewClicked(0);
+    auto* const output = window->findChild<QAudioOutput*>();
+    ASSERT_NE(output, nullptr);
+    QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headset")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(output->device().id(), QByteArray("headset"));
 }
 
 TEST(SelectionCard, ItsButtonsKeepTheirPlaceUnderThePointerAndThePreviewWaitsForAVoice)

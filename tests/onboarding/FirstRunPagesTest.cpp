@@ -1,5 +1,7 @@
 #include "OnboardingServer.h"
 #include "SessionHost.h"
+#include "audio/SoundServer.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "float/AnalyticsJournal.h"
 
 #include "core/config/UserConfig.h"
@@ -17,6 +19,8 @@
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -620,6 +624,21 @@ TEST_F(Onboarding, SkippingThePromotionVideoStopsItAndFinishesOnce)
     EXPECT_LE(video->player()->position(), playedTo) << "nothing plays on behind the next page";
     video->close();
     EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(Onboarding, ThePromotionVideosSoundMovesToTheDefaultOutputTheUserChooses)
+{
+    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(test::waitUntil([&] { return !devices->isInitialOutputPending(); }));
+    auto video = shown(std::make_unique<PromotionVideoWindow>());
+    auto* output = video->findChild<QAudioOutput*>();
+    ASSERT_NE(output, nullptr);
+    QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headset")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(output->device().id(), QByteArray("headset"));
 }
 
 TEST_F(Onboarding, ASkipBeforeTheButtonShowsKeepsItHidden)

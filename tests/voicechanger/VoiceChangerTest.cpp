@@ -122,3 +122,16 @@ TEST_F(VoiceChangerService, SwitchesOffAndGivesTheCableBackWhenTheCableGoes)
     EXPECT_FALSE(changer.isEnabled());
     EXPECT_EQ(bridges.refCount(), 0);
 }
+
+TEST_F(VoiceChangerService, SwitchesOffAndGivesTheCableBackWhenTheMicrophoneGoes)
+{
+    changer.setAudioEffect(&kMinion, 1.0f);
+    ASSERT_EQ(changer.setEnabled(true), "");
+    QSignalSpy enabled(&changer, &VoiceChanger::enabledChanged);
+
+    ASSERT_TRUE(sound_server::unloadModule(QStringLiteral("source_name=microphone")));
+    ASSERT_TRUE(test::waitUntil([&] { return enabled.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_FALSE(changer.isEnabled());
+    EXPECT_EQ(bridges.refCount(), 0);
+}

@@ -1,5 +1,6 @@
 #include "audio/playback/AudioCueService.h"
 
+#include "audio/playback/FollowDefaultOutput.h"
 #include "core/log/Log.h"
 
 #include <QAudioOutput>
@@ -56,6 +57,7 @@ QMediaPlayer* QtAudioCueService::playerFor(const QString& cue)
     }
     auto* output = new QAudioOutput(this);
     output->setVolume(1.0f);
+    followDefaultOutput(output);
     auto* player = new QMediaPlayer(this);
     player->setAudioOutput(output);
     player->setSource(QUrl(url));

@@ -1,5 +1,6 @@
 #include "onboarding/tutorial/PromotionVideoWindow.h"
 
+#include "audio/playback/FollowDefaultOutput.h"
 #include "core/log/Log.h"
 #include "onboarding/tutorial/TutorialStyle.h"
 #include "sdk/pharox/Events.h"
@@ -87,6 +88,7 @@ void PromotionVideoWindow::setUpPlayer()
 {
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);
+    followDefaultOutput(m_audioOutput);
     m_player->setAudioOutput(m_audioOutput);
     m_player->setVideoOutput(m_videoView);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,

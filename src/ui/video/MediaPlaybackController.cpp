@@ -1,5 +1,6 @@
 #include "ui/video/MediaPlaybackController.h"
 
+#include "audio/playback/FollowDefaultOutput.h"
 #include "net/RemoteMediaFetch.h"
 #include "ui/video/GenerationGuard.h"
 
@@ -21,6 +22,7 @@ MediaPlaybackController::MediaPlaybackController(QObject* parent)
 {
     m_player->setAudioOutput(m_audioOutput);
     m_audioOutput->setVolume(kInitialVolume);
+    followDefaultOutput(m_audioOutput);
     m_seekTimer->setSingleShot(true);
     m_seekTimer->setInterval(kSeekIntervalMs);
     connect(m_seekTimer, &QTimer::timeout, this, &MediaPlaybackController::applyPendingSeek);

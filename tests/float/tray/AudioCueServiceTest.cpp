@@ -1,10 +1,15 @@
 #include "audio/playback/AudioCueService.h"
+#include "audio/SoundServer.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QSignalSpy>
 
 namespace {
 
@@ -54,6 +59,31 @@ TEST(AudioCueService, PreparesEachCueOnceAndIgnoresUnknownNamesEachTime)
     cues.play(QStringLiteral("bell"));
     EXPECT_EQ(log.count("Unknown cue: bell"), 2);
     EXPECT_EQ(cues.findChildren<QMediaPlayer*>().size(), 1);
+}
+
+TEST(AudioCueService, CuesMoveToANewDefaultOutputAndOffOneThatIsUnplugged)
+{
+    QtAudioCueService cues;
+    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return !devices->isInitialOutputPending(); }));
+    QMediaPlayer* player = cues.playerFor(QStringLiteral("voice_open"));
+    ASSERT_NE(player, nullptr);
+    cues.play(QStringLiteral("voice_open"));
+    EXPECT_EQ(player->audioOutput()->device().id(), devices->defaultOutputId());
+
+    QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headset")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return changes.count() == 1; }));
+    cues.play(QStringLiteral("voice_open"));
+    EXPECT_EQ(player->audioOutput()->device().id(), QByteArray("headset"));
+
+    ASSERT_TRUE(sound_server::unloadModule(QStringLiteral("sink_name=headset")));
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return changes.count() == 2; }));
+    cues.play(QStringLiteral("voice_open"));
+    EXPECT_NE(player->audioOutput()->device().id(), QByteArray("headset"));
+    EXPECT_EQ(player->audioOutput()->device().id(), devices->defaultOutputId());
 }
 
 }

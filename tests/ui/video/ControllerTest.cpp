@@ -1,8 +1,11 @@
 #include "Clips.h"
+#include "audio/SoundServer.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "support/PrivateTempFolder.h"
 #include "support/server/Vouching.h"
 #include "ui/video/MediaPlaybackController.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -184,6 +187,19 @@ TEST(MediaPlaybackController, BoundsTheVolumeAndIgnoresNonNumbers)
     controller.setMuted(true);
     EXPECT_TRUE(controller.audioOutput()->isMuted());
     EXPECT_EQ(muted.count(), 1);
+}
+
+TEST(MediaPlaybackController, ItsSoundMovesToTheDefaultOutputTheUserChooses)
+{
+    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return !devices->isInitialOutputPending(); }));
+    lumiaro::media::MediaPlaybackController controller;
+    QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headset")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(controller.audioOutput()->device().id(), QByteArray("headset"));
 }
 
 TEST(MediaPlaybackController, ToggleWhileLoadingFollowsTheIntent)

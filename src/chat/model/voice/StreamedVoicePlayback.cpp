@@ -1,6 +1,7 @@
 #include "chat/model/voice/StreamedVoicePlayback.h"
 
 #include "audio/mouth/IMouthSubstituteService.h"
+#include "audio/playback/FollowDefaultOutput.h"
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
@@ -311,6 +312,7 @@ void StreamedVoicePlayback::ensureTtsPlayer()
         return;
     m_ttsPlayer = new QMediaPlayer(this);
     m_ttsOutput = new QAudioOutput(this);
+    followDefaultOutput(m_ttsOutput);
     m_ttsPlayer->setAudioOutput(m_ttsOutput);
     connect(m_ttsPlayer, &QMediaPlayer::playbackStateChanged, this,
             &StreamedVoicePlayback::onTtsStateChanged);

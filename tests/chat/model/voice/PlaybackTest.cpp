@@ -13,6 +13,8 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QDir>
 #include <QFile>
 #include <QMediaPlayer>
@@ -485,6 +487,24 @@ TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
             all += line + "\n";
         return all;
     }();
+}
+
+TEST_F(Playback, SpeechFilesMoveToTheDefaultOutputTheUserChooses)
+{
+    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
+    ASSERT_TRUE(test::waitUntil([&] { return !devices->isInitialOutputPending(); }, seconds(10)));
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    playback().playTtsUrl(server.control("say", {{"text", "换了耳机"}}).value("url").toString());
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(30)));
+    auto* output = playback().findChild<QAudioOutput*>();
+    ASSERT_NE(output, nullptr);
+
+    QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+           QStringLiteral("sink_name=headset")});
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }, seconds(10)));
+    EXPECT_EQ(output->device().id(), QByteArray("headset"));
 }
 
 TEST_F(Playback, AFileQueuedInTheGapAfterAnotherPlaysOutBeforeTheQueueEnds)
