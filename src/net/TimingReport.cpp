@@ -5,6 +5,8 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 
+#include <QCoreApplication>
+
 namespace TimingReport {
 namespace {
 
@@ -26,8 +28,9 @@ void report(const QString& agentId, const QString& roomId, nexo::qz::common::Rep
                  qUtf8Printable(agentId), qUtf8Printable(roomId));
         return;
     }
-    // One request object per report, gone once its answer has been handled.
-    auto* request = new NyoPbRequest;
+    // One request object per report, gone once its answer has been handled, or with the
+    // application when no answer comes.
+    auto* request = new NyoPbRequest(QCoreApplication::instance());
     request->timingReport(
         agentId, roomId, scene, events,
         [request, scene](const nexo::qz::e_connect_server::Reply& reply) {

@@ -11,6 +11,8 @@
 #include "proto/e_proxy.pb.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr const char* kTag = "BotSelectionHelper";
@@ -81,7 +83,8 @@ void BotSelectionHelper::getChatRoomInfoWithAgentId(const QString& agentId, Call
         writeLog(LogWarning, kTag, "chatRoomInfoDb 为空");
     }
 
-    auto* request = new NyoPbRequest;
+    // Gone once its answer has been handled, or with the application when none comes.
+    auto* request = new NyoPbRequest(QCoreApplication::instance());
     const QString askingUser = UserSession::instance().userId();
     request->createChat(
         agentId.toStdString(),

@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
-#include "ui/dialogs/OpenOverHost.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -190,7 +189,19 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
 
 AppUpdateDialog* AppUpdateDialog::find(QWidget* host)
 {
-    return openOver<AppUpdateDialog>(host, OpenOverRule::Any);
+    if (!host)
+        return nullptr;
+    for (AppUpdateDialog* dialog : host->findChildren<AppUpdateDialog*>(Qt::FindDirectChildrenOnly))
+        if (!dialog->m_goingAway)
+            return dialog;
+    return nullptr;
+}
+
+void AppUpdateDialog::discard()
+{
+    m_goingAway = true;
+    hide();
+    deleteLater();
 }
 
 void AppUpdateDialog::setPageSessionSource(PageSession source)
@@ -263,6 +274,11 @@ bool AppUpdateDialog::closesOnOutsideClick(QMouseEvent*) const
         return true;
     }
     return true;
+}
+
+void AppUpdateDialog::onOutsideClick()
+{
+    m_goingAway = true;
 }
 
 AppUpdateDialog::Metrics AppUpdateDialog::layoutMetrics() const

@@ -28,6 +28,7 @@ public:
                                  Callback onConfirm, Callback onCancel, int channel,
                                  bool closeOnOutsideClickWhileDownloading);
     static AppUpdateDialog* showUpToDate(QWidget* host, Callback onConfirm);
+    /// The dialog over `host` that a show reuses: one on its way to deletion is passed over.
     static AppUpdateDialog* find(QWidget* host);
 
     static void setPageSessionSource(PageSession source);
@@ -39,8 +40,12 @@ public:
     bool cancelable() const { return m_cancelable; }
     int progressPercent() const { return m_progress; }
 
+    /// Hides the dialog and deletes it on the next turn of the event loop.
+    void discard();
+
 protected:
     bool closesOnOutsideClick(QMouseEvent* event) const override;
+    void onOutsideClick() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +78,8 @@ private:
     Mode m_mode = Mode::Ready;
     qint32 m_cancelable = 0;
     bool m_closeOnOutsideClickWhileDownloading = false;
+    // Set once the dialog is to be deleted: showing it again would show what is about to vanish.
+    bool m_goingAway = false;
     qint32 m_progress = 0;
     QPixmap m_background;
     QSize m_backgroundSize{-1, -1};

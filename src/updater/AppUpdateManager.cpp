@@ -340,8 +340,7 @@ void AppUpdateManager::closeDownloadingDialog()
 {
     if (!m_dialog || m_dialog->mode() != AppUpdateDialog::Mode::Downloading)
         return;
-    m_dialog->hide();
-    m_dialog->deleteLater();
+    m_dialog->discard();
     m_dialog.clear();
 }
 

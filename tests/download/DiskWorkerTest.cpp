@@ -79,3 +79,46 @@ TEST(DiskWorker, ADownloadOfTheLongestNameResumes)
     EXPECT_TRUE(disk.write(2, " second").ok);
     EXPECT_EQ(contentsOf(resumable.partPath), "first half second");
 }
+
+TEST(DiskWorker, ResumeDataOfAnotherVersionStartsItsOwnDownloadOverAndGuardsAnothers)
+{
+    const QUrl url(kUrl);
+    const QString key = normalizedUrlKey(url);
+    const struct {
+        const char* name;
+        QByteArray metadata;
+        DiskPrepareResult::Status status;
+    } cases[] = {
+        {"a later version of this download",
+         R"({"version":2,"urlKey":")" + key.toUtf8()
+             + R"(","fileName":"a.bin","totalSize":{"bytes":20},"parts":[[0,10]]})",
+         DiskPrepareResult::Status::Ready},
+        {"a later version of another download",
+         R"({"version":2,"urlKey":"https://files.example/b.bin","fileName":"a.bin"})",
+         DiskPrepareResult::Status::PartialPathConflict},
+        {"no resume data that names a download", R"([{"version":2}])",
+         DiskPrepareResult::Status::PartialPathConflict},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir folder = scratchDir();
+        putFile(folder.filePath("a.bin.part"), "first half");
+        putFile(folder.filePath("a.bin.download.json"), c.metadata);
+        VyrDownloadDiskWorker disk;
+        const DiskPrepareResult prepared =
+            disk.prepare(url.toString(), key, folder.path(), "a.bin");
+        ASSERT_EQ(prepared.status, c.status);
+        if (c.status != DiskPrepareResult::Status::Ready) {
+            EXPECT_EQ(contentsOf(prepared.partPath), "first half") << "another's data is kept";
+            continue;
+        }
+        EXPECT_EQ(prepared.partialBytes, 0) << "bytes that cannot be told apart are not resumed";
+        ASSERT_TRUE(disk.open(1, prepared, prepared.metadata, false).ok);
+        ASSERT_TRUE(disk.write(1, "whole").ok);
+        ASSERT_TRUE(disk.close(1).ok);
+        EXPECT_EQ(contentsOf(prepared.partPath), "whole");
+        const DiskPrepareResult again = disk.prepare(url.toString(), key, folder.path(), "a.bin");
+        EXPECT_EQ(again.status, DiskPrepareResult::Status::Ready);
+        EXPECT_EQ(again.partialBytes, 5);
+    }
+}

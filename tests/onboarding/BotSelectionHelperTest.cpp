@@ -3,10 +3,13 @@
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "core/config/UserConfig.h"
+#include "net/NyoPbRequest.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "support/server/Wait.h"
+
+#include <QCoreApplication>
 
 #include <optional>
 
@@ -104,6 +107,11 @@ TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
     BotSelectionHelper::getChatRoomInfoWithAgentId(
         kLin, [&](bool answer, const nexo::qz::common::ChatRoomInfo&) { ok = answer; });
     server.waitFor("CreateChat");
+    const auto owned = [] {
+        return QCoreApplication::instance()->findChildren<NyoPbRequest*>(
+            Qt::FindDirectChildrenOnly);
+    };
+    EXPECT_EQ(owned().size(), 1) << "a request nothing owns outlives the quit";
 
     signOut();
     signIn(test::kOtherDemoUser);
@@ -111,6 +119,7 @@ TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
     ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
 
     EXPECT_FALSE(*ok);
+    EXPECT_TRUE(test::waitUntil([&] { return owned().isEmpty(); })) << "and its answer frees it";
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty());
     auto* database = UserDatabaseManager::instance().chatRoomInfoDb();
     ASSERT_NE(database, nullptr);

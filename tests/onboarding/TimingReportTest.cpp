@@ -1,9 +1,12 @@
 #include "OnboardingServer.h"
 
+#include "net/NyoPbRequest.h"
 #include "net/TimingReport.h"
 #include "proto/e_proxy.pb.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
+
+#include <QCoreApplication>
 
 namespace common = nexo::qz::common;
 
@@ -46,4 +49,21 @@ TEST_F(RoomTimingReport, AGameIdThatIsNoNumberIsLeftOutAndBothAnswersAreLogged)
     }));
     EXPECT_EQ(log.count("timing report 上报失败, err=-5, msg=busy"), 1)
         << "a refusal in the answer is logged as the failure it is";
+}
+
+TEST_F(RoomTimingReport, AReportLeftUnansweredGoesWithTheApplication)
+{
+    const auto owned = [] {
+        return QCoreApplication::instance()->findChildren<NyoPbRequest*>(
+            Qt::FindDirectChildrenOnly);
+    };
+    const auto before = owned().size();
+    holdNext(QStringLiteral("TimingReport"));
+    TimingReport::report(QStringLiteral("A1"), QStringLiteral("R1"),
+                         common::REPORT_SCENE_GAME_START, {});
+    server.waitFor(QStringLiteral("TimingReport"));
+    EXPECT_EQ(owned().size(), before + 1) << "a request nothing owns outlives the quit";
+    server.release();
+    EXPECT_TRUE(test::waitUntil([&] { return owned().size() == before; }))
+        << "and the answer still frees it";
 }

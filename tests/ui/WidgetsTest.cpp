@@ -3,6 +3,7 @@
 #include "ui/controls/BotSelectButton.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/controls/VolumeSliderPopup.h"
+#include "ui/glass/GlassPanel.h"
 #include "ui/paint/BoxBlur.h"
 #include "ui/text/ClickableLabel.h"
 #include "ui/text/MappedTextLayout.h"
@@ -404,4 +405,22 @@ TEST(BubblePixmapCache, KeepsTheMostRecentPicturesWithinItsCost)
     EXPECT_TRUE(cache.findDisplay("https://pictures.test/absent.png").isNull());
     const QMutexLocker lock(&cache.mutex());
     EXPECT_EQ(cache.cache().object("https://pictures.test/null.png")->loadedSize, QSize(-1, -1));
+}
+
+TEST(ToastWidget, WithoutAWindowThePillIsRoundedAtTheScaleItIsLaidOutAt)
+{
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    ToastWidget::show(nullptr, "没有窗口的提示", 3000, false);
+    ToastWidget* toast = ToastWidget::current();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->height(), 32) << "54 design pixels at the scale of no window";
+    auto* pill = toast->findChild<lumiaro::GlassPanel*>();
+    ASSERT_NE(pill, nullptr);
+    QImage picture(pill->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    pill->render(&picture, {}, {}, QWidget::DrawChildren);
+    // Its ends are half circles of the toast's height: a corner's pixel lies outside them.
+    EXPECT_EQ(qAlpha(picture.pixel(3, 3)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(pill->width() / 2, pill->height() / 2)), 0);
+    toast->close();
 }

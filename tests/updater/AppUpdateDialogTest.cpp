@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -124,6 +125,27 @@ TEST_F(DialogHost, TheUpToDateNoticeHasOneConfirmButtonAndClosesOnAClickBeside)
     QPointer<AppUpdateDialog> watched(dialog);
     pressOutside(dialog);
     EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+}
+
+TEST_F(DialogHost, ADialogOnItsWayOutIsNotShownAgain)
+{
+    // Closed by a click beside it, or put away, a dialog lingers until the event loop turns.
+    const std::function<void(AppUpdateDialog*)> endings[] = {
+        [this](AppUpdateDialog* dialog) { pressOutside(dialog); },
+        [](AppUpdateDialog* dialog) { dialog->discard(); },
+    };
+    for (const auto& end : endings) {
+        QPointer<AppUpdateDialog> closing(AppUpdateDialog::showUpToDate(host(), {}));
+        end(closing);
+        ASSERT_FALSE(closing.isNull());
+        EXPECT_EQ(AppUpdateDialog::find(host()), nullptr);
+        const QPointer<AppUpdateDialog> shown(show(Mode::Downloading, true));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+        ASSERT_FALSE(shown.isNull()) << "the dialog shown went with the closing one";
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(AppUpdateDialog::find(host()), shown);
+        delete shown;
+    }
 }
 
 TEST_F(DialogHost, AForcedUpdateOffersNoWayOutButTheUpdate)

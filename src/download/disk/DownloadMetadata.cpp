@@ -11,14 +11,21 @@ namespace {
 
 constexpr int kVersion = 1;
 
+QJsonObject readObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 }
 
 std::optional<DownloadMetadata> readMetadata(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QJsonObject json = readObject(path);
+    if (json.isEmpty())
         return std::nullopt;
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
 
     bool sizeKnown = false;
     const qint64 totalSize = json["totalSize"].toString().toLongLong(&sizeKnown);
@@ -34,6 +41,13 @@ std::optional<DownloadMetadata> readMetadata(const QString& path)
         || metadata.fileName.isEmpty())
         return std::nullopt;
     return metadata;
+}
+
+bool isOtherVersionOf(const QString& path, const QString& urlKey, const QString& fileName)
+{
+    const QJsonObject json = readObject(path);
+    return json["version"].toInt(kVersion) != kVersion && !urlKey.isEmpty()
+           && json["urlKey"].toString() == urlKey && json["fileName"].toString() == fileName;
 }
 
 bool writeMetadata(const QString& path, const DownloadMetadata& metadata)

@@ -66,9 +66,11 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
     }
     const QDir dir = QFileInfo(model3Path).absoluteDir();
     const QString markerPath = dir.filePath(QStringLiteral(".ds%1.json").arg(targetEdge));
-    QJsonObject files;
+    // What another version noted beside the stamps stays in the marker for it.
+    QJsonObject noted;
     if (QFile marker(markerPath); marker.open(QIODevice::ReadOnly))
-        files = QJsonDocument::fromJson(marker.readAll()).object()["files"].toObject();
+        noted = QJsonDocument::fromJson(marker.readAll()).object();
+    QJsonObject files = noted["files"].toObject();
 
     int converted = 0, skipped = 0, failed = 0;
     bool recorded = false;
@@ -134,8 +136,9 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
     if (recorded) {
         QSaveFile marker(markerPath);
         if (marker.open(QIODevice::WriteOnly)) {
-            const QJsonObject root{{"files", files}, {"edge", targetEdge}};
-            marker.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+            noted["files"] = files;
+            noted["edge"] = targetEdge;
+            marker.write(QJsonDocument(noted).toJson(QJsonDocument::Compact));
             marker.commit();
         }
     }

@@ -18,6 +18,8 @@ GlassPanel::GlassPanel(QWidget* parent, const Style& style)
 
 double GlassPanel::scale() const
 {
+    if (m_fixedScale > 0)
+        return m_fixedScale;
     return DesignScale::scale(m_scaleReference ? m_scaleReference.data() : this);
 }
 

@@ -119,6 +119,10 @@ void ToastWidget::relayout()
 {
     const DesignScale::Scaler px(m_host.data());
     m_panel->setScaleReference(m_host);
+    // Without a host the toast takes the scale of no window. Its own window, which this layout
+    // sizes, would give the pill another, and taken for the layout it shrinks the toast to a few
+    // pixels.
+    m_panel->setFixedScale(m_host ? 0.0 : px.factor());
     const QSize iconSize = px({kIconSize, kIconSize});
     m_row->setContentsMargins(px(kInnerMargin), 0, px(kInnerMargin), 0);
     m_row->setSpacing(px(kSpacing));

@@ -1,6 +1,7 @@
 #include "InputFixture.h"
 
 #include "chat/input/feedback/FeedbackUtils.h"
+#include "net/NyoPbRequest.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
@@ -231,6 +232,11 @@ TEST_F(FeedbackPage, WithoutAnAnchorNoOverlayWindowShowsAndThePageCentresOnTheSc
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && qobject_cast<LoadingWidget*>(top))
             << "a busy overlay with nothing under it";
+    EXPECT_EQ(QCoreApplication::instance()
+                  ->findChildren<NyoPbRequest*>(Qt::FindDirectChildrenOnly)
+                  .size(),
+              1)
+        << "a request nothing owns outlives the quit";
     server.release();
 
     ASSERT_TRUE(test::waitUntil([] { return pageDialog() != nullptr; }));

@@ -13,6 +13,7 @@
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
@@ -172,8 +173,9 @@ void FeedbackUtils::openFeedbackPage(QWidget* anchor)
 void FeedbackUtils::requestEncrypt(const QString& data, std::function<void(const QString&)> success,
                                    std::function<void()> failure)
 {
-    // One request object for this one call; it goes when its answer has come.
-    auto* request = new NyoPbRequest();
+    // One request object for this one call; it goes when its answer has come, or with the
+    // application when none does.
+    auto* request = new NyoPbRequest(QCoreApplication::instance());
     request->getFendoEncryptData(
         data,
         [request, success, failure](const nexo::qz::e_connect_server::Reply& reply) {
