@@ -427,6 +427,36 @@ TEST_F(SettingsSync, SendsAKeptChangeWhenTheConnectionIsBack)
     EXPECT_TRUE(server.record("SetUserSettingInfo").isEmpty());
 }
 
+TEST_F(SettingsSync, TheNextUserSendsTheirKeptChangesWhileTheLastOnesLookAtTheServerStillHangs)
+{
+    // The change of each user fails on its way, and stays kept.
+    const auto keepUnsent = [&](int volume) {
+        server.clearRecord();
+        holdNext("SetUserSettingInfo", true);
+        changeVolume(volume, false);
+        server.waitFor("SetUserSettingInfo");
+        testing_support::LogCapture log;
+        server.release("SetUserSettingInfo");
+        ASSERT_TRUE(test::waitUntil([&] { return log.count("reason=network_error") > 0; }));
+    };
+    keepUnsent(60);
+    holdNext("GetUserSettingInfo");
+    service->resendUnconfirmed();
+    server.waitFor("GetUserSettingInfo");
+
+    signOut();
+    service->resetSession();
+    signIn(test::kOtherDemoUser);
+    keepUnsent(70);
+    server.clearRecord();
+    testing_support::LogCapture log;
+    service->resendUnconfirmed();
+    ASSERT_TRUE(test::waitUntil([&] { return uploadedVolumes().contains(70); }));
+    EXPECT_EQ(log.count("result=weighing"), 1);
+    EXPECT_EQ(uploadedVolumes(), QList<int>{70});
+    server.release();
+}
+
 TEST_F(SettingsSync, SendsTheChangesOfOneFieldOneAfterAnotherSoThatTheNewestStays)
 {
     // The first upload is slow; two more changes of the volume come while it is on its way.

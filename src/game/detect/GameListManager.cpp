@@ -57,9 +57,19 @@ void GameListManager::fetchAndUpdate()
 {
     writeLog(LogInfo, kLogTag, "fetchAndUpdate: 发起请求");
     auto* request = new NyoPbRequest(this);
+    // The list belongs to the user who asked: the one signed in now neither sees it nor keeps it.
+    const QString askingUser = UserSession::instance().userId();
+    const auto askerLeft = [askingUser] {
+        if (UserSession::instance().userId() == askingUser)
+            return false;
+        writeLog(LogWarning, kLogTag, "GetGameList answer for a user who has signed out, dropped");
+        return true;
+    };
     request->GetGameList(
-        [this, request](const nexo::qz::e_connect_server::Reply& reply) {
+        [this, request, askerLeft](const nexo::qz::e_connect_server::Reply& reply) {
             request->deleteLater();
+            if (askerLeft())
+                return;
             if (reply.fun_ret() != 0) {
                 writeLog(LogWarning, kLogTag, "GetGameList failed: fun_ret=%d, err_msg=%s",
                          reply.fun_ret(), reply.err_msg().c_str());
@@ -85,8 +95,10 @@ void GameListManager::fetchAndUpdate()
             }
             updateCache({response.game_datas().begin(), response.game_datas().end()});
         },
-        [this, request](int code, const QString& message) {
+        [this, request, askerLeft](int code, const QString& message) {
             request->deleteLater();
+            if (askerLeft())
+                return;
             writeLog(LogWarning, kLogTag, "GetGameList request failed: [%d] %s", code,
                      qUtf8Printable(message));
             emit gameListFetchFailed(QStringLiteral("[%1] %2").arg(code).arg(message));

@@ -211,17 +211,23 @@ void SettingsSyncService::resendUnconfirmed()
         return;
     m_weighing = true;
     const qint64 requestId = ++m_lastRequestId;
+    m_weighRequestId = requestId;
     writeLog(LogInfo, kLogTag, "unconfirmed: request_id=%lld result=weighing", id(requestId));
     const QString userId = UserConfig::userId();
-    m_request->getUserSettingInfo(
-        [this, requestId, userId](const Reply& reply) {
+    // A look begun for a user who has left since holds back nobody's.
+    const auto ended = [this, requestId] {
+        if (m_weighRequestId == requestId)
             m_weighing = false;
+    };
+    m_request->getUserSettingInfo(
+        [this, requestId, userId, ended](const Reply& reply) {
+            ended();
             // Another user's copy says nothing of this one's changes.
             if (UserConfig::userId() == userId)
                 onWeighReply(requestId, reply);
         },
-        [this, requestId](int code, const QString& message) {
-            m_weighing = false;
+        [requestId, ended](int code, const QString& message) {
+            ended();
             writeLog(LogWarning, kLogTag,
                      "unconfirmed: request_id=%lld result=failed reason=network_error code=%d "
                      "error=%s",
@@ -264,6 +270,8 @@ void SettingsSyncService::resetSession()
     // What the server says now is the settings of the user who has left.
     if (m_fetch)
         std::exchange(m_fetch, nullptr)->drop();
+    m_weighing = false;
+    m_weighRequestId = 0;
     writeLog(LogInfo, kLogTag, "session: result=reset");
 }
 

@@ -87,5 +87,8 @@ private:
     QSet<QString> m_sending;
     /// The callbacks of the changes that wait for their field's upload to be answered.
     QHash<QString, Done> m_waiting;
+    /// A look at the server's copy before the kept changes are sent again is on its way.
     bool m_weighing = false;
+    /// The request of that look; 0 when none counts.
+    qint64 m_weighRequestId = 0;
 };

@@ -204,3 +204,28 @@ TEST_F(GameList, EachUserKeepsAListOfTheirOwn)
     ASSERT_EQ(firstUsersFile.size(), 1u);
     EXPECT_EQ(firstUsersFile[0].game_id(), 3);
 }
+
+TEST_F(GameList, AListAskedForByAUserWhoHasSignedOutIsNeitherShownNorStoredForTheNextOne)
+{
+    QSignalSpy updated(&manager, &GameListManager::gameListUpdated);
+    QSignalSpy failed(&manager, &GameListManager::gameListFetchFailed);
+    holdNext("GetGameList");
+    holdNext("GetGameList", true);
+    manager.fetchAndUpdate();
+    manager.fetchAndUpdate();
+    server.waitFor("GetGameList", 2);
+    signOut();
+    signIn(test::kOtherDemoUser);
+    QFile::remove(cachePath());
+    testing_support::LogCapture log;
+    server.release();
+    const auto dropped = [&] {
+        return log.count("GetGameList answer for a user who has signed out, dropped");
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return updated.count() + failed.count() + dropped() == 2; }));
+    EXPECT_EQ(dropped(), 2);
+    EXPECT_EQ(updated.count(), 0);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(manager.getAllCardData().isEmpty());
+    EXPECT_FALSE(QFile::exists(cachePath()));
+}
