@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <utility>
+
 namespace lumiaro {
 
 namespace common = nexo::qz::common;
@@ -62,10 +64,23 @@ VoiceCallSession::VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture
     m_connectTimer->setInterval(m_timings.callConnect);
     connect(m_connectTimer, &QTimer::timeout, this, &VoiceCallSession::onConnectTimeout);
     connect(m_audioWsClient, &NyoWebSocketClient::connected, this, [this] {
-        if (!inCall() || !m_connectTimer->isActive())
+        if (!inCall())
+            return;
+        m_callSocketUp = true;
+        if (!m_connectTimer->isActive())
             return;
         m_connectTimer->stop();
         emit callConnected();
+    });
+    // A call whose socket is lost gets as long to come back as a call being dialled; after that
+    // it fails once, as one that never connected, instead of listening to nobody. The attempts
+    // that fail meanwhile drop sockets that never came up.
+    connect(m_audioWsClient, &NyoWebSocketClient::disconnected, this, [this] {
+        if (!inCall() || !std::exchange(m_callSocketUp, false))
+            return;
+        writeLog(LogWarning, kTag, "voiceCall: 通话中音频副连接断开，等待 %d ms 重连",
+                 int(m_timings.callConnect.count()));
+        m_connectTimer->start();
     });
     connect(m_audioWsCloseTimer, &QTimer::timeout, this, &VoiceCallSession::closeSocketAfterGrace);
     connect(m_audioWsClient, &NyoWebSocketClient::binaryMessageReceived, this,
@@ -109,7 +124,8 @@ void VoiceCallSession::beginVoiceCall()
                  int(m_audioWsClient->isConnected()));
     m_audioWsCloseTimer->stop();
     m_audioWsClient->open();
-    if (m_audioWsClient->isConnected())
+    m_callSocketUp = m_audioWsClient->isConnected();
+    if (m_callSocketUp)
         emit callConnected();
     else
         m_connectTimer->start();
@@ -154,6 +170,7 @@ void VoiceCallSession::endVoiceCall()
                               m_room->agentId(), {}, {});
     commerce.voiceSessionId.clear();
     m_voiceSessionId.clear();
+    m_callSocketUp = false;
     m_connectTimer->stop();
     m_devices->endCall();
     m_replyPlayer->setFollowDefaultOutput(true);

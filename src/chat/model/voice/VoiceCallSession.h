@@ -66,7 +66,8 @@ signals:
     void voiceCallEnded();
     /// The call's voice socket is up: what the user says now reaches the character.
     void callConnected();
-    /// The call's voice socket did not come up in time: nothing the user says is heard.
+    /// The call's voice socket did not come up in time, or was lost and did not come back in
+    /// time: nothing the user says is heard.
     void callConnectFailed();
 
 private:
@@ -90,6 +91,8 @@ private:
     QTimer* m_audioWsCloseTimer;
     QTimer* m_connectTimer;
     QString m_voiceSessionId;
+    /// The call's socket has been up since the call began or since it was last lost.
+    bool m_callSocketUp = false;
     bool m_micMuted = false;
 };
 

@@ -336,3 +336,31 @@ TEST_F(VoiceTest, ACallThatCannotReachTheServerSaysSoAndOneThatDoesNot)
     EXPECT_EQ(connected.size(), 1);
     voice->call().endVoiceCall();
 }
+
+TEST_F(VoiceTest, ACallWhoseSocketIsLostGoesOnWhenItComesBackAndFailsWhenItDoesNot)
+{
+    lumiaro::VoiceTimings timings = shortTimings();
+    // Longer than the socket's own wait before it reconnects.
+    timings.callConnect = milliseconds(6000);
+    makeVoice(timings);
+    QSignalSpy connected(&voice->call(), &lumiaro::VoiceCallSession::callConnected);
+    QSignalSpy failed(&voice->call(), &lumiaro::VoiceCallSession::callConnectFailed);
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return connected.size() == 1; }, seconds(20)));
+
+    NyoWebSocketClient& socket = *voice->call().audioSocket();
+    server.dropSockets("voice");
+    ASSERT_TRUE(test::waitUntil([&] { return !socket.isConnected(); }, seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return socket.isConnected(); }, seconds(20)));
+    test::runEventsFor(timings.callConnect + milliseconds(300));
+    EXPECT_TRUE(failed.isEmpty()) << "a call whose socket came back failed";
+    EXPECT_EQ(connected.size(), 2);
+    EXPECT_TRUE(voice->call().inCall());
+
+    server.kill();
+    EXPECT_TRUE(test::waitUntil([&] { return failed.size() == 1; }, seconds(20)))
+        << "a call whose socket never came back said nothing";
+    test::runEventsFor(timings.callConnect + seconds(4));
+    EXPECT_EQ(failed.size(), 1) << "the failed attempts to come back each failed the call again";
+    voice->call().endVoiceCall();
+}
