@@ -117,8 +117,12 @@ public:
         }
         const int textX = px(kIcon) + px(kNameLeft);
         const int textWidth = std::max(0, width() - textX - px(kTileExtraWidth));
+        // A name that fits the design fits at every scale: the font, rounded up at a small one,
+        // grows faster than the room, so the name may run on to the tile's edge before it is
+        // shortened.
+        const int nameWidth = std::max(0, width() - textX);
         m_name->setFont(FontManager::font(FontManager::Medium, px(18.8)));
-        m_name->setGeometry(textX, px(kTileTop) + px(kNameTop), textWidth, px(24.5));
+        m_name->setGeometry(textX, px(kTileTop) + px(kNameTop), nameWidth, px(24.5));
         m_count->setFont(FontManager::font(FontManager::Medium, px(19.8)));
         m_count->setGeometry(textX, px(kTileTop) + px(kCountTop), textWidth, px(21.7));
     }

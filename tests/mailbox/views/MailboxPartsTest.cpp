@@ -4,6 +4,7 @@
 #include "mailbox/views/MailboxListItem.h"
 #include "mailbox/views/MailboxRewardWidget.h"
 #include "support/server/Wait.h"
+#include "ui/text/ElideLabel.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -16,17 +17,17 @@ namespace {
 
 using ActionState = MailboxActionButtonWidget::ActionState;
 
-/// A window of the design's width: one design pixel is one pixel.
+/// A window of the design's width unless told otherwise: there one design pixel is one pixel.
 struct DesignWindow {
-    DesignWindow()
+    explicit DesignWindow(int width = 1920, int height = 1080)
     {
         // Kept out of the window manager's hands: a busy one has shown it at a size of its own,
         // and once never gave it back the size asked for.
         window.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        window.resize(1920, 1080);
+        window.resize(width, height);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(test::waitUntil([this] { return window.size() == QSize(1920, 1080); }));
+        EXPECT_TRUE(test::waitUntil([&] { return window.size() == QSize(width, height); }));
     }
     QWidget window;
 };
@@ -112,6 +113,25 @@ TEST(MailboxParts, ARewardsLongNameEndsInAnEllipsisBesideItsIcon)
         } else {
             EXPECT_EQ(name->text(), cases[i].shown);
         }
+    }
+}
+
+TEST(MailboxParts, ARewardsNameThatFitsTheDesignShowsWholeInAWindowOfAnySize)
+{
+    // Rounded at a smaller scale, the font grows a little more than the room beside the icon.
+    const QString name = QStringLiteral("体力药水");
+    for (const int width : {1920, 1600, 1440, 1280}) {
+        DesignWindow host(width, width * 9 / 16);
+        MailboxRewardWidget section(&host.window);
+        section.resize(width / 3, 10);
+        section.setRewards({reward("体力药水")});
+        ASSERT_EQ(section.tiles().size(), 1);
+        const QWidget* tile = section.tiles()[0];
+        const auto* label = tile->findChild<ElideLabel*>();
+        ASSERT_TRUE(label) << width;
+        EXPECT_EQ(label->text(), name) << width;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << width;
+        EXPECT_LE(label->geometry().right(), tile->width()) << width;
     }
 }
 
