@@ -7,7 +7,14 @@
 void followDefaultOutput(QAudioOutput* output)
 {
     AudioDeviceWatcher::whenMade(output, [output](AudioDeviceWatcher* watcher) {
-        QObject::connect(watcher, &AudioDeviceWatcher::defaultOutputChanged, output,
-                         [output, watcher] { output->setDevice(watcher->defaultOutputDevice()); });
+        const auto follow = [output, watcher] {
+            output->setDevice(watcher->defaultOutputDevice());
+        };
+        // An output made before the first probe has answered holds the default of its making,
+        // which the user may have changed since; the first answer announces no change.
+        if (watcher->isInitialOutputPending())
+            QObject::connect(watcher, &AudioDeviceWatcher::initialOutputReady, output, follow,
+                             Qt::SingleShotConnection);
+        QObject::connect(watcher, &AudioDeviceWatcher::defaultOutputChanged, output, follow);
     });
 }
