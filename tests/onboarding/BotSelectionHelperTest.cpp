@@ -102,16 +102,18 @@ TEST_F(ChatRoomForCharacter, AnEmptyCallbackStillStoresTheRoom)
 
 TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
 {
+    const auto owned = [] {
+        return QCoreApplication::instance()
+            ->findChildren<NyoPbRequest*>(Qt::FindDirectChildrenOnly)
+            .size();
+    };
+    const auto before = owned();
     holdNext("CreateChat");
     std::optional<bool> ok;
     BotSelectionHelper::getChatRoomInfoWithAgentId(
         kLin, [&](bool answer, const nexo::qz::common::ChatRoomInfo&) { ok = answer; });
     server.waitFor("CreateChat");
-    const auto owned = [] {
-        return QCoreApplication::instance()->findChildren<NyoPbRequest*>(
-            Qt::FindDirectChildrenOnly);
-    };
-    EXPECT_EQ(owned().size(), 1) << "a request nothing owns outlives the quit";
+    EXPECT_EQ(owned(), before + 1) << "a request nothing owns outlives the quit";
 
     signOut();
     signIn(test::kOtherDemoUser);
@@ -119,7 +121,7 @@ TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
     ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
 
     EXPECT_FALSE(*ok);
-    EXPECT_TRUE(test::waitUntil([&] { return owned().isEmpty(); })) << "and its answer frees it";
+    EXPECT_TRUE(test::waitUntil([&] { return owned() == before; })) << "and its answer frees it";
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty());
     auto* database = UserDatabaseManager::instance().chatRoomInfoDb();
     ASSERT_NE(database, nullptr);

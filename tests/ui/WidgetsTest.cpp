@@ -424,3 +424,27 @@ TEST(ToastWidget, WithoutAWindowThePillIsRoundedAtTheScaleItIsLaidOutAt)
     EXPECT_GT(qAlpha(picture.pixel(pill->width() / 2, pill->height() / 2)), 0);
     toast->close();
 }
+
+TEST(ToastWidget, APillKeepsItsRoundEndsWhenItsWindowGoesFirst)
+{
+    auto host = std::make_unique<QWidget>();
+    host->setGeometry(100, 100, 1280, 720);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    ToastWidget::show(host.get(), "窗口先关闭的提示", 3000, false);
+    const QPointer<ToastWidget> toast = ToastWidget::current();
+    ASSERT_FALSE(toast.isNull());
+    auto* pill = toast->findChild<lumiaro::GlassPanel*>();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(toast->height(), 36) << "54 design pixels at the scale of a 1280 pixel window";
+
+    host.reset();
+    ASSERT_FALSE(toast.isNull()) << "the toast stays when its window goes";
+    QImage picture(pill->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    pill->render(&picture, {}, {}, QWidget::DrawChildren);
+    // Painted again, its ends are still half circles of the toast's height.
+    EXPECT_EQ(qAlpha(picture.pixel(3, 3)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(pill->width() / 2, pill->height() / 2)), 0);
+    toast->close();
+}

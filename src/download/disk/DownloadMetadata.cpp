@@ -11,21 +11,14 @@ namespace {
 
 constexpr int kVersion = 1;
 
-QJsonObject readObject(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 }
 
 std::optional<DownloadMetadata> readMetadata(const QString& path)
 {
-    const QJsonObject json = readObject(path);
-    if (json.isEmpty())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
 
     bool sizeKnown = false;
     const qint64 totalSize = json["totalSize"].toString().toLongLong(&sizeKnown);
@@ -41,13 +34,6 @@ std::optional<DownloadMetadata> readMetadata(const QString& path)
         || metadata.fileName.isEmpty())
         return std::nullopt;
     return metadata;
-}
-
-bool isOtherVersionOf(const QString& path, const QString& urlKey, const QString& fileName)
-{
-    const QJsonObject json = readObject(path);
-    return json["version"].toInt(kVersion) != kVersion && !urlKey.isEmpty()
-           && json["urlKey"].toString() == urlKey && json["fileName"].toString() == fileName;
 }
 
 bool writeMetadata(const QString& path, const DownloadMetadata& metadata)

@@ -17,9 +17,5 @@ struct DownloadMetadata {
 /// Empty when the file is missing, damaged or of another version.
 std::optional<DownloadMetadata> readMetadata(const QString& path);
 
-/// Whether the file is resume data of another version for this very download: its bytes are this
-/// download's, but how far they go and how to ask for the rest is not known.
-bool isOtherVersionOf(const QString& path, const QString& urlKey, const QString& fileName);
-
 /// Replaces the file atomically.
 bool writeMetadata(const QString& path, const DownloadMetadata& metadata);

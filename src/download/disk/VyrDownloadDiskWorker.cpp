@@ -74,15 +74,6 @@ DiskPrepareResult prepareForName(const QString& url, const QString& urlKey,
                  qUtf8Printable(result.finalPath));
         return startFresh();
     }
-    // Another version's resume data for this download, as one left by a later build before
-    // going back to this one: the bytes cannot be resumed, and keeping them would refuse the
-    // download for good.
-    if (part.exists() && isOtherVersionOf(result.metadataPath, urlKey, fileName)) {
-        writeLog(LogInfo, kDownloadTag,
-                 "disk prepare: resume data of another version, start over, final='%s'",
-                 qUtf8Printable(result.finalPath));
-        return startFresh();
-    }
 
     writeLog(LogWarning, kDownloadTag, "disk prepare: partial path conflict, final='%s'",
              qUtf8Printable(result.finalPath));

@@ -66,11 +66,9 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
     }
     const QDir dir = QFileInfo(model3Path).absoluteDir();
     const QString markerPath = dir.filePath(QStringLiteral(".ds%1.json").arg(targetEdge));
-    // What another version noted beside the stamps stays in the marker for it.
-    QJsonObject noted;
+    QJsonObject files;
     if (QFile marker(markerPath); marker.open(QIODevice::ReadOnly))
-        noted = QJsonDocument::fromJson(marker.readAll()).object();
-    QJsonObject files = noted["files"].toObject();
+        files = QJsonDocument::fromJson(marker.readAll()).object()["files"].toObject();
 
     int converted = 0, skipped = 0, failed = 0;
     bool recorded = false;
@@ -136,9 +134,8 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
     if (recorded) {
         QSaveFile marker(markerPath);
         if (marker.open(QIODevice::WriteOnly)) {
-            noted["files"] = files;
-            noted["edge"] = targetEdge;
-            marker.write(QJsonDocument(noted).toJson(QJsonDocument::Compact));
+            const QJsonObject root{{"files", files}, {"edge", targetEdge}};
+            marker.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
             marker.commit();
         }
     }

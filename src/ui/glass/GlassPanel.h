@@ -35,8 +35,9 @@ public:
     /// For a panel in a window of its own: the widget whose design scale it takes in place of
     /// its own window's. Null, or a widget that is gone, for its own.
     void setScaleReference(QWidget* reference) { m_scaleReference = reference; }
-    /// For a panel that its owner lays out at a scale no window gives: that scale, in place of
-    /// the reference's and its own window's. 0, as at the start, for none.
+    /// For a panel that its owner lays out at a scale of its own, one that no window it is in may
+    /// give for as long as it shows: that scale, in place of the reference's and its own window's.
+    /// 0, as at the start, for none.
     void setFixedScale(double scale) { m_fixedScale = scale; }
 
 protected:

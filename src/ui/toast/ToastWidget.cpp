@@ -119,10 +119,11 @@ void ToastWidget::relayout()
 {
     const DesignScale::Scaler px(m_host.data());
     m_panel->setScaleReference(m_host);
-    // Without a host the toast takes the scale of no window. Its own window, which this layout
+    // The pill is painted at the scale it is laid out at. Without a host that is the scale of no
+    // window, and a host may go while the toast stays: the toast's own window, which this layout
     // sizes, would give the pill another, and taken for the layout it shrinks the toast to a few
     // pixels.
-    m_panel->setFixedScale(m_host ? 0.0 : px.factor());
+    m_panel->setFixedScale(px.factor());
     const QSize iconSize = px({kIconSize, kIconSize});
     m_row->setContentsMargins(px(kInnerMargin), 0, px(kInnerMargin), 0);
     m_row->setSpacing(px(kSpacing));

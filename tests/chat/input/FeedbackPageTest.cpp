@@ -226,20 +226,23 @@ TEST_F(FeedbackPage, ThePageOfAUserWhoSignedOutIsNotShown)
 
 TEST_F(FeedbackPage, WithoutAnAnchorNoOverlayWindowShowsAndThePageCentresOnTheScreen)
 {
+    const auto owned = [] {
+        return QCoreApplication::instance()
+            ->findChildren<NyoPbRequest*>(Qt::FindDirectChildrenOnly)
+            .size();
+    };
+    const auto before = owned();
     answerWith(QStringLiteral("c1ph3r"), {.hold = true});
     FeedbackUtils::openFeedbackPage(nullptr);
     server.waitFor(QStringLiteral("GetFendoEncryptData"));
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && qobject_cast<LoadingWidget*>(top))
             << "a busy overlay with nothing under it";
-    EXPECT_EQ(QCoreApplication::instance()
-                  ->findChildren<NyoPbRequest*>(Qt::FindDirectChildrenOnly)
-                  .size(),
-              1)
-        << "a request nothing owns outlives the quit";
+    EXPECT_EQ(owned(), before + 1) << "a request nothing owns outlives the quit";
     server.release();
 
     ASSERT_TRUE(test::waitUntil([] { return pageDialog() != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return owned() == before; })) << "and its answer frees it";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(pageDialog()->pos(), screen.center() - QPoint(650, 400));
 }

@@ -72,23 +72,6 @@ TEST(TextureDownsampler, HalvesATwiceTooLargeTextureOnceAndThenOnlyComparesStamp
     EXPECT_EQ(log.count("converted=0 skipped=2 failed=0"), 1);
 }
 
-TEST(TextureDownsampler, KeepsWhatAnotherVersionNotedInTheMarker)
-{
-    TextureFolder folder({{"big.png", QSize(8192, 8192)}});
-    QFile file(folder.dir.filePath(".ds4096.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"edge":4096,"files":{"gone.png":{"size":1,"mtime":2,"hash":"ab"}},)"
-               R"("format":2,"models":["pet"]})");
-    file.close();
-
-    EXPECT_EQ(downscaleModelTextures(folder.settings, kEdge, nullptr), 1);
-    const QJsonObject marker = folder.marker();
-    EXPECT_EQ(marker["format"].toInt(), 2);
-    EXPECT_EQ(marker["models"].toArray(), QJsonArray{"pet"});
-    EXPECT_EQ(marker["files"]["gone.png"]["hash"].toString(), "ab");
-    EXPECT_TRUE(marker["files"].toObject().contains("big.png"));
-}
-
 TEST(TextureDownsampler, RecordsButNeverTouchesATextureThatIsNotTwiceTheEdge)
 {
     TextureFolder folder({{"wide.png", QSize(8192, 4096)}}, /*topLevel=*/true,
