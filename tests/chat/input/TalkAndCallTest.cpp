@@ -388,6 +388,37 @@ TEST_F(Panel, ALongPressShowsTheHintAndTheReleaseBringsTheTextBack)
     EXPECT_FALSE(layer->waveform()->isVisible());
 }
 
+TEST_F(Panel, ACallStartedUnderAHeldTalkEndsTheTakeOnceAndThenShowsItself)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    QStringList order;
+    QObject::connect(panel, &ChatInputWidget::talkCaptureStarted, panel, [&] { order << "talk"; });
+    QObject::connect(panel, &ChatInputWidget::talkCaptureReleased, panel, [&] { order << "take"; });
+    QObject::connect(panel, &ChatInputWidget::callToggled, panel, [&] { order << "call"; });
+    auto* talk = panel->frame()->talkButton();
+    RealPointer pointer;
+    InputArrival arrival;
+    pointer.moveTo(talk->mapToGlobal(QPoint(talk->width() / 2, talk->height() / 2)));
+    pointer.press();
+    ASSERT_TRUE(test::waitUntil([&] { return order == QStringList{"talk"}; }));
+
+    // The start of play turns the call on while the button is still held.
+    panel->setCallActive(true);
+    EXPECT_EQ(order, (QStringList{"talk", "take", "call"}));
+    EXPECT_FALSE(panel->frame()->textEdit()->isVisible());
+    EXPECT_FALSE(panel->talkHintLabel()->isVisible());
+    EXPECT_TRUE(layer->waveform()->isVisible());
+    EXPECT_EQ(layer->waveform()->geometry(), QRect(126, 189, 528, 60));
+    EXPECT_EQ(layer->mask(), QRegion(callButton->geometry()) + layer->waveform()->geometry());
+
+    pointer.release();
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
+    EXPECT_EQ(order, (QStringList{"talk", "take", "call"}));
+    EXPECT_TRUE(panel->isCallActive());
+}
+
 TEST_F(Panel, SettingTheSameInputTypeLeavesThePlaceholderAlone)
 {
     panel->setPlaceholderTexts(QStringLiteral("分享你的趣事吧"), QStringLiteral("通话中"));
