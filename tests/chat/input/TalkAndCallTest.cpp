@@ -18,7 +18,10 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTextEdit>
+
+#include <functional>
 
 using lumiaro::ChatInputWidget;
 using lumiaro::CurrentTypeButton;
@@ -127,6 +130,54 @@ TEST_F(TalkButtonPress, HiddenWhileHeldEndsTheTalkAtOnceAndTheReleaseRaisesNothi
     pointer.release();
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 3);
+}
+
+TEST_F(TalkButtonPress, SwitchedAwayOrMinimisedWhileHeldEndsTheTalkOnce)
+{
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    const struct {
+        const char* way;
+        std::function<void(QWidget& window, QStackedWidget& pages)> act;
+    } cases[] = {
+        {"its page switched away",
+         [](QWidget&, QStackedWidget& pages) { pages.setCurrentIndex(1); }},
+        {"the window minimised", [](QWidget& window, QStackedWidget&) { window.showMinimized(); }},
+    };
+    for (const auto& [way, act] : cases) {
+        SCOPED_TRACE(way);
+        // The button on the first of two pages, as the chat page sits among the main window's.
+        window = chat_input_test::designWindow({1920, 400});
+        auto* pages = new QStackedWidget(window.get());
+        pages->setGeometry(window->rect());
+        auto* page = new QWidget;
+        pages->addWidget(page);
+        pages->addWidget(new QWidget);
+        button = new TalkButton(page);
+        button->move(900, 200);
+        ASSERT_TRUE(chat_input_test::showAndWait(*window));
+        pointer.moveTo(button->mapToGlobal(QPoint(25, 25)));
+        seen.clear();
+        watch();
+        pointer.press();
+        ASSERT_TRUE(test::waitUntil([&] { return button->isLongPressed(); }));
+
+        act(*window, *pages);
+        ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }));
+        EXPECT_EQ(signalsSeen(),
+                  (QStringList{"talkPressed", "longPressTriggered", "talkReleased"}));
+        const InputArrival arrival;
+        pointer.release();
+        if (window->isMinimized()) {
+            // The release goes to whatever lies under the pointer; back on the screen, the
+            // button has nothing left to end.
+            window->showNormal();
+            ASSERT_TRUE(chat_input_test::showAndWait(*window));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
+        }
+        EXPECT_EQ(seen.size(), 3);
+        EXPECT_FALSE(button->isPressed());
+    }
 }
 
 TEST_F(TalkButtonPress, ARightPressDoesNothing)
