@@ -7,6 +7,7 @@
 #include "chat/input/ChatInputPanelScale.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/input/ImageThumbnailWidget.h"
+#include "chat/input/TalkButton.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
@@ -311,6 +312,10 @@ void ChatInputWidget::setCallActive(bool active)
         ToastWidget::show(this, QString::fromUtf8(noMicrophoneText), kToastMs, false);
         return;
     }
+    // A talk still held on its button ends before the call takes the panel: its end brings the
+    // text back and hides the waveform, which must not undo the call's display.
+    if (active)
+        m_frame->talkButton()->hide();
     if (active && m_inputType != InputType::Voice)
         setInputType(InputType::Voice);
     m_floatingLayer->callButton()->setActive(active);

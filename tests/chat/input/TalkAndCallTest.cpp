@@ -18,7 +18,10 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTextEdit>
+
+#include <functional>
 
 using lumiaro::ChatInputWidget;
 using lumiaro::CurrentTypeButton;
@@ -127,6 +130,54 @@ TEST_F(TalkButtonPress, HiddenWhileHeldEndsTheTalkAtOnceAndTheReleaseRaisesNothi
     pointer.release();
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 3);
+}
+
+TEST_F(TalkButtonPress, SwitchedAwayOrMinimisedWhileHeldEndsTheTalkOnce)
+{
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    const struct {
+        const char* way;
+        std::function<void(QWidget& window, QStackedWidget& pages)> act;
+    } cases[] = {
+        {"its page switched away",
+         [](QWidget&, QStackedWidget& pages) { pages.setCurrentIndex(1); }},
+        {"the window minimised", [](QWidget& window, QStackedWidget&) { window.showMinimized(); }},
+    };
+    for (const auto& [way, act] : cases) {
+        SCOPED_TRACE(way);
+        // The button on the first of two pages, as the chat page sits among the main window's.
+        window = chat_input_test::designWindow({1920, 400});
+        auto* pages = new QStackedWidget(window.get());
+        pages->setGeometry(window->rect());
+        auto* page = new QWidget;
+        pages->addWidget(page);
+        pages->addWidget(new QWidget);
+        button = new TalkButton(page);
+        button->move(900, 200);
+        ASSERT_TRUE(chat_input_test::showAndWait(*window));
+        pointer.moveTo(button->mapToGlobal(QPoint(25, 25)));
+        seen.clear();
+        watch();
+        pointer.press();
+        ASSERT_TRUE(test::waitUntil([&] { return button->isLongPressed(); }));
+
+        act(*window, *pages);
+        ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }));
+        EXPECT_EQ(signalsSeen(),
+                  (QStringList{"talkPressed", "longPressTriggered", "talkReleased"}));
+        const InputArrival arrival;
+        pointer.release();
+        if (window->isMinimized()) {
+            // The release goes to whatever lies under the pointer; back on the screen, the
+            // button has nothing left to end.
+            window->showNormal();
+            ASSERT_TRUE(chat_input_test::showAndWait(*window));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
+        }
+        EXPECT_EQ(seen.size(), 3);
+        EXPECT_FALSE(button->isPressed());
+    }
 }
 
 TEST_F(TalkButtonPress, ARightPressDoesNothing)
@@ -386,6 +437,37 @@ TEST_F(Panel, ALongPressShowsTheHintAndTheReleaseBringsTheTextBack)
     EXPECT_TRUE(panel->frame()->textEdit()->isVisible());
     EXPECT_TRUE(panel->frame()->textEdit()->isEnabled());
     EXPECT_FALSE(layer->waveform()->isVisible());
+}
+
+TEST_F(Panel, ACallStartedUnderAHeldTalkEndsTheTakeOnceAndThenShowsItself)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    QStringList order;
+    QObject::connect(panel, &ChatInputWidget::talkCaptureStarted, panel, [&] { order << "talk"; });
+    QObject::connect(panel, &ChatInputWidget::talkCaptureReleased, panel, [&] { order << "take"; });
+    QObject::connect(panel, &ChatInputWidget::callToggled, panel, [&] { order << "call"; });
+    auto* talk = panel->frame()->talkButton();
+    RealPointer pointer;
+    InputArrival arrival;
+    pointer.moveTo(talk->mapToGlobal(QPoint(talk->width() / 2, talk->height() / 2)));
+    pointer.press();
+    ASSERT_TRUE(test::waitUntil([&] { return order == QStringList{"talk"}; }));
+
+    // The start of play turns the call on while the button is still held.
+    panel->setCallActive(true);
+    EXPECT_EQ(order, (QStringList{"talk", "take", "call"}));
+    EXPECT_FALSE(panel->frame()->textEdit()->isVisible());
+    EXPECT_FALSE(panel->talkHintLabel()->isVisible());
+    EXPECT_TRUE(layer->waveform()->isVisible());
+    EXPECT_EQ(layer->waveform()->geometry(), QRect(126, 189, 528, 60));
+    EXPECT_EQ(layer->mask(), QRegion(callButton->geometry()) + layer->waveform()->geometry());
+
+    pointer.release();
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
+    EXPECT_EQ(order, (QStringList{"talk", "take", "call"}));
+    EXPECT_TRUE(panel->isCallActive());
 }
 
 TEST_F(Panel, SettingTheSameInputTypeLeavesThePlaceholderAlone)
