@@ -207,6 +207,9 @@ void MainWindowManager::raiseHostWindow()
 
 void MainWindowManager::closeMainWs()
 {
+    // A pick still waiting for its room belongs to the session that ends here: when its room
+    // arrives after the same user has signed in again, it switches nothing.
+    ++m_agentPick;
     if (MainWindow* host = m_hostWindow) {
         emit hotkeysStopRequested();
         endRoomVoice();

@@ -29,16 +29,24 @@ void onFailed(const char* reason, const BotSelectionHelper::Callback& callback)
     callIfSet(callback, false, BotSelectionHelper::ChatRoomInfo{});
 }
 
+/// The room belongs to the user who asked: the one signed in now neither inherits it nor hears
+/// that it could not be made. True when the answer was dropped for that reason.
+bool droppedForAnotherUser(const QString& askingUser, const char* what,
+                           const BotSelectionHelper::Callback& callback)
+{
+    if (UserSession::instance().userId() == askingUser)
+        return false;
+    writeLog(LogWarning, kTag, "createChat %s for a user who has signed out, dropped", what);
+    callIfSet(callback, false, BotSelectionHelper::ChatRoomInfo{});
+    return true;
+}
+
 void onCreateChatReply(const QString& agentId, const QString& askingUser,
                        const nexo::qz::e_connect_server::Reply& reply,
                        const BotSelectionHelper::Callback& callback)
 {
-    if (UserSession::instance().userId() != askingUser) {
-        // The room belongs to the user who asked; the one signed in now must not inherit it.
-        writeLog(LogWarning, kTag, "createChat reply for a user who has signed out, dropped");
-        callIfSet(callback, false, BotSelectionHelper::ChatRoomInfo{});
+    if (droppedForAnotherUser(askingUser, "reply", callback))
         return;
-    }
     if (reply.fun_ret() != 0) {
         writeLog(LogWarning, kTag, "createChat failed: fun_ret=%d, err_msg=%s", reply.fun_ret(),
                  reply.err_msg().c_str());
@@ -92,10 +100,12 @@ void BotSelectionHelper::getChatRoomInfoWithAgentId(const QString& agentId, Call
             request->deleteLater();
             onCreateChatReply(agentId, askingUser, reply, callback);
         },
-        [request, callback](int code, const QString& message) {
+        [askingUser, request, callback](int code, const QString& message) {
             request->deleteLater();
             writeLog(LogWarning, kTag, "createChat request failed: [%d] %s", code,
                      qUtf8Printable(message));
+            if (droppedForAnotherUser(askingUser, "failure", callback))
+                return;
             onFailed("network error", callback);
         });
 }

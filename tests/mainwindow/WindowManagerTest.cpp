@@ -687,3 +687,35 @@ TEST_F(CharacterPick, TheRoomOfAnEarlierPickArrivingLateSwitchesNothing)
               std::string::npos);
     EXPECT_EQ(UserConfig::getCurrentAgentId(), kKnown) << "the character on show stays stored";
 }
+
+TEST_F(CharacterPick, TheRoomOfAPickMadeBeforeASignOutSwitchesNothingAfterTheNextSignIn)
+{
+    constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
+    constexpr const char* kLan = "A03a809d63b42845fd1cab955c6942ac7";
+    test::startLogging();
+    manager.openChatRoomWindow(roomOf(kLin));
+    manager.openBotSelection();
+    auto* selection = qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    ASSERT_TRUE(selection);
+    server.fault("CreateChat", {.hold = true});
+    emit selection->botSelected(kLan);
+    server.waitFor("CreateChat");
+
+    // The same user signs out while the room is being made, and in again.
+    manager.closeMainWs();
+    signOut();
+    signIn();
+    UserConfig::setCurrentAgentId(kLin);
+    manager.openChatRoomWindow(roomOf(kLin));
+    ASSERT_EQ(manager.roomPage()->roomAgentId(), kLin);
+
+    server.release("CreateChat");
+    // The room is stored as it arrives, and the answer is handled in the same turn.
+    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return database->queryByAgentId(kLan).has_value(); }));
+    EXPECT_EQ(manager.roomPage()->roomAgentId(), kLin);
+    EXPECT_NE(test::logText().find("openBotSelection: room of an earlier pick dropped, agentId="),
+              std::string::npos);
+    EXPECT_EQ(UserConfig::getCurrentAgentId(), kLin) << "the character on show stays stored";
+}

@@ -8,8 +8,10 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <optional>
 
@@ -126,4 +128,26 @@ TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
     auto* database = UserDatabaseManager::instance().chatRoomInfoDb();
     ASSERT_NE(database, nullptr);
     EXPECT_FALSE(database->queryByAgentId(kLin));
+}
+
+TEST_F(ChatRoomForCharacter, AFailureThatOutlivesItsUserIsNotShownToTheNext)
+{
+    test::Fault lost;
+    lost.hold = true;
+    lost.drop = true;
+    server.fault("CreateChat", lost);
+    std::optional<bool> ok;
+    BotSelectionHelper::getChatRoomInfoWithAgentId(
+        kLin, [&](bool answer, const nexo::qz::common::ChatRoomInfo&) { ok = answer; });
+    server.waitFor("CreateChat");
+
+    signOut();
+    signIn(test::kOtherDemoUser);
+    const QPointer<ToastWidget> before = ToastWidget::current();
+    server.release("CreateChat");
+    ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
+
+    EXPECT_FALSE(*ok);
+    EXPECT_EQ(ToastWidget::current(), before.data()) << "the next user was told of it";
+    EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty());
 }

@@ -229,3 +229,19 @@ TEST_F(GameList, AListAskedForByAUserWhoHasSignedOutIsNeitherShownNorStoredForTh
     EXPECT_TRUE(manager.getAllCardData().isEmpty());
     EXPECT_FALSE(QFile::exists(cachePath()));
 }
+
+TEST_F(GameList, AListAskedForBeforeTheSameUserSignedOutAndInAgainIsStillTheirs)
+{
+    QSignalSpy updated(&manager, &GameListManager::gameListUpdated);
+    holdNext("GetGameList");
+    manager.fetchAndUpdate();
+    server.waitFor("GetGameList");
+    const QString first = userId();
+    signOut();
+    signIn();
+    ASSERT_EQ(userId(), first);
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return updated.count() == 1; }));
+    EXPECT_FALSE(manager.getAllCardData().isEmpty());
+    EXPECT_FALSE(fileContent().empty());
+}
