@@ -67,8 +67,4 @@ bool isStackedBelow(WindowHandle window, WindowHandle other);
 /// The input region as the window system has it, in window coordinates.
 QRegion inputRegion(const QWindow& window);
 
-/// For a companion window on the desktop: above ordinary windows, never focused by a click,
-/// left out of task bars.
-void keepAboveWithoutFocus(QWindow& window);
-
 }

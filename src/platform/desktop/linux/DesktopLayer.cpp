@@ -311,17 +311,4 @@ QRegion inputRegion(const QWindow& window)
     return region;
 }
 
-void keepAboveWithoutFocus(QWindow& window)
-{
-    window.setFlags(window.flags() | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                    | Qt::Tool | Qt::FramelessWindowHint);
-    xcb_connection_t* connection = xcb::guiConnection();
-    if (!connection || !window.handle())
-        return;
-    const auto self = static_cast<xcb_window_t>(window.winId());
-    setAtoms(connection, self, "_NET_WM_STATE",
-             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    xcb_flush(connection);
-}
-
 }
