@@ -15,6 +15,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
+#include "support/BetweenTests.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
@@ -639,6 +640,11 @@ TEST_F(WindowManager, ARoomReadyAsItsPageShowsInAHostOnScreenIsStillTold)
 }
 
 namespace {
+
+// A room a case has made stays in the user's database, which outlives the case when the whole
+// program runs in one process: every case starts with none, so that its picks ask the server.
+const test::BetweenTests freshRooms{
+    [] { UserDatabaseManager::instance().removeAllUserDatabases(); }};
 
 /// The navigator with stand-in room pages, the demo user signed in against the local server.
 class CharacterPick : public test::SignedIn {
