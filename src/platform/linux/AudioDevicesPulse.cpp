@@ -1,6 +1,47 @@
 #include "platform/linux/AudioDevicesPulse.h"
 
+#include <chrono>
+
 namespace platform::pulse {
+
+namespace {
+
+/// How long a server that accepted the connection may take to answer it before it counts as
+/// unreachable.
+constexpr auto kConnectTimeout = std::chrono::seconds(5);
+
+/// Rings once, on the loop thread, when its time has come; ends with the loop locked.
+class Alarm {
+public:
+    Alarm(pa_threaded_mainloop* loop, std::chrono::microseconds after)
+        : m_loop(loop)
+        , m_api(pa_threaded_mainloop_get_api(loop))
+    {
+        timeval when{};
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(after.count()));
+        m_event = m_api->time_new(m_api, &when, &Alarm::onTime, this);
+    }
+    ~Alarm() { m_api->time_free(m_event); }
+    Alarm(const Alarm&) = delete;
+    Alarm& operator=(const Alarm&) = delete;
+
+    bool rang() const { return m_rang; }
+
+private:
+    static void onTime(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+    {
+        auto* alarm = static_cast<Alarm*>(self);
+        alarm->m_rang = true;
+        pa_threaded_mainloop_signal(alarm->m_loop, 0);
+    }
+
+    pa_threaded_mainloop* m_loop;
+    pa_mainloop_api* m_api;
+    pa_time_event* m_event = nullptr;
+    bool m_rang = false;
+};
+
+}
 
 std::unique_ptr<Session> Session::connect(const char* clientName, std::string* error)
 {
@@ -23,12 +64,16 @@ std::unique_ptr<Session> Session::connect(const char* clientName, std::string* e
     Locked locked(*session);
     if (pa_context_connect(session->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return fail("cannot reach the sound server: " + session->lastError());
+    const Alarm alarm(session->m_loop, kConnectTimeout);
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(session->m_context);
         if (state == PA_CONTEXT_READY)
             break;
         if (!PA_CONTEXT_IS_GOOD(state))
             return fail("cannot reach the sound server: " + session->lastError());
+        if (alarm.rang())
+            return fail(std::string("cannot reach the sound server: ")
+                        + pa_strerror(PA_ERR_TIMEOUT));
         session->wait();
     }
     session->m_ready = true;
