@@ -16,9 +16,7 @@ namespace {
 /// Makes "headset" the default output and waits until the media layer knows it.
 void chooseHeadset()
 {
-    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=headset")});
-    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    sound_server::plugInDefaultOutput(QStringLiteral("headset"));
     ASSERT_TRUE(sound_server::pumpUntil(
         [] { return QMediaDevices::defaultAudioOutput().id() == QByteArray("headset"); }));
 }

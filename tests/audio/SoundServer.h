@@ -71,6 +71,15 @@ inline QString pactl(const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+/// Plugs in an output named `name` (a sink that plays into nothing) and makes it the default, as
+/// a user choosing a new headset does.
+inline void plugInDefaultOutput(const QString& name)
+{
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+           QStringLiteral("sink_name=") + name});
+    pactl({QStringLiteral("set-default-sink"), name});
+}
+
 /// Unloads the first module whose arguments contain `needle`; whether one was found.
 inline bool unloadModule(const QString& needle)
 {

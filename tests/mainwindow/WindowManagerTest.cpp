@@ -658,6 +658,40 @@ protected:
     }
     ~CharacterPick() override { manager.shutdown(); }
 
+    static constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
+    static constexpr const char* kLan = "A03a809d63b42845fd1cab955c6942ac7";
+
+    /// The selection page, opened over Lin's room.
+    BotSelectionWindow* openSelection()
+    {
+        manager.openChatRoomWindow(roomOf(kLin));
+        manager.openBotSelection();
+        return qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    }
+
+    /// Picks Lan on `selection`, whose room the server holds back until it is released.
+    void pickLanWhileItsRoomIsMade(BotSelectionWindow& selection)
+    {
+        server.fault("CreateChat", {.hold = true});
+        emit selection.botSelected(kLan);
+        server.waitFor("CreateChat");
+    }
+
+    /// Lets Lan's room arrive, and checks that it is stored and switches nothing from `shown`.
+    void expectLansRoomDropped(const char* shown)
+    {
+        server.release("CreateChat");
+        // The room is stored as it arrives, and the answer is handled in the same turn.
+        ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+        ASSERT_NE(database, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return database->queryByAgentId(kLan).has_value(); }));
+        EXPECT_EQ(manager.roomPage()->roomAgentId(), shown);
+        EXPECT_NE(
+            test::logText().find("openBotSelection: room of an earlier pick dropped, agentId="),
+            std::string::npos);
+        EXPECT_EQ(UserConfig::getCurrentAgentId(), shown) << "the character on show stays stored";
+    }
+
     lumiaro::botskin::DailySkinManager skins;
     MainWindowManager manager;
 };
@@ -666,46 +700,27 @@ protected:
 
 TEST_F(CharacterPick, TheRoomOfAnEarlierPickArrivingLateSwitchesNothing)
 {
-    constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
-    constexpr const char* kLan = "A03a809d63b42845fd1cab955c6942ac7";
     constexpr const char* kKnown = "A-known";
     test::startLogging();
     ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
     ASSERT_NE(database, nullptr);
     database->insertOrUpdateBatch({roomOf(kKnown)});
-    manager.openChatRoomWindow(roomOf(kLin));
-    manager.openBotSelection();
-    auto* selection = qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    BotSelectionWindow* selection = openSelection();
     ASSERT_TRUE(selection);
 
     // The first pick's room is still being made when the user picks a character already known.
-    server.fault("CreateChat", {.hold = true});
-    emit selection->botSelected(kLan);
-    server.waitFor("CreateChat");
+    pickLanWhileItsRoomIsMade(*selection);
     emit selection->botSelected(kKnown);
     ASSERT_EQ(manager.roomPage()->roomAgentId(), kKnown);
-
-    server.release("CreateChat");
-    // The room is stored as it arrives, and the answer is handled in the same turn.
-    ASSERT_TRUE(test::waitUntil([&] { return database->queryByAgentId(kLan).has_value(); }));
-    EXPECT_EQ(manager.roomPage()->roomAgentId(), kKnown);
-    EXPECT_NE(test::logText().find("openBotSelection: room of an earlier pick dropped, agentId="),
-              std::string::npos);
-    EXPECT_EQ(UserConfig::getCurrentAgentId(), kKnown) << "the character on show stays stored";
+    expectLansRoomDropped(kKnown);
 }
 
 TEST_F(CharacterPick, TheRoomOfAPickMadeBeforeASignOutSwitchesNothingAfterTheNextSignIn)
 {
-    constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
-    constexpr const char* kLan = "A03a809d63b42845fd1cab955c6942ac7";
     test::startLogging();
-    manager.openChatRoomWindow(roomOf(kLin));
-    manager.openBotSelection();
-    auto* selection = qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    BotSelectionWindow* selection = openSelection();
     ASSERT_TRUE(selection);
-    server.fault("CreateChat", {.hold = true});
-    emit selection->botSelected(kLan);
-    server.waitFor("CreateChat");
+    pickLanWhileItsRoomIsMade(*selection);
 
     // The same user signs out while the room is being made, and in again.
     manager.closeMainWs();
@@ -714,14 +729,5 @@ TEST_F(CharacterPick, TheRoomOfAPickMadeBeforeASignOutSwitchesNothingAfterTheNex
     UserConfig::setCurrentAgentId(kLin);
     manager.openChatRoomWindow(roomOf(kLin));
     ASSERT_EQ(manager.roomPage()->roomAgentId(), kLin);
-
-    server.release("CreateChat");
-    // The room is stored as it arrives, and the answer is handled in the same turn.
-    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
-    ASSERT_NE(database, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return database->queryByAgentId(kLan).has_value(); }));
-    EXPECT_EQ(manager.roomPage()->roomAgentId(), kLin);
-    EXPECT_NE(test::logText().find("openBotSelection: room of an earlier pick dropped, agentId="),
-              std::string::npos);
-    EXPECT_EQ(UserConfig::getCurrentAgentId(), kLin) << "the character on show stays stored";
+    expectLansRoomDropped(kLin);
 }

@@ -348,9 +348,7 @@ TEST_F(SelectionWindow, APreviewsSoundMovesToTheDefaultOutputTheUserChooses)
     auto* const output = window->findChild<QAudioOutput*>();
     ASSERT_NE(output, nullptr);
     QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
-    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=headset")});
-    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    sound_server::plugInDefaultOutput(QStringLiteral("headset"));
     ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(output->device().id(), QByteArray("headset"));
 }

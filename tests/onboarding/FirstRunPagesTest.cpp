@@ -634,9 +634,7 @@ TEST_F(Onboarding, ThePromotionVideosSoundMovesToTheDefaultOutputTheUserChooses)
     auto* output = video->findChild<QAudioOutput*>();
     ASSERT_NE(output, nullptr);
     QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
-    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=headset")});
-    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    sound_server::plugInDefaultOutput(QStringLiteral("headset"));
     ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(output->device().id(), QByteArray("headset"));
 }

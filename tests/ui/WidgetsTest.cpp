@@ -407,6 +407,21 @@ TEST(BubblePixmapCache, KeepsTheMostRecentPicturesWithinItsCost)
     EXPECT_EQ(cache.cache().object("https://pictures.test/null.png")->loadedSize, QSize(-1, -1));
 }
 
+namespace {
+
+/// A pill painted with ends that are half circles of its height: a corner's pixel lies outside
+/// them, its middle is painted.
+void expectRoundEnds(QWidget& pill)
+{
+    QImage picture(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    pill.render(&picture, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(picture.pixel(3, 3)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(pill.width() / 2, pill.height() / 2)), 0);
+}
+
+}
+
 TEST(ToastWidget, WithoutAWindowThePillIsRoundedAtTheScaleItIsLaidOutAt)
 {
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
@@ -416,12 +431,8 @@ TEST(ToastWidget, WithoutAWindowThePillIsRoundedAtTheScaleItIsLaidOutAt)
     EXPECT_EQ(toast->height(), 32) << "54 design pixels at the scale of no window";
     auto* pill = toast->findChild<lumiaro::GlassPanel*>();
     ASSERT_NE(pill, nullptr);
-    QImage picture(pill->size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    pill->render(&picture, {}, {}, QWidget::DrawChildren);
-    // Its ends are half circles of the toast's height: a corner's pixel lies outside them.
-    EXPECT_EQ(qAlpha(picture.pixel(3, 3)), 0);
-    EXPECT_GT(qAlpha(picture.pixel(pill->width() / 2, pill->height() / 2)), 0);
+    // Its ends are half circles of the toast's height.
+    expectRoundEnds(*pill);
     toast->close();
 }
 
@@ -440,11 +451,7 @@ TEST(ToastWidget, APillKeepsItsRoundEndsWhenItsWindowGoesFirst)
 
     host.reset();
     ASSERT_FALSE(toast.isNull()) << "the toast stays when its window goes";
-    QImage picture(pill->size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    pill->render(&picture, {}, {}, QWidget::DrawChildren);
     // Painted again, its ends are still half circles of the toast's height.
-    EXPECT_EQ(qAlpha(picture.pixel(3, 3)), 0);
-    EXPECT_GT(qAlpha(picture.pixel(pill->width() / 2, pill->height() / 2)), 0);
+    expectRoundEnds(*pill);
     toast->close();
 }

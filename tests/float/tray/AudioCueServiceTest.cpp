@@ -72,9 +72,7 @@ TEST(AudioCueService, CuesMoveToANewDefaultOutputAndOffOneThatIsUnplugged)
     EXPECT_EQ(player->audioOutput()->device().id(), devices->defaultOutputId());
 
     QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
-    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=headset")});
-    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    sound_server::plugInDefaultOutput(QStringLiteral("headset"));
     ASSERT_TRUE(sound_server::pumpUntil([&] { return changes.count() == 1; }));
     cues.play(QStringLiteral("voice_open"));
     EXPECT_EQ(player->audioOutput()->device().id(), QByteArray("headset"));

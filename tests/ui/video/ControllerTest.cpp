@@ -195,9 +195,7 @@ TEST(MediaPlaybackController, ItsSoundMovesToTheDefaultOutputTheUserChooses)
     ASSERT_TRUE(sound_server::pumpUntil([&] { return !devices->isInitialOutputPending(); }));
     lumiaro::media::MediaPlaybackController controller;
     QSignalSpy changes(devices, &AudioDeviceWatcher::defaultOutputChanged);
-    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=headset")});
-    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    sound_server::plugInDefaultOutput(QStringLiteral("headset"));
     ASSERT_TRUE(sound_server::pumpUntil([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(controller.audioOutput()->device().id(), QByteArray("headset"));
 }
