@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kTag = "MailboxDialog";
@@ -65,6 +67,7 @@ MailboxDialog* MailboxDialog::open(MailboxService& mailbox, RedDotService& dots,
     MailboxDialog* dialog = openOver<MailboxDialog>(parent, OpenOverRule::Visible);
     if (!dialog) {
         dialog = new MailboxDialog(mailbox, parent);
+        dialog->followNewMail(dots);
         dialog->show();
     }
     dialog->raise();
@@ -153,6 +156,30 @@ MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
     writeLog(LogInfo, kTag, "MailboxDialog 打开 (%dx%d)", width(), height());
     reportExpose(ElementId::None, PageId::EmailWindow,
                  IHostWindow::pageSessionIn(parent, int(PageId::EmailWindow)));
+}
+
+void MailboxDialog::followNewMail(RedDotService& dots)
+{
+    m_dots = &dots;
+    connect(&dots, &RedDotService::redDotUpdated, this,
+            [this](common::RedDotPos pos, bool hasRedDot) {
+                if (pos == common::RED_POS_SITE_MSG && hasRedDot
+                    && (!isVisible() || window()->isMinimized()))
+                    m_mailCameWhileHidden = true;
+            });
+}
+
+void MailboxDialog::showEvent(QShowEvent* event)
+{
+    OverlayDialog::showEvent(event);
+    if (!std::exchange(m_mailCameWhileHidden, false))
+        return;
+    writeLog(LogInfo, kTag, "MailboxDialog 重新显示, 刷新隐藏期间到达的邮件");
+    loadMailList();
+    if (m_dots) {
+        m_dots->markRead(common::RED_POS_SITE_MSG);
+        m_dots->markRead(common::RED_POS_HOME_MSG);
+    }
 }
 
 void MailboxDialog::loadMailList()

@@ -50,8 +50,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// A mail that lights the dot of `dots` while the dialog is hidden with its window is listed
+    /// when the window comes back, and its dot put out as on an opening.
+    void followNewMail(RedDotService& dots);
     void renderMailList(const std::vector<nexo::qz::common::SiteMsgInfo>& messages);
     void onMailItemClicked(int index);
     void layoutHeader();
@@ -80,4 +84,6 @@ private:
     qint64 m_pendingDetailId = 0;
     qint64 m_listSeq = 0;
     qint64 m_detailSeq = 0;
+    QPointer<RedDotService> m_dots;
+    bool m_mailCameWhileHidden = false;
 };

@@ -389,6 +389,30 @@ TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
     EXPECT_EQ(MailboxDialog::open(mailbox, dots, &window), dialog.data());
 }
 
+TEST_F(MailboxWindow, AMailboxLeftOpenWhileTheWindowWasAwayShowsTheMailThatCameMeanwhile)
+{
+    setServerMail({mail(1, "old")});
+    open();
+    waitForList();
+    ASSERT_EQ(dialog->rows().size(), 1);
+
+    // The window goes to the tray with the mailbox open; a mail comes and lights the dot.
+    window.hide();
+    setServerMail({mail(2, "new"), mail(1, "old")});
+    dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->rows().size() == 2; }));
+    EXPECT_EQ(dialog->rows()[0]->messageId(), 2);
+    // The user has seen it: the dot goes out as on an opening.
+    ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
+
+    // Once back, only another time away asks the server again.
+    window.hide();
+    window.show();
+    QTest::qWait(100);
+    EXPECT_EQ(server.record("GetSiteMsgList").size(), 2);
+}
+
 TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)
 {
     testing_support::LogCapture log;
