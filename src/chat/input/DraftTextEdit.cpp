@@ -13,7 +13,7 @@
 namespace lumiaro::chatinput {
 
 DraftTextEdit::DraftTextEdit(QWidget* parent)
-    : QTextEdit(parent)
+    : PlainTextInput(parent)
 {
     // A line's height is known only once text is laid out in the fonts that it falls back to.
     connect(this, &QTextEdit::textChanged, this, &DraftTextEdit::fitWholeLines);

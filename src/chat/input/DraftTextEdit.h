@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTextEdit>
+#include "ui/text/PlainTextInput.h"
 
 namespace lumiaro::chatinput {
 
@@ -8,7 +8,7 @@ namespace lumiaro::chatinput {
 /// shows no line cut in half at the top when it scrolls to the caret; what is left over stays
 /// empty below the last line. Scrolled to the caret at the bottom, the box would still show the
 /// foot of the line above in its top margin: it scrolls on past that sliver.
-class DraftTextEdit : public QTextEdit {
+class DraftTextEdit : public PlainTextInput {
     Q_OBJECT
 
 public:

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/Palette.h"
+#include "ui/text/PlainTextInput.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -26,7 +27,7 @@ constexpr int kDocumentMargin = 2;
 
 ExpandedControlPanelView::ExpandedControlPanelView(QWidget* parent)
     : QWidget(parent)
-    , chat_input_(new QTextEdit(this))
+    , chat_input_(new PlainTextInput(this))
     , send_button_(new QPushButton(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -223,6 +223,28 @@ TEST_F(InputFrame, APictureOnTheClipboardIsNeverPasted)
     EXPECT_EQ(edit()->document()->toHtml().count(QStringLiteral("<img")), 0);
 }
 
+TEST_F(InputFrame, RichTextOnTheClipboardArrivesAsItsPlainText)
+{
+    // What an editor copies may lead with markdown and carry a page's markup besides: the draft
+    // takes the words as they were written, marks and addresses included, and no picture.
+    const QString plain = QStringLiteral("**粗体** [链接](https://example.com) ![图](pic.png)\t尾");
+    for (const char* keys : {"ctrl+v", "shift+Insert"}) {
+        start({});
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/markdown"), plain.toUtf8());
+        data->setHtml(QStringLiteral("<b>粗体</b> <a href=\"https://example.com\">链接</a>"
+                                     "<img src=\"pic.png\"><table><tr><td>尾</td></tr></table>"));
+        data->setText(plain);
+        QApplication::clipboard()->setMimeData(data);
+
+        pressKeys(QString::fromLatin1(keys));
+
+        EXPECT_EQ(edit()->toPlainText(), plain) << keys;
+        EXPECT_EQ(edit()->document()->toHtml().count(QStringLiteral("<img")), 0) << keys;
+        EXPECT_EQ(edit()->document()->toHtml().count(QStringLiteral("href")), 0) << keys;
+    }
+}
+
 TEST_F(InputFrame, ComposedTextCountsOnceCommittedAndIsHeldToTheLimit)
 {
     start(QString(kLimit - 2, u'x'));

@@ -120,6 +120,24 @@ TEST_F(Feedback, APasteFromAWebPageBringsItsWordsButNotItsLookOrPictures)
     EXPECT_FALSE(html.contains(QStringLiteral("40px"))) << html.toStdString();
 }
 
+TEST_F(Feedback, APasteThatLeadsWithMarkdownKeepsTheWordsAsWritten)
+{
+    open();
+    const QString plain = QStringLiteral("**卡顿** 见 [日志](https://example.com) ![图](p.png)");
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), plain.toUtf8());
+    data->setText(plain);
+    QApplication::clipboard()->setMimeData(data);
+
+    QTest::keyClick(edit(), Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(edit()->toPlainText(), plain);
+    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("%1/120").arg(plain.size()));
+    const QString html = edit()->document()->toHtml();
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("href"))) << html.toStdString();
+}
+
 TEST_F(Feedback, TheCharacterPastTheLimitIsUndoneWithItsCursor)
 {
     open();

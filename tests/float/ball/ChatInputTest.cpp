@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +68,25 @@ TEST_F(BallChat, ReturnSendsTheTrimmedTextAndNothingForBlanks)
     QTest::keyClicks(input(), QStringLiteral("a"));
     QTest::keyClick(input(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(texts.count(), 1);
+}
+
+TEST_F(BallChat, APasteSendsTheWordsAsCopiedEvenWhenTheyCameAsMarkdown)
+{
+    QSignalSpy texts(&ball, &VyrPopupBall::sendTextClicked);
+    const QString plain = QStringLiteral("**打法** 看 [攻略](https://example.com) ![图](p.png)");
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), plain.toUtf8());
+    data->setHtml(QStringLiteral("<b>打法</b> <a href=\"https://example.com\">攻略</a>"));
+    data->setText(plain);
+    QApplication::clipboard()->setMimeData(data);
+
+    QTest::keyClick(input(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(input()->toPlainText(), plain);
+    EXPECT_FALSE(input()->document()->toHtml().contains(QStringLiteral("<img")));
+    QTest::keyClick(input(), Qt::Key_Return);
+
+    ASSERT_EQ(texts.count(), 1);
+    EXPECT_EQ(texts.first().first().toString(), plain);
 }
 
 TEST_F(BallChat, ShownReplyKeepsWhatTheUserWasTyping)

@@ -6,6 +6,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/PlainTextInput.h"
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
@@ -196,7 +197,7 @@ void FeedbackDialog::buildTextSection()
     auto* box = new QVBoxLayout(m_editBox);
     box->setContentsMargins(16, 16, 16, 16);
     box->setSpacing(0);
-    m_textEdit = new QTextEdit(m_editBox);
+    m_textEdit = new PlainTextInput(m_editBox);
     m_textEdit->setObjectName(QStringLiteral("feedbackTextEdit"));
     m_textEdit->setFrameShape(QFrame::NoFrame);
     // The comment is plain text: a paste from a page brings its words, not its look or pictures.
