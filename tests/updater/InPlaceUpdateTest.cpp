@@ -202,8 +202,12 @@ TEST_F(InPlaceUpdate, APublishedVersionIsFetchedStartedThroughTheLauncherAndTheO
     ASSERT_TRUE(waitUntil([&] { return ran(kOld); }));
     const qint64 oldPid = pidOf(kOld);
 
-    ASSERT_TRUE(waitUntil([&] { return ran(kNew) && !QFileInfo::exists(root.filePath(kOld)); }))
-        << logOf(kOld) << logOf(kNew);
+    // The old folder leaves its name before it is emptied; the log line follows the emptying.
+    ASSERT_TRUE(waitUntil([&] {
+        return ran(kNew) && !QFileInfo::exists(root.filePath(kOld))
+               && logged(kNew, "cleanup: removed old version dir");
+    })) << logOf(kOld)
+        << logOf(kNew);
     EXPECT_TRUE(waitUntil([&] { return !alive(oldPid); }));
     EXPECT_TRUE(alive(pidOf(kNew)));
     EXPECT_THAT(allNamesIn(root.path()), UnorderedElementsAre(kNew, appupdate::launcherFileName(),

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 using namespace testing;
@@ -197,4 +200,28 @@ TEST(Cleanup, RemovesOlderVersionsAndTheirLeftoversButNeverTheRunningFolder)
 
     cleanupOldVersions(root.path(), root.filePath("Debug"), "9.9");
     EXPECT_THAT(namesIn(root.path()), Contains("0.1.8.513"));
+}
+
+TEST(Cleanup, AnOldVersionWhoseRemovalStoppedHalfwayGoesAtTheNextStart)
+{
+    const QDir root = scratchDir();
+    makeVersionFolder(root.filePath("0.1.7"));
+    makeVersionFolder(root.filePath("0.1.8.513"));
+    // A name that is not UTF-8 cannot be spelt back for its removal, so the removal stops short
+    // of it, as a kill would stop it anywhere; by the next start the obstacle is gone.
+    const std::filesystem::path obstacle =
+        std::filesystem::path(root.filePath("0.1.7/data").toStdString()) / "\xff\xfe";
+    std::ofstream(obstacle) << "held";
+
+    cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(root.path().toStdString()))
+        if (entry.path().filename() == obstacle.filename())
+            std::filesystem::remove(entry.path(), error);
+    ASSERT_FALSE(error);
+    ASSERT_THAT(namesIn(root.path()), Contains(Not("0.1.8.513")));
+
+    cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
+    EXPECT_THAT(namesIn(root.path()), ElementsAre("0.1.8.513"));
 }

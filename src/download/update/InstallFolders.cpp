@@ -92,6 +92,14 @@ bool landStage(const QString& stage, const QString& destination)
     return true;
 }
 
+/// Removes an old version folder under its leftover name, so that a removal stopped halfway,
+/// which may already have taken the program, is still found and finished at the next start.
+bool removeOldVersion(const QString& folder)
+{
+    const QString retired = sibling(folder, kStagePrefix, kRetiredSuffix);
+    return removeFolder(retired) && QDir().rename(folder, retired) && removeFolder(retired);
+}
+
 }
 
 QString launcherFileName()
@@ -310,7 +318,7 @@ void cleanupOldVersions(const QString& installRoot, const QString& programFolder
         if (!isVersion(name) || !holdsProgram(folder.filePath())
             || lumiaro::install::compareVersionTexts(name.toStdString(), version) >= 0)
             continue;
-        if (QDir(folder.filePath()).removeRecursively()) {
+        if (removeOldVersion(folder.filePath())) {
             writeLog(LogInfo, kTag, "cleanup: removed old version dir %s (%s < %s)",
                      utf8(folder.filePath()).data(), utf8(name).data(), version.c_str());
         } else {

@@ -44,7 +44,7 @@ void syncRegistryVersion(const QString& programFolder, const std::string& versio
 void updateRegistryVersionValue(const char* key, const char* valueName, const std::string& version);
 
 /// Removes the version folders below the running one, never the running folder itself, and what
-/// killed copies of such versions left behind.
+/// killed copies or removals of such versions left behind.
 void cleanupOldVersions(const QString& installRoot, const QString& programFolder,
                         const std::string& version);
 
