@@ -245,6 +245,42 @@ TEST_F(InputFrame, RichTextOnTheClipboardArrivesAsItsPlainText)
     }
 }
 
+TEST_F(InputFrame, APasteOverASelectionIsUndoneInOneStep)
+{
+    start(QStringLiteral("前后"), 1);
+    QTextCursor selection = edit()->textCursor();
+    selection.setPosition(0);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    edit()->setTextCursor(selection);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), QByteArrayLiteral("**一**\n二"));
+    data->setText(QStringLiteral("**一**\n二"));
+    QApplication::clipboard()->setMimeData(data);
+
+    pressKeys(QStringLiteral("shift+Insert"));
+    ASSERT_EQ(edit()->toPlainText(), QStringLiteral("**一**\n二"));
+    pressKeys(QStringLiteral("ctrl+z"));
+
+    EXPECT_EQ(edit()->toPlainText(), QStringLiteral("前后"));
+}
+
+TEST_F(InputFrame, AShiftInsertPastTheLimitPutsBackTheLastText)
+{
+    const QString before(kLimit - 1, u'y');
+    start(before);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), QByteArrayLiteral("zz"));
+    data->setText(QStringLiteral("zz"));
+    QApplication::clipboard()->setMimeData(data);
+    testing_support::LogCapture log;
+
+    pressKeys(QStringLiteral("shift+Insert"));
+
+    EXPECT_EQ(edit()->toPlainText(), before);
+    EXPECT_EQ(edit()->textCursor().position(), kLimit - 1);
+    EXPECT_EQ(log.count("文字超过最大限制 600 字符，已恢复上一次有效输入"), 1);
+}
+
 TEST_F(InputFrame, ComposedTextCountsOnceCommittedAndIsHeldToTheLimit)
 {
     start(QString(kLimit - 2, u'x'));

@@ -409,8 +409,46 @@ TEST_F(MailboxWindow, AMailboxLeftOpenWhileTheWindowWasAwayShowsTheMailThatCameM
     // Once back, only another time away asks the server again.
     window.hide();
     window.show();
-    QTest::qWait(100);
+    EXPECT_FALSE(dialog->isListLoading());
     EXPECT_EQ(server.record("GetSiteMsgList").size(), 2);
+}
+
+TEST_F(MailboxWindow, AMailboxUnderAMinimisedWindowShowsTheMailThatCameMeanwhile)
+{
+    setServerMail({mail(1, "old")});
+    open();
+    waitForList();
+
+    window.showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isMinimized(); }));
+    setServerMail({mail(2, "new"), mail(1, "old")});
+    dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    window.showNormal();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->rows().size() == 2; }));
+    EXPECT_EQ(dialog->rows()[0]->messageId(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
+}
+
+TEST_F(MailboxWindow, MailThatComesWhileTheMailboxIsInViewLeavesTheOpenMailAndTheDot)
+{
+    setServerMail({mail(1, "old")});
+    open();
+    waitForList();
+    server.waitFor("ReadRedDot", 2);
+    ASSERT_NE(openRow(0), nullptr);
+
+    setServerMail({mail(2, "new"), mail(1, "old")});
+    dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    // Nor is it taken for mail of a time away once the window has been away and back.
+    window.hide();
+    window.show();
+
+    EXPECT_FALSE(dialog->isListLoading());
+    EXPECT_EQ(dialog->rows().size(), 1);
+    EXPECT_EQ(dialog->selectedIndex(), 0);
+    EXPECT_NE(dialog->detail(), nullptr);
+    EXPECT_TRUE(dots.hasRedDot(common::RED_POS_SITE_MSG));
+    EXPECT_EQ(server.record("ReadRedDot").size(), 2);
 }
 
 TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)
