@@ -3,6 +3,7 @@
 #include "download/Files.h"
 #include "launcher/VersionFolders.h"
 #include "platform/Registry.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 
@@ -191,12 +192,15 @@ TEST(Cleanup, RemovesOlderVersionsAndTheirLeftoversButNeverTheRunningFolder)
     root.mkpath("0.0.1"); // no program: not a version folder
     root.mkpath(".0.1.8.1.incoming"); // a killed copy of an older version
     root.mkpath(".0.1.9.700.incoming"); // may be a copy in flight
+    root.mkpath(".0.1.8.1.retired"); // a killed removal or replacement of an older version
+    root.mkpath(".0.1.9.700.retired"); // may be what a copy in flight replaces
     putFile(root.filePath(launcherFileName()), "launcher");
 
     cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
     EXPECT_THAT(namesIn(root.path()),
                 UnorderedElementsAre("0.0.1", "0.1.8.513", "0.1.8.0513", "0.1.9.600", "0.2",
-                                     ".0.1.9.700.incoming", launcherFileName()));
+                                     ".0.1.9.700.incoming", ".0.1.9.700.retired",
+                                     launcherFileName()));
 
     cleanupOldVersions(root.path(), root.filePath("Debug"), "9.9");
     EXPECT_THAT(namesIn(root.path()), Contains("0.1.8.513"));
@@ -224,4 +228,32 @@ TEST(Cleanup, AnOldVersionWhoseRemovalStoppedHalfwayGoesAtTheNextStart)
 
     cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
     EXPECT_THAT(namesIn(root.path()), ElementsAre("0.1.8.513"));
+}
+
+TEST(Cleanup, AnOldVersionThatCannotLeaveItsNameStaysWholeAndIsTriedAgain)
+{
+    const QDir root = scratchDir();
+    makeVersionFolder(root.filePath("0.1.7"));
+    makeVersionFolder(root.filePath("0.1.8.513"));
+    // What an earlier removal left under the leftover name and cannot be removed yet.
+    const std::filesystem::path obstacle =
+        std::filesystem::path(root.filePath(".0.1.7.retired").toStdString()) / "\xff\xfe";
+    std::filesystem::create_directories(obstacle.parent_path());
+    std::ofstream(obstacle) << "held";
+
+    const testing_support::LogCapture log;
+    cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
+    EXPECT_THAT(namesIn(root.filePath("0.1.7")),
+                UnorderedElementsAre(".hidden", "data", programFileName()));
+    EXPECT_EQ(log.count("cleanup: failed to remove old version dir "
+                        + root.filePath("0.1.7").toStdString() + " (will retry next launch)"),
+              1);
+    const std::string removed =
+        "cleanup: removed old version dir " + root.filePath("0.1.7").toStdString();
+    EXPECT_EQ(log.count(removed), 0);
+
+    ASSERT_TRUE(std::filesystem::remove(obstacle));
+    cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
+    EXPECT_THAT(namesIn(root.path()), ElementsAre("0.1.8.513"));
+    EXPECT_EQ(log.count(removed + " (0.1.7 < 0.1.8.513)"), 1);
 }
