@@ -8,6 +8,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "game/launch/GameLauncherTool.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "net/UserSession.h"
@@ -261,10 +262,11 @@ QString PlaySession::detectRunningGameId() const
     const QList<game::GameCardData> cards = m_games.getAllCardData();
     writeLog(LogInfo, kFloatTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
              int(cards.size()));
+    game::ProcessSnapshot processes = game::ProcessSnapshot::ofSystem();
     for (const game::GameCardData& card : cards) {
         QString hit;
         for (const QString& name : card.processNames)
-            if (game::GameLauncherTool::isProcessRunning(name)) {
+            if (game::GameLauncherTool::isProcessRunning(name, processes)) {
                 hit = name;
                 break;
             }

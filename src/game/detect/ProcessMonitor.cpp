@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "game/detect/DesktopWindowSource.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "game/detect/StartProcessList.h"
 #include "platform/ProcessId.h"
 #include "platform/Processes.h"
@@ -35,9 +36,8 @@ void beforeTellingAChange()
 
 /// Empty when the processes cannot be listed, which is not the same as none of them running.
 std::optional<QSet<QString>> scanRunning(const QStringList& names,
-                                         const ProcessMonitor::ProcessList& list)
+                                         const ProcessSnapshot::Reading& processes)
 {
-    const auto processes = list ? list() : platform::processes::list();
     if (!processes) {
         writeLog(LogWarning, kLogTag, "EnumProcesses 失败, err=%lu", 0ul);
         return std::nullopt;
@@ -103,7 +103,14 @@ QStringList ProcessMonitor::monitoredProcesses() const
 
 QSet<QString> ProcessMonitor::findRunningProcesses(const QStringList& names)
 {
-    return scanRunning(names, &startprocesses::runningProcesses).value_or(QSet<QString>{});
+    ProcessSnapshot snapshot = ProcessSnapshot::throughStartReading();
+    return findRunningProcesses(names, snapshot);
+}
+
+QSet<QString> ProcessMonitor::findRunningProcesses(const QStringList& names,
+                                                   ProcessSnapshot& snapshot)
+{
+    return scanRunning(names, snapshot.processes()).value_or(QSet<QString>{});
 }
 
 void ProcessMonitor::setWindowSource(std::unique_ptr<DesktopWindowSource> source)
@@ -385,7 +392,8 @@ void ProcessMonitor::checkProcessStatusFallback()
     if (names.isEmpty())
         return;
     // A list that could not be read says nothing of what ended.
-    const auto running = scanRunning(names, m_processList);
+    const auto running =
+        scanRunning(names, m_processList ? m_processList() : platform::processes::list());
     if (!running)
         return;
 

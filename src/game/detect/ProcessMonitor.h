@@ -20,6 +20,7 @@ class QTimer;
 namespace lumiaro::game {
 
 class DesktopWindowSource;
+class ProcessSnapshot;
 
 /// Tells when a process of a watched image name starts and ends. Three paths see it: windows
 /// that appear or come to the front (GUI thread), the end of a process seen that way, and a poll
@@ -46,6 +47,9 @@ public:
     /// The names among `names` that match a running process; while the start's reading serves,
     /// as it found them (`startprocesses`). Any thread.
     static QSet<QString> findRunningProcesses(const QStringList& names);
+    /// The same, answered from `snapshot`, which it reads first if it has not yet: the looks of one
+    /// scan over many games share one reading of the processes.
+    static QSet<QString> findRunningProcesses(const QStringList& names, ProcessSnapshot& snapshot);
     /// Whether `imageName` is one of `names`, ignoring case, with ".exe" on either side or not.
     static bool matchesProcessName(const QString& imageName, const QStringList& names);
     static QString withExeSuffix(const QString& name);

@@ -1,6 +1,7 @@
 #include "game/launch/GameLauncherTool.h"
 
 #include "core/log/Log.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "game/detect/RegistryKeys.h"
 #include "platform/EnvironmentText.h"
 #include "platform/Processes.h"
@@ -356,9 +357,15 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
 
 bool GameLauncherTool::isProcessRunning(const QString& executableName)
 {
+    ProcessSnapshot snapshot = ProcessSnapshot::ofSystem();
+    return isProcessRunning(executableName, snapshot);
+}
+
+bool GameLauncherTool::isProcessRunning(const QString& executableName, ProcessSnapshot& snapshot)
+{
     if (executableName.isEmpty())
         return false;
-    const auto processes = platform::processes::list();
+    const ProcessSnapshot::Reading& processes = snapshot.processes();
     if (!processes) {
         writeLog(LogError, kLogTag, "创建进程快照失败");
         return false;

@@ -9,6 +9,8 @@
 
 namespace lumiaro::game {
 
+class ProcessSnapshot;
+
 /// A program started before a game's launcher.
 struct CompanionLauncher {
     QString name;
@@ -66,6 +68,9 @@ public:
 
     /// Whether a process of that image name runs, ignoring case. Any thread.
     static bool isProcessRunning(const QString& executableName);
+    /// The same, answered from `snapshot`, which it reads first if it has not yet; an empty name
+    /// reads nothing. Each failed look is logged, as a failed reading of its own would be.
+    static bool isProcessRunning(const QString& executableName, ProcessSnapshot& snapshot);
     /// The installed launcher's absolute path from a running process, the registry or the
     /// fallback folders, in that order; empty when none has it. Any thread.
     static QString resolveLauncherPath(const QString& registryPath, const QString& registryValue,

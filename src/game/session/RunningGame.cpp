@@ -1,6 +1,7 @@
 #include "game/session/RunningGame.h"
 
 #include "game/detect/GameListManager.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "game/launch/GameLauncherTool.h"
 
 namespace lumiaro::buddy {
@@ -9,27 +10,28 @@ namespace {
 /// The store client that many games share: its process says nothing about one game.
 constexpr char kSharedStoreClient[] = "steam.exe";
 
-bool runs(const game::GameCardData& card)
+bool runs(const game::GameCardData& card, game::ProcessSnapshot& processes)
 {
     for (const QString& name : card.processNames) {
-        if (game::GameLauncherTool::isProcessRunning(name))
+        if (game::GameLauncherTool::isProcessRunning(name, processes))
             return true;
     }
     const QString& login = card.loginLauncherProcessName;
     return card.launchers.isEmpty() && !login.isEmpty()
            && login.compare(QLatin1String(kSharedStoreClient), Qt::CaseInsensitive) != 0
-           && game::GameLauncherTool::isProcessRunning(login);
+           && game::GameLauncherTool::isProcessRunning(login, processes);
 }
 
 }
 
 QString findRunningGameId(game::GameListManager& games)
 {
+    game::ProcessSnapshot processes = game::ProcessSnapshot::ofSystem();
     for (const game::GameCardData& listed : games.getAllCardData()) {
         if (listed.gameId.isEmpty())
             continue;
         const std::optional<game::GameCardData> card = games.getCardData(listed.gameId);
-        if (card && runs(*card))
+        if (card && runs(*card, processes))
             return card->gameId;
     }
     return {};

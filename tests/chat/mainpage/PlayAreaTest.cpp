@@ -7,6 +7,7 @@
 #include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -201,6 +202,39 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     }
     events.onGameStopped("4");
     EXPECT_EQ(view.state(), PlayAreaState::Idle);
+    game::SetGameList({});
+}
+
+TEST(PlayAreaCompact, ARescanOverManyGamesReadsTheProcessesOnceAndShowsTheOneThatRuns)
+{
+    constexpr int kGames = 60;
+    const auto image = [](int id) {
+        return QStringLiteral("game%1-%2.exe").arg(id).arg(::getpid());
+    };
+    std::vector<nexo::qz::common::GameInfo> list;
+    for (int id = 1; id <= kGames; ++id) {
+        nexo::qz::common::GameInfo info;
+        info.set_game_id(nexo::qz::common::GameID(id));
+        info.set_operate_data(R"({"process_names": [")" + image(id).toStdString() + R"("]})");
+        list.push_back(info);
+    }
+    game::GameListManager games;
+    games.updateCache(list);
+    BuddyPlayStatus play;
+    QWidget host;
+    lumiaro::CallModeVolumeService callVolume;
+    GamePlayAreaView view(play, games, callVolume, &host);
+    ASSERT_EQ(view.state(), PlayAreaState::Idle);
+
+    test::FakeGame last(
+        {.windowsPath = "C:\\Games\\" + image(kGames).toStdString(), .window = false});
+    int readings = 0;
+    game::ProcessSnapshot::setReadStepForTesting([&readings] { ++readings; });
+    view.onGameListUpdated();
+    game::ProcessSnapshot::setReadStepForTesting({});
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(view.state(), PlayAreaState::GameRunning);
+    EXPECT_EQ(view.displayGameId(), QString::number(kGames));
     game::SetGameList({});
 }
 

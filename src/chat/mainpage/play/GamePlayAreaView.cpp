@@ -12,6 +12,7 @@
 #include "game/PlayTimer.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/detect/ProcessSnapshot.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
@@ -311,11 +312,12 @@ void GamePlayAreaView::rescanRunningGames()
     for (const game::GameCardData& card : cards)
         names << card.processNames;
     names.removeDuplicates();
-    if (names.isEmpty() || game::ProcessMonitor::findRunningProcesses(names).isEmpty())
+    game::ProcessSnapshot processes = game::ProcessSnapshot::throughStartReading();
+    if (names.isEmpty() || game::ProcessMonitor::findRunningProcesses(names, processes).isEmpty())
         return;
     for (const game::GameCardData& card : cards) {
         if (!card.processNames.isEmpty()
-            && !game::ProcessMonitor::findRunningProcesses(card.processNames).isEmpty())
+            && !game::ProcessMonitor::findRunningProcesses(card.processNames, processes).isEmpty())
             m_runningGameIds.insert(card.gameId);
     }
 }
