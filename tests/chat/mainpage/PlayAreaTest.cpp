@@ -8,6 +8,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessSnapshot.h"
+#include "game/detect/StartProcessList.h"
 #include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -22,11 +23,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -229,12 +233,44 @@ TEST(PlayAreaCompact, ARescanOverManyGamesReadsTheProcessesOnceAndShowsTheOneTha
     test::FakeGame last(
         {.windowsPath = "C:\\Games\\" + image(kGames).toStdString(), .window = false});
     int readings = 0;
-    game::ProcessSnapshot::setReadStepForTesting([&readings] { ++readings; });
-    view.onGameListUpdated();
-    game::ProcessSnapshot::setReadStepForTesting({});
+    {
+        game::ProcessSnapshot::setReadStepForTesting([&readings] { ++readings; });
+        const auto unhook = qScopeGuard([] { game::ProcessSnapshot::setReadStepForTesting({}); });
+        view.onGameListUpdated();
+    }
     EXPECT_EQ(readings, 1);
     EXPECT_EQ(view.state(), PlayAreaState::GameRunning);
     EXPECT_EQ(view.displayGameId(), QString::number(kGames));
+    game::SetGameList({});
+}
+
+TEST(PlayAreaCompact, ARescanAnswersFromTheStartsReadingOnlyWhileItServes)
+{
+    const QString image = QStringLiteral("early-%1.exe").arg(::getpid());
+    nexo::qz::common::GameInfo info;
+    info.set_game_id(nexo::qz::common::GameID(7));
+    info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
+    game::GameListManager games;
+    games.updateCache({info});
+    BuddyPlayStatus play;
+    QWidget host;
+    lumiaro::CallModeVolumeService callVolume;
+    GamePlayAreaView view(play, games, callVolume, &host);
+
+    using namespace std::chrono_literals;
+    game::startprocesses::readAhead(1h);
+    const auto unhold = qScopeGuard([] { game::startprocesses::letGo(); });
+    // Done before the game starts, so the game is not in it.
+    ASSERT_TRUE(game::startprocesses::runningProcesses().has_value());
+    test::FakeGame early({.windowsPath = "C:\\Games\\" + image.toStdString(), .window = false});
+
+    view.onGameListUpdated();
+    EXPECT_EQ(view.state(), PlayAreaState::Idle) << "a rescan while the start's reading serves";
+    // What the monitor tells lets the reading go; the next rescan reads the processes anew.
+    game::startprocesses::letGo();
+    view.onGameListUpdated();
+    EXPECT_EQ(view.state(), PlayAreaState::GameRunning);
+    EXPECT_EQ(view.displayGameId(), "7");
     game::SetGameList({});
 }
 
