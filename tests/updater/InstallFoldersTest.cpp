@@ -35,6 +35,16 @@ void makeVersionFolder(const QString& folder, const QByteArray& program = "progr
     putFile(folder + "/data/.config/settings", "nested");
 }
 
+/// A file in `folder` whose name is not UTF-8: Qt cannot spell it back to remove it, so a
+/// removal of the folder stops short of it, as a kill would stop it anywhere. Its path.
+std::filesystem::path plantObstacle(const QString& folder)
+{
+    const std::filesystem::path obstacle = std::filesystem::path(folder.toStdString()) / "\xff\xfe";
+    std::filesystem::create_directories(obstacle.parent_path());
+    std::ofstream(obstacle) << "held";
+    return obstacle;
+}
+
 }
 
 TEST(PackageContents, TheNewestVersionFolderWithTheProgramIsThePackage)
@@ -211,11 +221,8 @@ TEST(Cleanup, AnOldVersionWhoseRemovalStoppedHalfwayGoesAtTheNextStart)
     const QDir root = scratchDir();
     makeVersionFolder(root.filePath("0.1.7"));
     makeVersionFolder(root.filePath("0.1.8.513"));
-    // A name that is not UTF-8 cannot be spelt back for its removal, so the removal stops short
-    // of it, as a kill would stop it anywhere; by the next start the obstacle is gone.
-    const std::filesystem::path obstacle =
-        std::filesystem::path(root.filePath("0.1.7/data").toStdString()) / "\xff\xfe";
-    std::ofstream(obstacle) << "held";
+    // The removal stops short of the obstacle; by the next start it is gone.
+    const std::filesystem::path obstacle = plantObstacle(root.filePath("0.1.7/data"));
 
     cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");
     std::error_code error;
@@ -236,10 +243,7 @@ TEST(Cleanup, AnOldVersionThatCannotLeaveItsNameStaysWholeAndIsTriedAgain)
     makeVersionFolder(root.filePath("0.1.7"));
     makeVersionFolder(root.filePath("0.1.8.513"));
     // What an earlier removal left under the leftover name and cannot be removed yet.
-    const std::filesystem::path obstacle =
-        std::filesystem::path(root.filePath(".0.1.7.retired").toStdString()) / "\xff\xfe";
-    std::filesystem::create_directories(obstacle.parent_path());
-    std::ofstream(obstacle) << "held";
+    const std::filesystem::path obstacle = plantObstacle(root.filePath(".0.1.7.retired"));
 
     const testing_support::LogCapture log;
     cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");

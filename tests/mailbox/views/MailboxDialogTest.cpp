@@ -102,6 +102,20 @@ protected:
         open();
         waitForList();
     }
+    /// While the window is away, mail 2 comes beside mail 1 and lights the mailbox's dot.
+    void mailComesWhileAway()
+    {
+        setServerMail({mail(2, "new"), mail(1, "old")});
+        dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    }
+    /// Back on the screen, the list leads with mail 2; the user has seen it, so the dot goes out
+    /// as on an opening.
+    void expectTheNewMailListedAndItsDotOut()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->rows().size() == 2; }));
+        EXPECT_EQ(dialog->rows()[0]->messageId(), 2);
+        ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
+    }
     MailboxDetailWidget* openRow(int index)
     {
         QTest::mouseClick(dialog->rows().at(index), Qt::LeftButton);
@@ -398,13 +412,9 @@ TEST_F(MailboxWindow, AMailboxLeftOpenWhileTheWindowWasAwayShowsTheMailThatCameM
 
     // The window goes to the tray with the mailbox open; a mail comes and lights the dot.
     window.hide();
-    setServerMail({mail(2, "new"), mail(1, "old")});
-    dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    mailComesWhileAway();
     window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->rows().size() == 2; }));
-    EXPECT_EQ(dialog->rows()[0]->messageId(), 2);
-    // The user has seen it: the dot goes out as on an opening.
-    ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
+    expectTheNewMailListedAndItsDotOut();
 
     // Once back, only another time away asks the server again.
     window.hide();
@@ -421,12 +431,9 @@ TEST_F(MailboxWindow, AMailboxUnderAMinimisedWindowShowsTheMailThatCameMeanwhile
 
     window.showMinimized();
     ASSERT_TRUE(test::waitUntil([&] { return window.isMinimized(); }));
-    setServerMail({mail(2, "new"), mail(1, "old")});
-    dots.applyRedDot(common::RED_POS_SITE_MSG, true);
+    mailComesWhileAway();
     window.showNormal();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog->rows().size() == 2; }));
-    EXPECT_EQ(dialog->rows()[0]->messageId(), 2);
-    ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
+    expectTheNewMailListedAndItsDotOut();
 }
 
 TEST_F(MailboxWindow, MailThatComesWhileTheMailboxIsInViewLeavesTheOpenMailAndTheDot)
